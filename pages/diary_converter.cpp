@@ -1,0 +1,53 @@
+#include "diary_converter.h"
+
+#include "cp932.h"
+#include "file_error.h"
+#include "line_writer.h"
+#include "number_text.h"
+#include "page_lines.h"
+#include "run_context.h"
+
+void DiaryConverter::convert()
+{
+    FieldReader& input = context_.input;
+    RunState& state = context_.state;
+    input.open(context_.folder / page::kDiarySource, std::string(page::kDiarySource));
+    while (!input.atEnd()) {
+        const std::string& field = input.readField();
+        context_.eventPoint();
+        if (field == page::kParagraphMarker) {
+            writeParagraphAnchor();
+        } else if (field == page::kDateMarker) {
+            takeDate(input.readField());
+            page_.writeLine(page::kSeparatorBlank);
+            page_.writeLine(page::kRule);
+            page::dayHeaderLine(line_, state.year, state.month, state.day, state.weekday);
+            page_.writeLine(line_);
+            state.paraNumber = "1";
+        } else {
+            page_.writeLine(field);
+        }
+    }
+    input.close();
+}
+
+void DiaryConverter::takeDate(const std::string& dateField)
+{
+    RunState& state = context_.state;
+    state.weekday = cp932::lastChars(dateField, 1);
+    state.year = cp932::firstChars(dateField, 4);
+    state.month = cp932::lastChars(cp932::firstChars(dateField, 6), 2);
+    state.day = cp932::lastChars(cp932::firstChars(dateField, 8), 2);
+}
+
+void DiaryConverter::writeParagraphAnchor()
+{
+    RunState& state = context_.state;
+    page::paragraphAnchorLine(line_, state.year, state.month, state.day, state.paraNumber);
+    page_.writeLine(line_);
+    const auto number = parseNumber(state.paraNumber);
+    if (!number)
+        throw FileError(FailureKind::NotANumber, context_.input.name(), context_.input.line(),
+                        "段落番号がありません: 最初の<date>より前の<par>");
+    state.paraNumber = formatNumber(*number + 1);
+}

@@ -1,0 +1,46 @@
+#include "generation_run.h"
+
+#include "file_error.h"
+#include "index_page_writer.h"
+#include "line_writer.h"
+#include "month_page_writer.h"
+#include "run_context.h"
+#include "start_up.h"
+#include "status_messages.h"
+
+#include <system_error>
+
+namespace {
+
+// A folder standing where a page goes would fail its rename; find that out before either page
+// is published, so that the run publishes both pages or neither.
+void checkPublishable(const LineWriter& page)
+{
+    std::error_code error;
+    const auto target = std::filesystem::symlink_status(page.finalPath(), error);
+    if (std::filesystem::is_directory(target))
+        throw FileError(FailureKind::NotAFile, page.name(), 0, "同じ名前のフォルダがあります");
+}
+
+}  // namespace
+
+void runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch)
+{
+    RunContext context(folder, state, host, scratch);
+    readYearMonth(context);
+    state.day.clear();
+    state.weekday.clear();
+    state.paraNumber.clear();
+    scratch.clear();
+
+    LineWriter monthPage;
+    LineWriter indexPage;
+    MonthPageWriter(context, monthPage).write();
+    IndexPageWriter(context, monthPage, indexPage).write();
+    checkPublishable(monthPage);
+    checkPublishable(indexPage);
+    monthPage.publish();
+    indexPage.publish();
+    syncFolder(folder);
+    context.status(status::kRunDone);
+}

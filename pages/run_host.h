@@ -1,0 +1,41 @@
+#pragma once
+// What a generation run needs from whoever runs it (the window, the batch command line, a
+// test): a status log, the two scratch texts a person may look at and edit, and the points
+// where the run lets the window repaint and take input.
+
+#include "collected_days.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+// The day being collected and the days collected so far (code page 932 bytes).
+struct ScratchTexts {
+    std::string dayBlock;
+    CollectedDays collectedDays;
+    // Bumped whenever the run changes either text, so a window redraws only what changed.
+    unsigned long version = 0;
+
+    void clear()
+    {
+        dayBlock.clear();
+        collectedDays.clear();
+        ++version;
+    }
+};
+
+// Thrown from an event point when the person ended the run.
+class RunEnded : public std::exception {
+public:
+    const char* what() const noexcept override { return "the run was ended"; }
+};
+
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+    // Appends one status message (UTF-8).
+    virtual void appendStatus(std::string_view message) = 0;
+    // Shows `scratch`, processes pending window events and takes into `scratch` what the person
+    // typed into the scratch areas. Throws RunEnded when the run is to end here.
+    virtual void eventPoint(ScratchTexts& scratch) = 0;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Conversion between code page 932 bytes and UTF-8, for what a person reads: the window's
+// scratch areas and the file names in messages. Page text itself is never converted.
+
+#include <string>
+#include <string_view>
+
+namespace cp932 {
+
+// Decodes code page 932 bytes to UTF-8; a byte sequence that is not valid code page 932
+// becomes U+FFFD.
+std::string toUtf8(std::string_view bytes);
+
+// Encodes UTF-8 text to code page 932; a character that code page 932 cannot hold becomes an
+// HTML character reference such as "&#x1F600;", so nothing is lost.
+std::string fromUtf8(std::string_view utf8);
+
+}  // namespace cp932

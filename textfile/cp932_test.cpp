@@ -1,0 +1,51 @@
+#include "cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 19991204土 in code page 932: 土 is 0x93 0x79.
+constexpr std::string_view kDateField = "19991204\x93\x79";
+// 表 (0x95 0x5C), ソ (0x83 0x5C), 能 (0x94 0x5C): the second byte is a backslash.
+constexpr std::string_view kBackslashTrail = "\x95\x5C\x83\x5C\x94\x5C";
+
+TEST(Cp932, CountsCharactersNotBytes)
+{
+    struct Row {
+        std::string_view text;
+        std::size_t chars;
+    } rows[] = {
+        {"", 0},
+        {"abc", 3},
+        {kDateField, 9},
+        {kBackslashTrail, 3},
+        {"\xB1\xB2", 2},     // half-width katakana are one byte each
+        {"a\x81", 2},        // a lead byte at the very end is a character of its own
+        {"\x81\x69\x81\x6A", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.text));
+        EXPECT_EQ(cp932::charCount(row.text), row.chars);
+    }
+}
+
+TEST(Cp932, FirstAndLastCharacters)
+{
+    EXPECT_EQ(cp932::firstChars(kDateField, 4), "1999");
+    EXPECT_EQ(cp932::lastChars(kDateField, 1), "\x93\x79");
+    EXPECT_EQ(cp932::lastChars(cp932::firstChars(kDateField, 8), 2), "04");
+    EXPECT_EQ(cp932::firstChars(kBackslashTrail, 2), "\x95\x5C\x83\x5C");
+    EXPECT_EQ(cp932::lastChars(kBackslashTrail, 1), "\x94\x5C");
+    EXPECT_EQ(cp932::firstChars("ab", 4), "ab");
+    EXPECT_EQ(cp932::lastChars("ab", 4), "ab");
+    EXPECT_EQ(cp932::lastChars("ab", 0), "");
+}
+
+TEST(Cp932, TrailBytesAreNotCharacters)
+{
+    EXPECT_FALSE(cp932::containsChar(kBackslashTrail, '\\'));
+    EXPECT_TRUE(cp932::containsChar("a\\b", '\\'));
+    EXPECT_TRUE(cp932::containsChar(std::string_view("a\0b", 3), '\0'));
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// Reads a text file field by field. A field ends at a comma or a line end (CR LF, a lone LF
+// or a lone CR); blanks before a field are skipped; a field that opens with a double quote
+// runs to the closing quote on the same line, commas included, and what follows that quote
+// up to the next delimiter is appended as it stands. Fields are code page 932 bytes, as read.
+// The file is streamed through a fixed buffer; only the current field is held.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FieldReader {
+public:
+    FieldReader();
+    ~FieldReader();
+    FieldReader(const FieldReader&) = delete;
+    FieldReader& operator=(const FieldReader&) = delete;
+
+    // Opens `path` for reading; `name` is how messages name it. Throws FileError when the file
+    // is missing, is not a regular file or cannot be read.
+    void open(const std::filesystem::path& path, std::string name);
+    // Reads from `bytes` instead of a file (for tests and fuzzing).
+    void openBytes(std::string bytes, std::string name);
+    void close();
+
+    // True when nothing remains to be read.
+    bool atEnd();
+    // The next field; valid until the next read. Throws FileError (ReadPastEnd) at the end,
+    // or (ReadFailed) when the system cannot read the file.
+    const std::string& readField();
+
+    const std::string& name() const { return name_; }
+    // Line of the field most recently read (1-based).
+    long line() const { return fieldLine_; }
+    // Line the next field starts on.
+    long nextLine() const { return line_; }
+
+private:
+    bool fill();
+    void appendUntil(const bool* stops);
+
+    int fd_ = -1;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = true;
+    std::string name_;
+    std::string field_;
+    long line_ = 1;
+    long fieldLine_ = 0;
+};

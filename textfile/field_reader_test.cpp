@@ -1,0 +1,141 @@
+#include "field_reader.h"
+
+#include "file_error.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> readAll(std::string bytes)
+{
+    FieldReader reader;
+    reader.openBytes(std::move(bytes), "test.txt");
+    std::vector<std::string> fields;
+    while (!reader.atEnd())
+        fields.push_back(reader.readField());
+    return fields;
+}
+
+using Fields = std::vector<std::string>;
+
+TEST(FieldReader, FieldRules)
+{
+    struct Row {
+        std::string in;
+        Fields out;
+    } rows[] = {
+        {"", {}},
+        {"a,b\r\n", {"a", "b"}},
+        {"a,b", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},          // an empty line is one empty field
+        {" \r\n<hr>\r\n", {"", "<hr>"}},          // a line of blanks reads as one empty field
+        {"   lead, trail  \r\n", {"lead", "trail  "}},
+        {"\ttab\r\n", {"\ttab"}},
+        {"a,", {"a"}},                            // a final delimiter gives no further field
+        {"a,  ", {"a", ""}},                      // but blanks after it do
+        {",", {""}},
+        {"\"a,b\",c\r\n", {"a,b", "c"}},
+        {"\"a\"b\"c,d", {"ab\"c", "d"}},
+        {"\"open to the end\r\nx", {"open to the end", "x"}},
+        {"  \"q\"  ,z", {"q  ", "z"}},
+        {"<a href=\"next.html\">next</a>\r\n", {"<a href=\"next.html\">next</a>"}},
+        {"\x95\x5C,\x83\x5C\r\n", {"\x95\x5C", "\x83\x5C"}},
+        {"\x81,\r\n", {"\x81", ""}},              // delimiters are found on the bytes
+        {"\xFF\xFE\x80\r\n", {"\xFF\xFE\x80"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.in);
+        EXPECT_EQ(readAll(row.in), row.out);
+    }
+}
+
+TEST(FieldReader, DayHeaderReadsBackWhole)
+{
+    const std::string header = "<h4><a name=\"1999-12-04\">1999\x94\x4E" "12\x8C\x8E" "04\x93\xFA</a>\x81\x69\x93\x79\x81\x6A</h4>";
+    const Fields fields = readAll(header + "\r\n");
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0], header);
+    EXPECT_EQ(fields[0][12], '"');
+    EXPECT_EQ(fields[0].substr(21, 2), "04");
+}
+
+TEST(FieldReader, ReadingPastTheEndNamesFileAndLine)
+{
+    FieldReader reader;
+    reader.openBytes("a\r\nb\r\n", "mirelta.txt");
+    reader.readField();
+    reader.readField();
+    ASSERT_TRUE(reader.atEnd());
+    try {
+        reader.readField();
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::ReadPastEnd);
+        EXPECT_EQ(error.file(), "mirelta.txt");
+        EXPECT_EQ(error.line(), 3);
+        EXPECT_STREQ(error.what(), "ファイルの終わりを越えて読もうとしました: mirelta.txt 3行目");
+    }
+}
+
+TEST(FieldReader, CountsLinesOfAllThreeEnds)
+{
+    FieldReader reader;
+    reader.openBytes("a\r\nb\nc\rd,e", "x");
+    std::vector<long> lines;
+    while (!reader.atEnd()) {
+        reader.readField();
+        lines.push_back(reader.line());
+    }
+    EXPECT_EQ(lines, (std::vector<long>{1, 2, 3, 4, 4}));
+}
+
+using FieldReaderFile = ScratchFolder;
+
+TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
+{
+    // Fields of every length around the 256 KiB buffer, with a CR LF split over a boundary.
+    std::string bytes;
+    Fields expected;
+    for (std::size_t size : {1u, 262142u, 3u, 262143u, 100000u, 0u, 500000u}) {
+        expected.push_back(std::string(size, 'x'));
+        bytes += expected.back() + "\r\n";
+    }
+    put("big.txt", bytes);
+    FieldReader reader;
+    reader.open(folder_ / "big.txt", "big.txt");
+    Fields fields;
+    while (!reader.atEnd())
+        fields.push_back(reader.readField());
+    EXPECT_EQ(fields, expected);
+}
+
+TEST_F(FieldReaderFile, OpenFailuresNameTheFile)
+{
+    std::filesystem::create_directory(folder_ / "folder.txt");
+    struct Row {
+        const char* name;
+        FailureKind kind;
+    } rows[] = {{"missing.txt", FailureKind::FileNotFound}, {"folder.txt", FailureKind::NotAFile}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FieldReader reader;
+        try {
+            reader.open(folder_ / row.name, row.name);
+            FAIL() << "opened";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            EXPECT_EQ(error.file(), row.name);
+            EXPECT_NE(std::string(error.what()).find(row.name), std::string::npos);
+        }
+    }
+}
+
+}  // namespace

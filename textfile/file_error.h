@@ -1,0 +1,41 @@
+#pragma once
+// The one error type of mirelta's file and page work: the kind of failure, the file it
+// concerns and, where known, the line. what() is a Japanese message naming all three.
+
+#include <stdexcept>
+#include <string>
+
+enum class FailureKind {
+    FileNotFound,
+    NotAFile,
+    AccessRefused,
+    ReadFailed,
+    ReadPastEnd,
+    WriteFailed,
+    NotANumber,
+    NotADate,
+    UnsafePageName,
+    PageCutShort,
+};
+
+class FileError : public std::runtime_error {
+public:
+    // `file` is the name as the program knows it (code page 932 bytes); `line` 0 means unknown;
+    // `detail` is an optional reason (such as the system's error text) added to the message.
+    FileError(FailureKind kind, std::string file, long line = 0, std::string detail = {});
+
+    FailureKind kind() const { return kind_; }
+    const std::string& file() const { return file_; }
+    long line() const { return line_; }
+
+    // The message's opening words for each kind, in Japanese (UTF-8).
+    static const char* describe(FailureKind kind);
+
+private:
+    FailureKind kind_;
+    std::string file_;
+    long line_;
+};
+
+// FileError for a failed system call: picks the kind from errno and adds the system's reason.
+FileError systemError(FailureKind fallback, const std::string& file, int err);

@@ -1,0 +1,36 @@
+#include "page_time.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(PageTime, FormatsLocalTimeZeroPadded)
+{
+    // The tests run with TZ=UTC.
+    EXPECT_EQ(formatPageTime(946674303), "1999/12/31 21:05:03");
+    EXPECT_EQ(formatPageTime(946684800), "2000/01/01 00:00:00");
+    EXPECT_EQ(formatPageTime(949363509), "2000/02/01 00:05:09");
+}
+
+TEST(PageTime, SourceDateEpochOnlyWhenAllDigits)
+{
+    struct Row {
+        const char* value;
+        bool used;
+    } rows[] = {{"946674303", true}, {"", false}, {"-5", false}, {"12x", false}, {" 12", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        setenv("SOURCE_DATE_EPOCH", row.value, 1);
+        const std::time_t before = std::time(nullptr);
+        const std::time_t got = pageTime();
+        if (row.used)
+            EXPECT_EQ(got, 946674303);
+        else
+            EXPECT_GE(got, before);
+    }
+    unsetenv("SOURCE_DATE_EPOCH");
+}
+
+}  // namespace
