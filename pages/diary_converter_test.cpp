@@ -1,1 +1,161 @@
-#include <gtest/gtest.h>
+#include "diary_converter.h"
+
+#include "file_error.h"
+#include "line_writer.h"
+#include "run_context.h"
+#include "test_folder.h"
+
+namespace {
+
+class Converter : public WorkFolder {
+protected:
+    // Converts `diary` (bytes) into a fresh page and returns the page's bytes.
+    std::string convert(const std::string& diary)
+    {
+        put("mirelta.txt", diary);
+        LineWriter page;
+        page.open(folder_, "page.html");
+        DiaryConverter(context, page).convert();
+        page.publish();
+        return get("page.html");
+    }
+
+    RunState state;
+    FakeHost host;
+    ScratchTexts scratch;
+    RunContext context{folder_, state, host, scratch};
+};
+
+TEST_F(Converter, TenLineExample)
+{
+    const std::string page = convert(sjLines({"<date>", "19991204土", "<par>", "朝から雨。", "<par>", "午後は図書館へ。",
+                                              "<date>", "19991205日", "<par>", "晴れ。"}));
+    EXPECT_EQ(crlfLines(page), sjEach({
+                                   " ",
+                                   "<hr>",
+                                   "<h4><a name=\"1999-12-04\">1999年12月04日</a>（土）</h4>",
+                                   "<p><a href=\"199912_1.html#04-1\" name=\"04-1\">*</a>",
+                                   "朝から雨。",
+                                   "<p><a href=\"199912_1.html#04-2\" name=\"04-2\">*</a>",
+                                   "午後は図書館へ。",
+                                   " ",
+                                   "<hr>",
+                                   "<h4><a name=\"1999-12-05\">1999年12月05日</a>（日）</h4>",
+                                   "<p><a href=\"199912_1.html#05-1\" name=\"05-1\">*</a>",
+                                   "晴れ。",
+                               }));
+    EXPECT_EQ(state.year, "1999");
+    EXPECT_EQ(state.month, "12");
+    EXPECT_EQ(state.day, "05");
+    EXPECT_EQ(state.weekday, sj("日"));
+    EXPECT_EQ(state.paraNumber, "2");
+    // One event point per field read in the loop; the date fields have none.
+    EXPECT_EQ(host.eventPoints, 8);
+}
+
+TEST_F(Converter, DateFieldRule)
+{
+    struct Row {
+        std::string dateField;
+        std::string header;
+    } rows[] = {
+        {"19991205日", "<h4><a name=\"1999-12-05\">1999年12月05日</a>（日）</h4>"},
+        {"19991205xx日", "<h4><a name=\"1999-12-05\">1999年12月05日</a>（日）</h4>"},
+        {"19991205", "<h4><a name=\"1999-12-05\">1999年12月05日</a>（5）</h4>"},
+        {"199912", "<h4><a name=\"1999-12-12\">1999年12月12日</a>（2）</h4>"},
+        {"", "<h4><a name=\"--\">年月日</a>（）</h4>"},
+        {"<par>", "<h4><a name=\"<par-r>-r>\"><par年r>月r>日</a>（>）</h4>"},
+        {"２０００年０１月０２日月", "<h4><a name=\"２０００-年０-１月\">２０００年年０月１月日</a>（月）</h4>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.dateField);
+        EXPECT_EQ(crlfLines(convert(sjLines({"<date>", row.dateField}))), sjEach({" ", "<hr>", row.header}));
+        EXPECT_EQ(state.paraNumber, "1");
+    }
+}
+
+TEST_F(Converter, ParagraphsCountPerDay)
+{
+    const auto lines = crlfLines(convert(
+        sjLines({"<date>", "19991204土", "<par>", "<par>", "<par>", "<date>", "19991205日", "<par>", "<Par>", "<DATE>"})));
+    const std::vector<std::string> expected = {
+        " ", "<hr>", sj("<h4><a name=\"1999-12-04\">1999年12月04日</a>（土）</h4>"),
+        "<p><a href=\"199912_1.html#04-1\" name=\"04-1\">*</a>",
+        "<p><a href=\"199912_1.html#04-2\" name=\"04-2\">*</a>",
+        "<p><a href=\"199912_1.html#04-3\" name=\"04-3\">*</a>",
+        " ", "<hr>", sj("<h4><a name=\"1999-12-05\">1999年12月05日</a>（日）</h4>"),
+        "<p><a href=\"199912_1.html#05-1\" name=\"05-1\">*</a>",
+        "<Par>", "<DATE>"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Converter, DaysOfTwoMonthsLinkToTheirOwnPages)
+{
+    const auto lines = crlfLines(convert(sjLines({"<date>", "19991231金", "<par>", "<date>", "20000101土", "<par>"})));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[3], "<p><a href=\"199912_1.html#31-1\" name=\"31-1\">*</a>");
+    EXPECT_EQ(lines[7], "<p><a href=\"200001_1.html#01-1\" name=\"01-1\">*</a>");
+}
+
+TEST_F(Converter, ContentBytesPassUnchanged)
+{
+    // Trail bytes 0x5C, half-width katakana, NEC and IBM extensions, user-defined characters,
+    // bytes that are no code page 932 at all, a tab and blanks at the end.
+    const std::vector<std::string> content = {
+        "\x95\x5C\x83\x5C\x94\x5C", "\xB1\xB2\xB3", "\x87\x40\xED\x40\xFA\x40", "\xF0\x40\xF9\xFC",
+        "\xFF\x80\xA0\xFD", "a\tb  ", "<end>", "<h4>not a day"};
+    std::string diary = "<date>\r\n19991204\x93\x79\r\n";
+    for (const std::string& line : content)
+        diary += line + "\r\n";
+    const auto lines = crlfLines(convert(diary));
+    ASSERT_EQ(lines.size(), 3 + content.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), content);
+}
+
+TEST_F(Converter, EmptyDiaryWritesNothing)
+{
+    state.year = "1999";
+    EXPECT_EQ(convert(""), "");
+    EXPECT_EQ(state.year, "1999");
+    EXPECT_TRUE(state.day.empty());
+}
+
+TEST_F(Converter, FailuresNameTheDiaryAndLine)
+{
+    struct Row {
+        std::string diary;
+        FailureKind kind;
+        long line;
+    } rows[] = {
+        {sjLines({"<p>", "<date>", "19991204土", "<date>"}), FailureKind::ReadPastEnd, 5},
+        {sjLines({"intro", "<par>"}), FailureKind::NotANumber, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.diary);
+        state = RunState{};
+        try {
+            convert(row.diary);
+            FAIL() << "converted";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            EXPECT_EQ(error.file(), "mirelta.txt");
+            EXPECT_EQ(error.line(), row.line);
+            EXPECT_NE(std::string(error.what()).find("mirelta.txt"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(Converter, MissingDiaryFails)
+{
+    LineWriter page;
+    page.open(folder_, "page.html");
+    try {
+        DiaryConverter(context, page).convert();
+        FAIL() << "converted";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::FileNotFound);
+        EXPECT_EQ(error.file(), "mirelta.txt");
+    }
+}
+
+}  // namespace

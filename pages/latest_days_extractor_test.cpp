@@ -1,1 +1,272 @@
-#include <gtest/gtest.h>
+#include "latest_days_extractor.h"
+
+#include "file_error.h"
+#include "line_writer.h"
+#include "run_context.h"
+#include "status_messages.h"
+#include "test_folder.h"
+
+namespace {
+
+const std::vector<DiaryDay> kDecember8to12 = {
+    {"19991208水", "First snow this morning."}, {"19991209木", "Library in the afternoon."},
+    {"19991210金", "Worked late."},             {"19991211土", "Cleaned the room."},
+    {"19991212日", "A quiet Sunday."}};
+
+const std::vector<DiaryDay> kDecember28to31 = {{"19991228火", "Shopping."},
+                                               {"19991229水", "Wrote cards."},
+                                               {"19991230木", "Cleaned the house."},
+                                               {"19991231金", "Stayed up late."}};
+
+const std::vector<DiaryDay> kJanuary1to2 = {{"20000101土", "New Year."}, {"20000102日", "Visited a shrine."}};
+
+class Extractor : public WorkFolder {
+protected:
+    void putPage(const std::string& yearMonth, const std::vector<DiaryDay>& days)
+    {
+        put(yearMonth + "_1.html", sjLines(monthPageLines(yearMonth, days)));
+    }
+    // Runs the extraction as of the last date `year`/`month`/`day`, reading this month's page
+    // from the folder.
+    void collect(const std::string& year, const std::string& month, const std::string& day,
+                 const std::string& monthFile = {})
+    {
+        state.crlf = "\r\n";
+        state.year = year;
+        state.month = month;
+        state.day = day;
+        state.monthFile = monthFile.empty() ? year + month + "_1.html" : monthFile;
+        LatestDaysExtractor(context, unpublished).collect();
+    }
+    std::vector<std::string> collected() const { return crlfLines(scratch.collectedDays.text()); }
+
+    RunState state;
+    FakeHost host;
+    ScratchTexts scratch;
+    RunContext context{folder_, state, host, scratch};
+    LineWriter unpublished;
+};
+
+TEST_F(Extractor, SameMonth)
+{
+    putPage("199912", kDecember8to12);
+    collect("1999", "12", "12");
+    const std::vector<std::string> expected = sjEach({
+        "<h4><a name=\"1999-12-12\">1999年12月12日</a>（日）</h4>",
+        "<p><a href=\"199912_1.html#12-1\" name=\"12-1\">*</a>",
+        "A quiet Sunday.",
+        "",
+        "<end>",
+        "",
+        "",
+        "<hr>",
+        "<h4><a name=\"1999-12-11\">1999年12月11日</a>（土）</h4>",
+        "<p><a href=\"199912_1.html#11-1\" name=\"11-1\">*</a>",
+        "Cleaned the room.",
+        "",
+        "<hr>",
+        "<h4><a name=\"1999-12-10\">1999年12月10日</a>（金）</h4>",
+        "<p><a href=\"199912_1.html#10-1\" name=\"10-1\">*</a>",
+        "Worked late.",
+        "",
+        "<hr>",
+        "<h4><a name=\"1999-12-09\">1999年12月09日</a>（木）</h4>",
+        "<p><a href=\"199912_1.html#09-1\" name=\"09-1\">*</a>",
+        "Library in the afternoon.",
+        "",
+        "<hr>",
+        "<h4><a name=\"1999-12-08\">1999年12月08日</a>（水）</h4>",
+        "<p><a href=\"199912_1.html#08-1\" name=\"08-1\">*</a>",
+        "First snow this morning.",
+        "",
+        "<hr>",
+    });
+    EXPECT_EQ(collected(), expected);
+    std::string dayBlock;
+    for (int i = 0; i < 8; ++i)
+        dayBlock += (i ? "\r\n" : "") + expected[i];
+    EXPECT_EQ(scratch.dayBlock, dayBlock);
+    EXPECT_EQ(state.startDay, "08");
+    EXPECT_EQ(host.messages, std::vector<std::string>{status::kCollectingDays});
+    // Event points come once per field outside the collection: page lines 1-6 and 31-33.
+    EXPECT_EQ(host.eventPoints, 9);
+}
+
+TEST_F(Extractor, ReachesIntoThePreviousMonth)
+{
+    putPage("199912", kDecember28to31);
+    putPage("200001", kJanuary1to2);
+    collect("2000", "01", "02");
+    EXPECT_EQ(collected(), sjEach({
+                               "<h4><a name=\"2000-01-02\">2000年01月02日</a>（日）</h4>",
+                               "<p><a href=\"200001_1.html#02-1\" name=\"02-1\">*</a>",
+                               "Visited a shrine.",
+                               "",
+                               "<end>",
+                               "",
+                               "",
+                               "<hr>",
+                               "<h4><a name=\"2000-01-01\">2000年01月01日</a>（土）</h4>",
+                               "<p><a href=\"200001_1.html#01-1\" name=\"01-1\">*</a>",
+                               "New Year.",
+                               "",
+                               "<hr>",
+                               "<h4><a name=\"1999-12-31\">1999年12月31日</a>（金）</h4>",
+                               "<p><a href=\"199912_1.html#31-1\" name=\"31-1\">*</a>",
+                               "Stayed up late.",
+                               "",
+                               "<end>",
+                               "",
+                               "",
+                               "<hr>",
+                               "<h4><a name=\"1999-12-30\">1999年12月30日</a>（木）</h4>",
+                               "<p><a href=\"199912_1.html#30-1\" name=\"30-1\">*</a>",
+                               "Cleaned the house.",
+                               "",
+                               "<hr>",
+                               "<h4><a name=\"1999-12-29\">1999年12月29日</a>（水）</h4>",
+                               "<p><a href=\"199912_1.html#29-1\" name=\"29-1\">*</a>",
+                               "Wrote cards.",
+                               "",
+                               "<hr>",
+                           }));
+    EXPECT_EQ(state.prevMonthFile, "199912_1.html");
+    EXPECT_EQ(state.prevStartDay, "29");
+    EXPECT_EQ(state.year, "2000");
+}
+
+TEST_F(Extractor, WindowArithmetic)
+{
+    struct Row {
+        std::string year, month, day;
+        std::string startDay, prevMonth, prevMonthFile, prevStartDay;
+    } rows[] = {
+        {"1999", "12", "05", "01", "", "", ""},
+        {"1999", "12", "13", "09", "", "", ""},
+        {"1999", "12", "14", "10", "", "", ""},
+        {"2000", "03", "04", "0", "02", "200002_1.html", "29"},
+        {"1999", "03", "01", "-3", "02", "199902_1.html", "25"},
+        {"2000", "10", "03", "-1", "09", "200009_1.html", "29"},
+        {"2000", "01", "04", "0", "12", "199912_1.html", "31"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.year + "/" + row.month + "/" + row.day);
+        state = RunState{};
+        put(row.year + row.month + "_1.html", "x\r\n");
+        collect(row.year, row.month, row.day);
+        EXPECT_EQ(state.startDay, row.startDay);
+        EXPECT_EQ(state.prevMonth, row.prevMonth);
+        EXPECT_EQ(state.prevMonthFile, row.prevMonthFile);
+        EXPECT_EQ(state.prevStartDay, row.prevStartDay);
+        EXPECT_EQ(state.year, row.year);
+    }
+}
+
+TEST_F(Extractor, MissingPreviousPageCollectsThisMonth)
+{
+    putPage("200001", kJanuary1to2);
+    collect("2000", "01", "02");
+    const auto lines = collected();
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0], sj("<h4><a name=\"2000-01-02\">2000年01月02日</a>（日）</h4>"));
+    EXPECT_EQ(lines[8], sj("<h4><a name=\"2000-01-01\">2000年01月01日</a>（土）</h4>"));
+    EXPECT_EQ(lines[12], "<hr>");
+}
+
+TEST_F(Extractor, SkippedStartDayStillCollectsTheWindow)
+{
+    // No entry for the 8th; the page also begins with days of the month before.
+    std::vector<DiaryDay> days = {{"19991128日", "November."}};
+    days.insert(days.end(), kDecember8to12.begin() + 1, kDecember8to12.end());
+    putPage("199911", days);
+    collect("1999", "12", "12", "199911_1.html");
+    const auto lines = collected();
+    ASSERT_EQ(lines.size(), 23u);
+    EXPECT_EQ(lines[0], sj("<h4><a name=\"1999-12-12\">1999年12月12日</a>（日）</h4>"));
+    EXPECT_EQ(lines[18], sj("<h4><a name=\"1999-12-09\">1999年12月09日</a>（木）</h4>"));
+}
+
+TEST_F(Extractor, ContentThatLooksLikeTheStartDayStartsTheCollection)
+{
+    putPage("199912", {{"19991205日", "08"}, {"19991212日", "Sunday."}});
+    collect("1999", "12", "12");
+    const auto lines = collected();
+    // The block from the content line "08", then the 12th, then the closing.
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], sj("<h4><a name=\"1999-12-12\">1999年12月12日</a>（日）</h4>"));
+    EXPECT_EQ(lines[8], "08");
+    EXPECT_EQ(lines[10], "<hr>");
+}
+
+TEST_F(Extractor, EveryLineBeginningWithH4EndsABlock)
+{
+    const std::vector<std::string> page = monthPageLines("199912", {{"19991208水", "x"}});
+    const std::size_t content = 7;
+    std::string bytes = sjLines({page.begin(), page.begin() + content});
+    for (int i = 0; i < 20000; ++i)
+        bytes += "<h4>" + std::to_string(i) + "\r\n";
+    bytes += sjLines({page.begin() + content, page.end()});
+    put("199912_1.html", bytes);
+    collect("1999", "12", "12");
+    const auto lines = collected();
+    // Newest first: the last "<h4>" line with the rest of the day, the closing, then one block
+    // per "<h4>" line, then the day header with its paragraph anchor.
+    ASSERT_EQ(lines.size(), 4 + 3 + 19999 + 2u);
+    EXPECT_EQ(lines[0], "<h4>19999");
+    EXPECT_EQ(lines[1], "x");
+    EXPECT_EQ(lines[6], "<hr>");
+    EXPECT_EQ(lines[7], "<h4>19998");
+    EXPECT_EQ(lines[7 + 19998], "<h4>0");
+    EXPECT_EQ(lines.back(), "<p><a href=\"199912_1.html#08-1\" name=\"08-1\">*</a>");
+}
+
+TEST_F(Extractor, EditsMadeAtEventPointsAreTakenUp)
+{
+    putPage("199912", kDecember8to12);
+    host.onEventPoint = [](ScratchTexts& texts, long point) {
+        if (point == 1)
+            texts.collectedDays.assign("typed before\r\n");
+        if (point == 8)  // after the collection, in the trailer
+            texts.dayBlock = "edited";
+    };
+    collect("1999", "12", "12");
+    const auto lines = collected();
+    ASSERT_EQ(lines.size(), 4 + 20 + 1u);
+    EXPECT_EQ(lines[0], "edited");
+    EXPECT_EQ(lines[3], "<hr>");
+    EXPECT_EQ(lines[4], sj("<h4><a name=\"1999-12-11\">1999年12月11日</a>（土）</h4>"));
+    EXPECT_EQ(lines.back(), "typed before");
+}
+
+TEST_F(Extractor, Failures)
+{
+    struct Row {
+        std::string month, day;
+        std::vector<std::string> page;  // UTF-8 lines of the month page
+        FailureKind kind;
+        std::string file;
+        bool messageAppended;
+    } rows[] = {
+        {"12", "", {"x"}, FailureKind::NotANumber, "mirelta.txt", false},
+        {"12", "1a", {"x"}, FailureKind::NotANumber, "mirelta.txt", false},
+        {"12", "12", {"<h4><a name=\"1999-12-08\">1999年12月08日</a>（水）</h4>", "text"}, FailureKind::PageCutShort,
+         "199912_1.html", true},
+        {"13", "03", {"x"}, FailureKind::NotADate, "mirelta.txt", true},
+        {"1x", "03", {"x"}, FailureKind::NotANumber, "mirelta.txt", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.month + "/" + row.day);
+        host.messages.clear();
+        put("1999" + row.month + "_1.html", sjLines(row.page));
+        try {
+            collect("1999", row.month, row.day);
+            FAIL() << "collected";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            EXPECT_EQ(error.file(), row.file);
+        }
+        EXPECT_EQ(host.messages.size(), row.messageAppended ? 1u : 0u);
+    }
+}
+
+}  // namespace

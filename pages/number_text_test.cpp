@@ -1,1 +1,42 @@
+#include "number_text.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+TEST(NumberText, ArithmeticOnText)
+{
+    struct Row {
+        const char* text;
+        double add;
+        const char* result;  // nullptr: not a number
+    } rows[] = {
+        {"1", 1, "2"},      {"9", 1, "10"},   {"12", -4, "8"},    {"04", -4, "0"},   {"02", -4, "-2"},
+        {"2000", -1, "1999"}, {"+7", 0, "7"}, {"1.5", 1, "2.5"}, {"5.", 0, "5"},    {".5", 0, "0.5"},
+        {"", 0, nullptr},   {" 1", 0, nullptr}, {"1 ", 0, nullptr}, {"1e3", 0, nullptr}, {"-", 0, nullptr},
+        {".", 0, nullptr},  {"\x82\x50", 0, nullptr} /* full-width 1 */, {"abc", 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto value = parseNumber(row.text);
+        if (row.result == nullptr) {
+            EXPECT_FALSE(value.has_value());
+        } else {
+            ASSERT_TRUE(value.has_value());
+            EXPECT_EQ(formatNumber(*value + row.add), row.result);
+        }
+    }
+    EXPECT_EQ(formatNumber(-0.0), "0");
+}
+
+TEST(NumberText, MonthAsByte)
+{
+    EXPECT_EQ(parseByte("01"), 1);
+    EXPECT_EQ(parseByte("255"), 255);
+    EXPECT_EQ(parseByte("256"), std::nullopt);
+    EXPECT_EQ(parseByte(""), std::nullopt);
+    EXPECT_EQ(parseByte("1a"), std::nullopt);
+    EXPECT_EQ(parseByte("-1"), std::nullopt);
+}
+
+}  // namespace

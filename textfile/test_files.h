@@ -13,7 +13,7 @@
 
 class ScratchFolder : public ::testing::Test {
 protected:
-    void SetUp() override
+    ScratchFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = std::filesystem::temp_directory_path() /
@@ -22,7 +22,7 @@ protected:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    ~ScratchFolder() override { std::filesystem::remove_all(folder_); }
 
     void put(const std::string& name, const std::string& bytes) const
     {
