@@ -1,1 +1,199 @@
-#include <gtest/gtest.h>
+#include "generation_run.h"
+
+#include "file_error.h"
+#include "run_folder.h"
+#include "status_messages.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+const std::vector<std::string> kRunMessages = {
+    status::kSearchingPages, status::kDeletedPages,   status::kReadingMonthHeader, status::kConverting,
+    status::kConverted,      status::kMonthPageDone,  status::kWritingIndex,       status::kCollectingDays,
+    status::kIndexDone,      status::kRunDone};
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class GenerationRun : public RunFolder {
+protected:
+    void putSample()
+    {
+        putTemplates();
+        putDiary(kDecember8to12);
+    }
+    std::string pages() const { return get("199912_1.html") + "\n--\n" + get("index.html"); }
+};
+
+TEST_F(GenerationRun, IndexPageHoldsTheLatestFiveDays)
+{
+    putSample();
+    run();
+    EXPECT_EQ(host.messages, kRunMessages);
+    const auto lines = crlfLines(get("index.html"));
+    ASSERT_EQ(lines.size(), 36u);
+    EXPECT_EQ(lines[0], "<!-- header_index -->");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], sj("<h4><a name=\"1999-12-12\">1999年12月12日</a>（日）</h4>"));
+    EXPECT_EQ(lines[25], sj("<h4><a name=\"1999-12-08\">1999年12月08日</a>（水）</h4>"));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 29, lines.end()),
+              (std::vector<std::string>{"<hr>", "", "<!-- tuki -->", "", "<end>",
+                                        "<B>LAST MODIFIED</B>:1999/12/31 21:05:03", "<!-- footer_index -->"}));
+    EXPECT_EQ(crlfLines(get("199912_1.html")), sjEach(monthPageLines("199912", kDecember8to12)));
+    EXPECT_EQ(listing(), "199912_1.html\nfooter_index.txt\nfooter_tuki.txt\nheader_index.txt\nheader_tuki.txt\n"
+                         "index.html\nmirelta.txt\ntuki.txt\n");
+}
+
+TEST_F(GenerationRun, EmptyIndexTemplates)
+{
+    putSample();
+    put("header_index.txt", "");
+    put("footer_index.txt", "");
+    put("tuki.txt", "");
+    run();
+    const auto lines = crlfLines(get("index.html"));
+    ASSERT_EQ(lines.size(), 33u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+              (std::vector<std::string>{"<hr>", "", "", "<end>", "<B>LAST MODIFIED</B>:1999/12/31 21:05:03"}));
+}
+
+TEST_F(GenerationRun, EveryRunStartsFromTheFiles)
+{
+    putSample();
+    run();
+    const std::string first = pages();
+    // Whatever the last run left, and whatever the scratch texts hold, the next run is the same.
+    state.paraNumber = "7";
+    state.day = "31";
+    scratch.collectedDays.assign("old\r\n");
+    host.messages.clear();
+    run();
+    EXPECT_EQ(pages(), first);
+    EXPECT_EQ(host.messages, kRunMessages);
+
+    // A diary started afresh for January while the program stays open writes January's page.
+    putDiary({{"20000101土", "New Year."}});
+    run();
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "200001_1.html"));
+    EXPECT_EQ(get("199912_1.html"), first.substr(0, first.find("\n--\n")));
+}
+
+TEST_F(GenerationRun, DiaryCrossingIntoANewMonthReadsThisRunsPage)
+{
+    putTemplates();
+    put("199912_1.html", "<h4><a name=\"1999-12-30\">stale page</a>\r\n<end>\r\n");
+    putDiary({{"19991230木", "Cleaned the house."}, {"19991231金", "Stayed up late."}, {"20000101土", "New Year."}});
+    run();
+    const std::string index = get("index.html");
+    EXPECT_EQ(index.find("stale"), std::string::npos);
+    EXPECT_NE(index.find("New Year."), std::string::npos);
+    EXPECT_NE(index.find("Cleaned the house."), std::string::npos);
+}
+
+// Each failure ends the run with the file named, and leaves the old pages as they were.
+TEST_F(GenerationRun, FailureKeepsTheOldPages)
+{
+    struct Row {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> breakIt;
+        FailureKind kind;
+        std::string file;
+    } rows[] = {
+        {"no diary", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "mirelta.txt"); },
+         FailureKind::FileNotFound, "mirelta.txt"},
+        {"diary is a folder",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::remove(folder / "mirelta.txt");
+             std::filesystem::create_directory(folder / "mirelta.txt");
+         },
+         FailureKind::NotAFile, "mirelta.txt"},
+        {"no header_tuki", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "header_tuki.txt"); },
+         FailureKind::FileNotFound, "header_tuki.txt"},
+        {"no footer_tuki", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "footer_tuki.txt"); },
+         FailureKind::FileNotFound, "footer_tuki.txt"},
+        {"no header_index", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "header_index.txt"); },
+         FailureKind::FileNotFound, "header_index.txt"},
+        {"no tuki", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "tuki.txt"); },
+         FailureKind::FileNotFound, "tuki.txt"},
+        {"no footer_index", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "footer_index.txt"); },
+         FailureKind::FileNotFound, "footer_index.txt"},
+        {"date marker last", [](const std::filesystem::path& folder) { writeFile(folder / "mirelta.txt", sjLines(diaryLines(kDecember8to12)) + "<date>"); },
+         FailureKind::ReadPastEnd, "mirelta.txt"},
+        {"par before date", [](const std::filesystem::path& folder) { writeFile(folder / "mirelta.txt", "x\r\n19991208\r\n<par>\r\n"); },
+         FailureKind::NotANumber, "mirelta.txt"},
+        {"index.html is a folder",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::remove(folder / "index.html");
+             std::filesystem::create_directory(folder / "index.html");
+         },
+         FailureKind::NotAFile, "index.html"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        putSample();
+        put("199912_1.html", "old month page\r\n");
+        put("index.html", "old index\r\n");
+        row.breakIt(folder_);
+        const std::string before = listing();
+        host.messages.clear();
+        try {
+            run();
+            FAIL() << "ran";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            EXPECT_EQ(error.file(), row.file);
+        }
+        EXPECT_EQ(get("199912_1.html"), "old month page\r\n");
+        if (std::filesystem::is_regular_file(folder_ / "index.html"))
+            EXPECT_EQ(get("index.html"), "old index\r\n");
+        EXPECT_EQ(listing(), before);
+        EXPECT_TRUE(host.messages.empty() || host.messages.back() != status::kRunDone);
+    }
+}
+
+TEST_F(GenerationRun, EndedRunKeepsTheOldPages)
+{
+    putSample();
+    put("199912_1.html", "old month page\r\n");
+    put("index.html", "old index\r\n");
+    const std::string before = listing();
+    // End at every event point in turn: during the conversion and during the extraction.
+    for (long endAt = 1;; ++endAt) {
+        SCOPED_TRACE(endAt);
+        host.eventPoints = 0;
+        host.onEventPoint = [endAt](ScratchTexts&, long point) {
+            if (point == endAt)
+                throw RunEnded();
+        };
+        bool ended = false;
+        try {
+            run();
+        } catch (const RunEnded&) {
+            ended = true;
+        }
+        if (!ended)
+            break;
+        EXPECT_EQ(get("199912_1.html"), "old month page\r\n");
+        EXPECT_EQ(get("index.html"), "old index\r\n");
+        EXPECT_EQ(listing(), before);
+    }
+    EXPECT_GT(host.eventPoints, 20);
+}
+
+TEST_F(GenerationRun, UnwritableFolderFails)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes anywhere; the fault tests cover this as another user";
+    putSample();
+    chmod(folder_.c_str(), 0555);
+    EXPECT_THROW(run(), FileError);
+    chmod(folder_.c_str(), 0755);
+}
+
+}  // namespace
