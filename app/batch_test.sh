@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The batch command line on the sample folder: messages, pages, repeatability, exit codes.
+set -uo pipefail
+mirelta=$(realpath "$1")
+examples=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if ! "${@:2}"; then
+    echo "FAILED: $1"
+    failures=$((failures + 1))
+  fi
+}
+
+export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
+cp "$examples"/* "$work/"
+"$mirelta" --batch -C "$work" >"$work.out" 2>"$work.err"
+check "a run succeeds" test $? -eq 0
+check "eleven messages" test "$(wc -l <"$work.out")" -eq 11
+check "the closing message last" grep -q 'end mirelta」で終了して下さい。$' "$work.out"
+check "nothing on stderr" test ! -s "$work.err"
+check "month page written" test -s "$work/202612_1.html"
+check "index reaches into November" grep -q '2026-11-29' "$work/index.html"
+check "previous page untouched" cmp -s "$examples/202611_1.html" "$work/202611_1.html"
+cp "$work/202612_1.html" "$work.month"; cp "$work/index.html" "$work.index"
+rm "$work/202612_1.html" "$work/index.html"
+(cd "$work" && "$mirelta" --batch >/dev/null)
+check "a second run writes the same pages" cmp -s "$work.month" "$work/202612_1.html"
+check "... and the same index" cmp -s "$work.index" "$work/index.html"
+check "no temporary file" test "$(ls -A "$work" | grep -c '^\.')" -eq 0
+
+mv "$work/tuki.txt" "$work/tuki.moved"
+"$mirelta" --batch -C "$work" >/dev/null 2>"$work.err"
+check "a missing template exits 1" test $? -eq 1
+check "... naming the file" grep -q 'tuki.txt' "$work.err"
+check "... keeping the month page" cmp -s "$work.month" "$work/202612_1.html"
+check "... and the index" cmp -s "$work.index" "$work/index.html"
+mv "$work/tuki.moved" "$work/tuki.txt"
+
+"$mirelta" --batch --no-such-option >/dev/null 2>&1
+check "a wrong option exits 2" test $? -eq 2
+"$mirelta" --batch -C "$work/none" >/dev/null 2>&1
+check "a missing folder exits 2" test $? -eq 2
+"$mirelta" --batch extra >/dev/null 2>&1
+check "an extra argument exits 2" test $? -eq 2
+check "--version" bash -c "'$mirelta' --batch --version | grep -q '^mirelta 2.51$'"
+check "--help" bash -c "'$mirelta' --batch --help | grep -q -- '--directory'"
+
+rm -f "$work.out" "$work.err" "$work.month" "$work.index"
+checks=20
+echo "$((checks - failures)) passed, $failures failed"
+test "$failures" -eq 0
