@@ -1,0 +1,322 @@
+// What a person sees and does in the window, under the offscreen platform.
+
+#include "batch_runner.h"
+#include "form1.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char* const kMessages[] = {
+    "mirelta.txtファイルを開きました。「年」「月」データを取得",
+    "「今月ファイル」と「index.html」ファイルの検索",
+    "「今月ファイル」と「index.html」ファイルを削除しました",
+    "「header_tuki.txt」ファイルを読み込みました。「今月ファイル」に内容を反映します",
+    "「mirelta.txt」を読み込みました「mirelta専用タグ」の変換中です",
+    "「mirelta.txt」の変換が終了しました",
+    "「今月ファイル」の生成が完了しました。",
+    "「index.html」の生成中です",
+    "「今月ファイル」から最新５日分のテキストを生成中です",
+    "「index.html」の生成が完了しました。",
+    "mireltaの処理は全て終了しました。「end mirelta」で終了して下さい。",
+};
+
+QString log(std::initializer_list<int> messages)
+{
+    QString text;
+    for (int number : messages)
+        text += QString::fromUtf8(kMessages[number - 1]) + "\r\n";
+    return text;
+}
+
+std::string readFile(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const QString& path, const std::string& bytes)
+{
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+// A copy of the sample working folder.
+class SampleFolder {
+public:
+    SampleFolder()
+    {
+        for (const QString& name : QDir(MIRELTA_EXAMPLES).entryList(QDir::Files))
+            QFile::copy(QString(MIRELTA_EXAMPLES) + "/" + name, dir.filePath(name));
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    std::filesystem::path folder() const { return dir.path().toStdString(); }
+    QStringList names() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private:
+    template <typename T> static T* control(Form1& form, const char* name)
+    {
+        T* widget = form.findChild<T*>(name);
+        if (widget == nullptr)
+            qFatal("no control %s", name);
+        return widget;
+    }
+
+private slots:
+    void initTestCase() { qputenv("SOURCE_DATE_EPOCH", "1796000000"); }
+
+    void controlsStandWhereTheTableSays()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QString("mirelta ver2.51"));
+        QCOMPARE(form.size(), QSize(522, 226));
+        struct Row {
+            const char* name;
+            QRect place;
+            const char* text;
+        } rows[] = {
+            {"Label4", {8, 0, 185, 25}, "mirelta ver2.51"},
+            {"Label5", {192, 8, 153, 17}, "html edit for nikki"},
+            {"Text1", {8, 32, 497, 153}, ""},
+            {"Label6", {16, 192, 273, 17}, nullptr},
+            {"re_mirelta", {304, 192, 97, 25}, "edit html"},
+            {"end", {408, 192, 97, 25}, "end mirelta"},
+            {"Label7", {64, 208, 217, 17}, nullptr},
+            {"Label8", {16, 264, 297, 25}, "このtmp用テキストボックスに気が付いた人いるかな(^^;"},
+            {"Label2", {16, 288, 41, 17}, "3"},
+            {"Text3", {8, 312, 369, 97}, ""},
+            {"Label3", {16, 416, 49, 25}, "4"},
+            {"Text4", {8, 432, 369, 81}, ""},
+            {"Label1", {8, 80, 121, 17}, "処理状況"},
+        };
+        for (const Row& row : rows) {
+            QWidget* widget = control<QWidget>(form, row.name);
+            QCOMPARE(widget->geometry(), row.place);
+            QCOMPARE(widget->accessibleName(), QString(row.name));
+            if (row.text == nullptr)
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                QCOMPARE(label->text(), QString::fromUtf8(row.text));
+            else if (auto* button = qobject_cast<QPushButton*>(widget))
+                QCOMPARE(button->text(), QString::fromUtf8(row.text));
+            else
+                QCOMPARE(qobject_cast<QPlainTextEdit*>(widget)->toPlainText(), QString::fromUtf8(row.text));
+        }
+        // The scratch areas lie below the initial client area; resizing moves nothing.
+        QVERIFY(control<QWidget>(form, "Text3")->geometry().top() > form.height());
+        form.resize(522, 600);
+        QCOMPARE(control<QWidget>(form, "Text4")->geometry(), QRect(8, 432, 369, 81));
+        QCOMPARE(control<QWidget>(form, "end")->geometry(), QRect(408, 192, 97, 25));
+    }
+
+    void fontsColoursAndScrollBars()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        struct Row {
+            const char* name;
+            const char* family;
+            int points;
+            bool bold;
+            bool italic;
+        } rows[] = {
+            {"Label4", "ＭＳ Ｐゴシック", 18, true, false}, {"Label5", "ＭＳ Ｐ明朝", 12, false, false},
+            {"Text1", "ＭＳ Ｐゴシック", 9, false, false},  {"Label6", "ＭＳ Ｐゴシック", 9, false, true},
+            {"re_mirelta", "ＭＳ Ｐゴシック", 9, false, false}, {"end", "ＭＳ Ｐゴシック", 9, false, false},
+            {"Label7", "ＭＳ Ｐゴシック", 9, false, false}, {"Label8", "ＭＳ Ｐゴシック", 9, false, true},
+            {"Text3", "ＭＳ Ｐゴシック", 9, false, false},  {"Text4", "ＭＳ Ｐゴシック", 9, false, false},
+        };
+        for (const Row& row : rows) {
+            const QFont font = control<QWidget>(form, row.name)->font();
+            QCOMPARE(font.family(), QString::fromUtf8(row.family));
+            QCOMPARE(font.pointSize(), row.points);
+            QCOMPARE(font.bold(), row.bold);
+            QCOMPARE(font.italic(), row.italic);
+        }
+        // The face itself is missing here; a Japanese face stands in for it.
+        const QFontInfo shown(control<QWidget>(form, "Text1")->font());
+        QVERIFY2(shown.family().contains("IPA") || shown.family().contains("CJK"), qPrintable(shown.family()));
+        QCOMPARE(control<QWidget>(form, "Label4")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(control<QWidget>(form, "Text1")->palette().color(QPalette::Text), QColor(0, 0, 255));
+
+        auto* text1 = control<QPlainTextEdit>(form, "Text1");
+        QCOMPARE(text1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(text1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        for (const char* name : {"Text3", "Text4"}) {
+            auto* area = control<QPlainTextEdit>(form, name);
+            QCOMPARE(area->lineWrapMode(), QPlainTextEdit::NoWrap);
+            QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        }
+    }
+
+    void focusStartsOnEndAndFollowsTheTabOrder()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(form, "end"));
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, (QStringList{"end", "re_mirelta", "Text3", "Text4", "Text1"}));
+    }
+
+    void statusLogAfterStartUpAndRuns()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        QCOMPARE(form.statusLog(), log({1}));
+        QCOMPARE(control<QPlainTextEdit>(form, "Text3")->toPlainText(), QString());
+        QCOMPARE(control<QPlainTextEdit>(form, "Text4")->toPlainText(), QString());
+        control<QPushButton>(form, "re_mirelta")->click();
+        QCOMPARE(form.statusLog(), log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QVERIFY(control<QPlainTextEdit>(form, "Text3")->toPlainText().startsWith("<h4><a name=\"2026-12-03\">"));
+        control<QPushButton>(form, "re_mirelta")->click();
+        QCOMPARE(form.statusLog(), log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    }
+
+    void typedTextStaysOnTheMessagesLine()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        auto* text1 = control<QPlainTextEdit>(form, "Text1");
+        text1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text1, "abc");
+        control<QPushButton>(form, "re_mirelta")->click();
+        QCOMPARE(form.statusLog(), log({1}) + "abc" + log({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    }
+
+    void windowWritesWhatTheBatchWrites()
+    {
+        SampleFolder windowFolder;
+        SampleFolder batchFolder;
+        Form1 form(windowFolder.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        control<QPushButton>(form, "re_mirelta")->click();
+        QCOMPARE(BatchRunner(batchFolder.folder()).run(), 0);
+        for (const char* page : {"202612_1.html", "index.html"})
+            QVERIFY(readFile(windowFolder.path(page)) == readFile(batchFolder.path(page)));
+    }
+
+    void pressDuringARunIsIgnored()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        form.processEventsAtEveryPoint();
+        QVERIFY(!form.Form_Load().has_value());
+        auto* button = control<QPushButton>(form, "re_mirelta");
+        bool pressedDuringRun = false;
+        QTimer::singleShot(0, &form, [&] {
+            pressedDuringRun = form.isRunning();
+            button->click();
+        });
+        button->click();
+        QVERIFY(pressedDuringRun);
+        QCOMPARE(form.statusLog(), log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    }
+
+    void editsOfTheScratchAreasAreTakenUp()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        form.processEventsAtEveryPoint();
+        QVERIFY(!form.Form_Load().has_value());
+        QTimer::singleShot(0, &form, [&] { control<QPlainTextEdit>(form, "Text3")->insertPlainText("typed😀"); });
+        control<QPushButton>(form, "re_mirelta")->click();
+        const std::string index = readFile(sample.path("index.html"));
+        QVERIFY2(index.find("<hr>\r\ntyped&#x1F600;\r\n") != std::string::npos, index.c_str());
+    }
+
+    void endDuringALargeRunKeepsTheOldPages()
+    {
+        SampleFolder sample;
+        std::string diary;
+        for (int day = 1; day <= 28; ++day)
+            for (int paragraph = 0; paragraph < 2000; ++paragraph)
+                diary += (paragraph == 0 ? "<date>\r\n202612" + std::to_string(10 + day % 10) + "x\r\n" : "") +
+                         "<par>\r\nsome text of the day\r\n";
+        writeFile(sample.path("mirelta.txt"), diary);
+        writeFile(sample.path("202612_1.html"), "old month page\r\n");
+        writeFile(sample.path("index.html"), "old index\r\n");
+        const QStringList before = sample.names();
+        Form1 form(sample.folder());
+        form.processEventsAtEveryPoint();
+        QVERIFY(!form.Form_Load().has_value());
+        int statusBeforeEnd = 0;
+        QTimer::singleShot(0, &form, [&] {
+            statusBeforeEnd = form.statusLog().count("\r\n");
+            control<QPushButton>(form, "end")->click();
+        });
+        control<QPushButton>(form, "re_mirelta")->click();
+        QCOMPARE(statusBeforeEnd, 5);  // ended during the conversion
+        QCOMPARE(form.statusLog().count("\r\n"), 5);
+        QVERIFY(!form.isRunning());
+        QCOMPARE(readFile(sample.path("202612_1.html")), std::string("old month page\r\n"));
+        QCOMPARE(readFile(sample.path("index.html")), std::string("old index\r\n"));
+        QCOMPARE(sample.names(), before);
+    }
+
+    void failingRunLeavesTheWindowUsable()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        form.show();
+        QVERIFY(!form.Form_Load().has_value());
+        QFile::rename(sample.path("footer_tuki.txt"), sample.path("footer.moved"));
+        control<QPushButton>(form, "re_mirelta")->click();
+        QVERIFY(form.statusLog().endsWith("ファイルが見つかりません: footer_tuki.txt (No such file or directory)\r\n"));
+        QVERIFY(!form.statusLog().contains(QString::fromUtf8(kMessages[10])));
+        auto* box = form.findChild<QMessageBox*>("failure");
+        QVERIFY(box != nullptr);
+        QVERIFY(box->text().contains("footer_tuki.txt"));
+        box->accept();
+        QVERIFY(!QFile::exists(sample.path("202612_1.html")));
+
+        QFile::rename(sample.path("footer.moved"), sample.path("footer_tuki.txt"));
+        control<QPushButton>(form, "re_mirelta")->click();
+        QVERIFY(form.statusLog().endsWith(log({11})));
+        QVERIFY(QFile::exists(sample.path("202612_1.html")));
+    }
+
+    void startUpFailureIsReported()
+    {
+        SampleFolder sample;
+        QFile::remove(sample.path("mirelta.txt"));
+        Form1 form(sample.folder());
+        const auto failure = form.Form_Load();
+        QVERIFY(failure.has_value());
+        QVERIFY(failure->contains("mirelta.txt"));
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
