@@ -40,14 +40,17 @@ QFont gothic(int points, bool bold = false, bool italic = false)
     return font;
 }
 
-QString displayText(const std::string& bytes, bool* cut)
+// Shows `shown`, the first bytes of a scratch text of `total` bytes.
+void setScratchArea(QPlainTextEdit* area, const std::string& shown, std::uint64_t total)
 {
-    *cut = bytes.size() > kScratchShownBytes;
-    QString text = QString::fromStdString(cp932::toUtf8(std::string_view(bytes).substr(0, kScratchShownBytes)));
+    const bool cut = total > kScratchShownBytes;
+    QString text = QString::fromStdString(cp932::toUtf8(std::string_view(shown).substr(0, kScratchShownBytes)));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (*cut)
-        text += QStringLiteral("\n…（%1 バイト中、最初の %2 バイトを表示）").arg(bytes.size()).arg(kScratchShownBytes);
-    return text;
+    if (cut)
+        text += QStringLiteral("\n…（%1 バイト中、最初の %2 バイトを表示）").arg(total).arg(kScratchShownBytes);
+    area->setPlainText(text);
+    area->setReadOnly(cut);
+    area->document()->setModified(false);
 }
 
 std::string typedText(const QPlainTextEdit* area)
@@ -55,14 +58,6 @@ std::string typedText(const QPlainTextEdit* area)
     QString text = area->toPlainText();
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return cp932::fromUtf8(text.toStdString());
-}
-
-void setScratchArea(QPlainTextEdit* area, const std::string& bytes)
-{
-    bool cut = false;
-    area->setPlainText(displayText(bytes, &cut));
-    area->setReadOnly(cut);
-    area->document()->setModified(false);
 }
 
 void installFontSubstitutions()
@@ -206,21 +201,21 @@ void Form1::eventPoint(ScratchTexts& scratch)
 
 void Form1::showScratch(const ScratchTexts& scratch)
 {
-    if (scratch.version == shownVersion_)
+    if (scratch.version() == shownVersion_)
         return;
-    setScratchArea(Text4, scratch.dayBlock);
-    setScratchArea(Text3, scratch.collectedDays.text());
-    shownVersion_ = scratch.version;
+    setScratchArea(Text4, scratch.dayBlock(kScratchShownBytes), scratch.dayBlockSize());
+    setScratchArea(Text3, scratch.collectedDays(kScratchShownBytes), scratch.collectedDaysSize());
+    shownVersion_ = scratch.version();
 }
 
 void Form1::takeEdits(ScratchTexts& scratch)
 {
     if (Text4->document()->isModified()) {
-        scratch.dayBlock = typedText(Text4);
+        scratch.setDayBlock(typedText(Text4));
         Text4->document()->setModified(false);
     }
     if (Text3->document()->isModified()) {
-        scratch.collectedDays.assign(typedText(Text3));
+        scratch.setCollectedDays(typedText(Text3));
         Text3->document()->setModified(false);
     }
 }

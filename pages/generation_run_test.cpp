@@ -69,7 +69,7 @@ TEST_F(GenerationRun, EveryRunStartsFromTheFiles)
     // Whatever the last run left, and whatever the scratch texts hold, the next run is the same.
     state.paraNumber = "7";
     state.day = "31";
-    scratch.collectedDays.assign("old\r\n");
+    scratch.setCollectedDays("old\r\n");
     host.messages.clear();
     run();
     EXPECT_EQ(pages(), first);
@@ -80,6 +80,22 @@ TEST_F(GenerationRun, EveryRunStartsFromTheFiles)
     run();
     EXPECT_TRUE(std::filesystem::exists(folder_ / "200001_1.html"));
     EXPECT_EQ(get("199912_1.html"), first.substr(0, first.find("\n--\n")));
+}
+
+TEST_F(GenerationRun, DaysLargerThanMemoryPassWhole)
+{
+    // Two days of about 6 MB each: the collected days outgrow the spool's memory part.
+    putTemplates();
+    std::string diary, day;
+    for (int i = 0; i < 60000; ++i)
+        day += "<b>line " + std::to_string(i) + "</b> " + std::string(80, 'x') + "\r\n";
+    diary += "<date>\r\n19991211\x93\x79\r\n" + day + "<date>\r\n19991212\x93\xFA\r\n" + day;
+    put("mirelta.txt", diary);
+    run();
+    const std::string index = get("index.html");
+    const std::size_t first = index.find(day);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(index.find(day, first + day.size()), std::string::npos);
 }
 
 TEST_F(GenerationRun, DiaryCrossingIntoANewMonthReadsThisRunsPage)
@@ -150,8 +166,9 @@ TEST_F(GenerationRun, FailureKeepsTheOldPages)
             EXPECT_EQ(error.file(), row.file);
         }
         EXPECT_EQ(get("199912_1.html"), "old month page\r\n");
-        if (std::filesystem::is_regular_file(folder_ / "index.html"))
+        if (std::filesystem::is_regular_file(folder_ / "index.html")) {
             EXPECT_EQ(get("index.html"), "old index\r\n");
+        }
         EXPECT_EQ(listing(), before);
         EXPECT_TRUE(host.messages.empty() || host.messages.back() != status::kRunDone);
     }

@@ -14,7 +14,7 @@ void IndexPageWriter::write()
     copyHeaderTemplate(context_.input, context_.folder, "header_index.txt", page_, std::string(page::kIndexPage));
     LatestDaysExtractor(context_, monthPage_).collect();
     page_.write(page::kCrlf);
-    context_.scratch.collectedDays.writeTo(page_);
+    context_.scratch.writeCollectedDays(page_);
     page_.write(page::kCrlf);
     copyTemplate(context_.input, context_.folder, "tuki.txt", page_);
     std::string trailer;

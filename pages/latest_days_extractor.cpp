@@ -122,17 +122,17 @@ void LatestDaysExtractor::collectFrom(const std::string& startField)
 {
     FieldReader& input = context_.input;
     ScratchTexts& scratch = context_.scratch;
-    scratch.dayBlock = startField;
-    ++scratch.version;
+    scratch.setDayBlock(startField);
     for (const std::string* field = &startField; *field != page::kEndMarker;) {
         if (input.atEnd())
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
         field = &input.readField();
         if (isDayHeaderStart(*field)) {
-            scratch.collectedDays.pushFront(std::move(scratch.dayBlock));
-            scratch.dayBlock = *field;
+            scratch.collectDayBlock();
+            scratch.setDayBlock(*field);
         } else {
-            scratch.dayBlock.append(page::kCrlf).append(*field);
+            scratch.appendToDayBlock(page::kCrlf);
+            scratch.appendToDayBlock(*field);
         }
     }
 }
@@ -140,7 +140,8 @@ void LatestDaysExtractor::collectFrom(const std::string& startField)
 void LatestDaysExtractor::closeCollection()
 {
     ScratchTexts& scratch = context_.scratch;
-    scratch.dayBlock.append(page::kCrlf).append(page::kCrlf).append(page::kCrlf).append(page::kRule);
-    scratch.collectedDays.pushFront(scratch.dayBlock);
-    ++scratch.version;
+    std::string closing;
+    closing.append(page::kCrlf).append(page::kCrlf).append(page::kCrlf).append(page::kRule);
+    scratch.appendToDayBlock(closing);
+    scratch.collectDayBlock();
 }

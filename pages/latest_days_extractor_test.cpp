@@ -38,7 +38,7 @@ protected:
         state.monthFile = monthFile.empty() ? year + month + "_1.html" : monthFile;
         LatestDaysExtractor(context, unpublished).collect();
     }
-    std::vector<std::string> collected() const { return crlfLines(scratch.collectedDays.text()); }
+    std::vector<std::string> collected() const { return crlfLines(scratch.collectedDays()); }
 
     RunState state;
     FakeHost host;
@@ -85,7 +85,7 @@ TEST_F(Extractor, SameMonth)
     std::string dayBlock;
     for (int i = 0; i < 8; ++i)
         dayBlock += (i ? "\r\n" : "") + expected[i];
-    EXPECT_EQ(scratch.dayBlock, dayBlock);
+    EXPECT_EQ(scratch.dayBlock(), dayBlock);
     EXPECT_EQ(state.startDay, "08");
     EXPECT_EQ(host.messages, std::vector<std::string>{status::kCollectingDays});
     // Event points come once per field outside the collection: page lines 1-6 and 31-33.
@@ -225,9 +225,9 @@ TEST_F(Extractor, EditsMadeAtEventPointsAreTakenUp)
     putPage("199912", kDecember8to12);
     host.onEventPoint = [](ScratchTexts& texts, long point) {
         if (point == 1)
-            texts.collectedDays.assign("typed before\r\n");
+            texts.setCollectedDays("typed before\r\n");
         if (point == 8)  // after the collection, in the trailer
-            texts.dayBlock = "edited";
+            texts.setDayBlock("edited");
     };
     collect("1999", "12", "12");
     const auto lines = collected();

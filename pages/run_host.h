@@ -3,26 +3,11 @@
 // test): a status log, the two scratch texts a person may look at and edit, and the points
 // where the run lets the window repaint and take input.
 
-#include "collected_days.h"
+#include "scratch_texts.h"
 
 #include <exception>
 #include <string>
 #include <string_view>
-
-// The day being collected and the days collected so far (code page 932 bytes).
-struct ScratchTexts {
-    std::string dayBlock;
-    CollectedDays collectedDays;
-    // Bumped whenever the run changes either text, so a window redraws only what changed.
-    unsigned long version = 0;
-
-    void clear()
-    {
-        dayBlock.clear();
-        collectedDays.clear();
-        ++version;
-    }
-};
 
 // Thrown from an event point when the person ended the run.
 class RunEnded : public std::exception {

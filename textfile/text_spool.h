@@ -1,0 +1,39 @@
+#pragma once
+// An append-only store of bytes that keeps its first few MiB in memory and the rest in an
+// unnamed temporary file, so that texts of any size can be built up and written out again
+// without holding them in memory.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextSpool {
+public:
+    static constexpr std::size_t kDefaultMemory = 4 << 20;
+
+    explicit TextSpool(std::size_t memoryBytes = kDefaultMemory);
+    ~TextSpool();
+    TextSpool(const TextSpool&) = delete;
+    TextSpool& operator=(const TextSpool&) = delete;
+
+    std::uint64_t size() const { return size_; }
+    // Appends at the end; throws FileError (WriteFailed) when the temporary file cannot take it.
+    void append(std::string_view bytes);
+    // Calls `sink` with the bytes [offset, offset + size), in order, in pieces.
+    void visit(std::uint64_t offset, std::uint64_t size, const std::function<void(std::string_view)>& sink) const;
+    // Empties the store.
+    void clear();
+
+private:
+    void flushFile() const;
+
+    std::size_t memoryLimit_;
+    std::string memory_;                // bytes [0, memory_.size())
+    mutable int fd_ = -1;               // bytes [memory_.size(), size_)
+    mutable std::string pending_;       // the file's last bytes, not yet written
+    mutable std::uint64_t written_ = 0; // bytes in the file
+    mutable std::vector<char> readBuffer_;
+    std::uint64_t size_ = 0;
+};

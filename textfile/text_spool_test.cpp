@@ -1,0 +1,39 @@
+#include "text_spool.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string read(const TextSpool& spool, std::uint64_t offset, std::uint64_t size)
+{
+    std::string text;
+    spool.visit(offset, size, [&](std::string_view bytes) { text.append(bytes); });
+    return text;
+}
+
+TEST(TextSpool, RangesReadBackAcrossMemoryAndFile)
+{
+    TextSpool spool(10);  // ten bytes in memory, the rest in the file
+    std::string all;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string piece = std::to_string(i) + std::string(i % 300, static_cast<char>('a' + i % 26)) + ";";
+        spool.append(piece);
+        all += piece;
+    }
+    ASSERT_EQ(spool.size(), all.size());
+    struct Row {
+        std::uint64_t offset, size;
+    } rows[] = {{0, 10}, {0, 11}, {5, 20}, {10, 1}, {0, all.size()}, {all.size() - 3, 3}, {200000, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.offset) + "+" + std::to_string(row.size));
+        EXPECT_EQ(read(spool, row.offset, row.size), all.substr(row.offset, row.size));
+    }
+    // Reading in between appends sees what was appended before it.
+    spool.append("tail");
+    EXPECT_EQ(read(spool, all.size(), 4), "tail");
+    spool.clear();
+    spool.append("again");
+    EXPECT_EQ(read(spool, 0, 5), "again");
+}
+
+}  // namespace
