@@ -44,8 +44,8 @@ check "a wrong option exits 2" test $? -eq 2
 check "a missing folder exits 2" test $? -eq 2
 "$mirelta" --batch extra >/dev/null 2>&1
 check "an extra argument exits 2" test $? -eq 2
-check "--version" bash -c "'$mirelta' --batch --version | grep -q '^mirelta 2.51$'"
-check "--help" bash -c "'$mirelta' --batch --help | grep -q -- '--directory'"
+check "--version needs no display" bash -c "DISPLAY= WAYLAND_DISPLAY= '$mirelta' --version | grep -q '^mirelta 2.51$'"
+check "--help needs no display" bash -c "DISPLAY= WAYLAND_DISPLAY= '$mirelta' --help | grep -q -- '--directory'"
 
 rm -f "$work.out" "$work.err" "$work.month" "$work.index"
 checks=20

@@ -7,8 +7,6 @@
 #include <QDir>
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 
 #ifdef MIRELTA_WINDOW
 #include "form1.h"
@@ -16,29 +14,15 @@
 #include <QApplication>
 #endif
 
-namespace {
-
-bool wantsBatch(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--batch") == 0)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    const bool batch = wantsBatch(argc, argv);
-#ifdef MIRELTA_WINDOW
-    std::unique_ptr<QCoreApplication> app =
-        batch ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
-#else
-    auto app = std::make_unique<QCoreApplication>(argc, argv);
-#endif
+    // The arguments are read before any application object exists: only an opened window
+    // needs a display, so --help, --version, a wrong option and --batch work without one.
     QCoreApplication::setApplicationName("mirelta");
     QCoreApplication::setApplicationVersion(MIRELTA_VERSION);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Writes the month page and index.html from the diary mirelta.txt.");
@@ -47,17 +31,21 @@ int main(int argc, char** argv)
     const QCommandLineOption batchOption("batch", "Run once without a window, printing each status message.");
     const QCommandLineOption folderOption({"C", "directory"}, "Work in <dir> instead of the current folder.", "dir");
     parser.addOptions({batchOption, folderOption});
-    if (!parser.parse(app->arguments()) || !parser.positionalArguments().isEmpty()) {
+    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
         const QString problem = parser.positionalArguments().isEmpty()
                                     ? parser.errorText()
                                     : "unexpected argument: " + parser.positionalArguments().first();
         std::fprintf(stderr, "mirelta: %s\nTry 'mirelta --help'.\n", qPrintable(problem));
         return 2;
     }
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
+    if (parser.isSet(helpOption)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("mirelta %s\n", MIRELTA_VERSION);
+        return 0;
+    }
 
     const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : QDir::currentPath();
     if (!QDir(folder).exists()) {
@@ -65,9 +53,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path folderPath(QFile::encodeName(folder).toStdString());
-    if (batch)
+    if (parser.isSet(batchOption)) {
+        QCoreApplication app(argc, argv);
         return BatchRunner(folderPath).run();
+    }
 #ifdef MIRELTA_WINDOW
+    QApplication app(argc, argv);
     return runWindow(folderPath);
 #else
     std::fprintf(stderr, "mirelta: this build has no window; use --batch\n");

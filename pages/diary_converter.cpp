@@ -13,7 +13,7 @@ void DiaryConverter::convert()
     RunState& state = context_.state;
     input.open(context_.folder / page::kDiarySource, std::string(page::kDiarySource));
     while (!input.atEnd()) {
-        const std::string& field = input.readField();
+        const std::string_view field = input.readField();
         context_.eventPoint();
         if (field == page::kParagraphMarker) {
             writeParagraphAnchor();
@@ -31,7 +31,7 @@ void DiaryConverter::convert()
     input.close();
 }
 
-void DiaryConverter::takeDate(const std::string& dateField)
+void DiaryConverter::takeDate(std::string_view dateField)
 {
     RunState& state = context_.state;
     state.weekday = cp932::lastChars(dateField, 1);

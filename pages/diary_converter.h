@@ -4,6 +4,7 @@
 // paragraph anchor, and every other field is copied as one line.
 
 #include <string>
+#include <string_view>
 
 class LineWriter;
 struct RunContext;
@@ -18,7 +19,7 @@ public:
     void convert();
 
 private:
-    void takeDate(const std::string& dateField);
+    void takeDate(std::string_view dateField);
     void writeParagraphAnchor();
 
     RunContext& context_;

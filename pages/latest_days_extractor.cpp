@@ -92,7 +92,7 @@ void LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
     input.open(path, pageName);
     while (!input.atEnd()) {
         context_.eventPoint();
-        const std::string& field = input.readField();
+        const std::string_view field = input.readField();
         const bool passes = rule == StartRule::Day ? passesDayRule(field, startText, range) : isDayHeaderStart(field);
         if (passes)
             collectFrom(field);
@@ -103,7 +103,7 @@ void LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
 
 // The day header of the start day passes; so does a later day header of the window, so that a
 // day without an entry does not leave the index empty.
-bool LatestDaysExtractor::passesDayRule(const std::string& field, std::string_view startText, DayRange range)
+bool LatestDaysExtractor::passesDayRule(std::string_view field, std::string_view startText, DayRange range)
 {
     RunState& state = context_.state;
     state.key = cp932::firstChars(field, 4);
@@ -118,21 +118,21 @@ bool LatestDaysExtractor::passesDayRule(const std::string& field, std::string_vi
            *value <= range.last;
 }
 
-void LatestDaysExtractor::collectFrom(const std::string& startField)
+void LatestDaysExtractor::collectFrom(std::string_view startField)
 {
     FieldReader& input = context_.input;
     ScratchTexts& scratch = context_.scratch;
     scratch.setDayBlock(startField);
-    for (const std::string* field = &startField; *field != page::kEndMarker;) {
+    for (std::string_view field = startField; field != page::kEndMarker;) {
         if (input.atEnd())
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
-        field = &input.readField();
-        if (isDayHeaderStart(*field)) {
+        field = input.readField();
+        if (isDayHeaderStart(field)) {
             scratch.collectDayBlock();
-            scratch.setDayBlock(*field);
+            scratch.setDayBlock(field);
         } else {
             scratch.appendToDayBlock(page::kCrlf);
-            scratch.appendToDayBlock(*field);
+            scratch.appendToDayBlock(field);
         }
     }
 }

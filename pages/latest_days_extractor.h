@@ -30,8 +30,8 @@ private:
 
     void scan(const std::string& pageName, StartRule rule, std::string_view startText = {},
               DayRange range = {0, -1});
-    bool passesDayRule(const std::string& field, std::string_view startText, DayRange range);
-    void collectFrom(const std::string& startField);
+    bool passesDayRule(std::string_view field, std::string_view startText, DayRange range);
+    void collectFrom(std::string_view startField);
     void closeCollection();
 
     RunContext& context_;

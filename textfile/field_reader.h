@@ -26,9 +26,9 @@ public:
 
     // True when nothing remains to be read.
     bool atEnd();
-    // The next field; valid until the next read. Throws FileError (ReadPastEnd) at the end,
-    // or (ReadFailed) when the system cannot read the file.
-    const std::string& readField();
+    // The next field; valid until the next read, open or close. Throws FileError (ReadPastEnd)
+    // at the end, or (ReadFailed) when the system cannot read the file.
+    std::string_view readField();
 
     const std::string& name() const { return name_; }
     // Line of the field most recently read (1-based).
@@ -38,13 +38,17 @@ public:
 
 private:
     bool fill();
+    bool refill(std::size_t keep);
     void appendUntil(const bool* stops);
+    std::string_view readQuoted();
+    void consumeDelimiter();
 
     int fd_ = -1;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool eof_ = true;
+    bool skipLf_ = false;  // a CR ended the last line; a LF right after it belongs to it
     std::string name_;
     std::string field_;
     long line_ = 1;

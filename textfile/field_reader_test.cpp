@@ -17,7 +17,7 @@ std::vector<std::string> readAll(std::string bytes)
     reader.openBytes(std::move(bytes), "test.txt");
     std::vector<std::string> fields;
     while (!reader.atEnd())
-        fields.push_back(reader.readField());
+        fields.emplace_back(reader.readField());
     return fields;
 }
 
@@ -113,7 +113,7 @@ TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
     reader.open(folder_ / "big.txt", "big.txt");
     Fields fields;
     while (!reader.atEnd())
-        fields.push_back(reader.readField());
+        fields.emplace_back(reader.readField());
     EXPECT_EQ(fields, expected);
 }
 
