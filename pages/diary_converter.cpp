@@ -45,9 +45,9 @@ void DiaryConverter::writeParagraphAnchor()
     RunState& state = context_.state;
     page::paragraphAnchorLine(line_, state.year, state.month, state.day, state.paraNumber);
     page_.writeLine(line_);
-    const auto number = parseNumber(state.paraNumber);
-    if (!number)
+    auto next = successor(state.paraNumber);
+    if (!next)
         throw FileError(FailureKind::NotANumber, context_.input.name(), context_.input.line(),
                         "段落番号がありません: 最初の<date>より前の<par>");
-    state.paraNumber = formatNumber(*number + 1);
+    state.paraNumber = std::move(*next);
 }

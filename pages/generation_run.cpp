@@ -37,6 +37,9 @@ void runGeneration(const std::filesystem::path& folder, RunState& state, RunHost
     LineWriter indexPage;
     MonthPageWriter(context, monthPage).write();
     IndexPageWriter(context, monthPage, indexPage).write();
+    // Both pages reach the disk before either replaces an old one.
+    monthPage.sync();
+    indexPage.sync();
     checkPublishable(monthPage);
     checkPublishable(indexPage);
     monthPage.publish();

@@ -21,9 +21,10 @@ std::string twoDigits(std::string text)
     return cp932::charCount(text) == 1 ? "0" + text : text;
 }
 
+// The first four characters are "<h4>": as these are one-byte characters, the first four bytes.
 bool isDayHeaderStart(std::string_view field)
 {
-    return cp932::firstChars(field, 4) == page::kDayHeaderStart;
+    return field.starts_with(page::kDayHeaderStart);
 }
 
 std::optional<int> twoDigitValue(std::string_view key)
@@ -105,10 +106,9 @@ void LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
 // day without an entry does not leave the index empty.
 bool LatestDaysExtractor::passesDayRule(std::string_view field, std::string_view startText, DayRange range)
 {
+    if (!isDayHeaderStart(field))
+        return cp932::firstChars(field, 4) == startText;
     RunState& state = context_.state;
-    state.key = cp932::firstChars(field, 4);
-    if (state.key != page::kDayHeaderStart)
-        return state.key == startText;
     state.headKey = cp932::firstChars(field, kDayHeaderKeyChars);
     state.key = cp932::lastChars(state.headKey, 2);
     if (state.key == startText)

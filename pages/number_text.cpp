@@ -48,6 +48,24 @@ std::string formatNumber(double value)
     return err == std::errc() ? std::string(text, end) : std::string();
 }
 
+std::optional<std::string> successor(std::string_view text)
+{
+    // Counters are small whole numbers: count in integers unless the text is anything else.
+    if (!text.empty() && text.size() <= 15 && text.front() != '0') {
+        long long value = 0;
+        const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (err == std::errc() && end == text.data() + text.size() && value > 0) {
+            char digits[24];
+            const auto [stop, ignored] = std::to_chars(digits, digits + sizeof digits, value + 1);
+            return std::string(digits, stop);
+        }
+    }
+    const auto number = parseNumber(text);
+    if (!number)
+        return std::nullopt;
+    return formatNumber(*number + 1);
+}
+
 std::optional<int> parseByte(std::string_view text)
 {
     if (text.empty() || text.size() > 3)

@@ -29,6 +29,23 @@ TEST(NumberText, ArithmeticOnText)
     EXPECT_EQ(formatNumber(-0.0), "0");
 }
 
+TEST(NumberText, Successor)
+{
+    struct Row {
+        const char* text;
+        const char* next;  // nullptr: not a number
+    } rows[] = {{"1", "2"}, {"9", "10"}, {"999999999999999", "1000000000000000"}, {"007", "8"}, {"+1", "2"},
+                {"-3", "-2"}, {"-1", "0"}, {"1.5", "2.5"}, {"", nullptr}, {"1a", nullptr}, {"1 ", nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto next = successor(row.text);
+        if (row.next == nullptr)
+            EXPECT_FALSE(next.has_value());
+        else
+            EXPECT_EQ(next, row.next);
+    }
+}
+
 TEST(NumberText, MonthAsByte)
 {
     EXPECT_EQ(parseByte("01"), 1);

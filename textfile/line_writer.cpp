@@ -1,5 +1,6 @@
 #include "line_writer.h"
 
+#include "background_writer.h"
 #include "file_error.h"
 #include "page_time.h"
 
@@ -51,48 +52,45 @@ void LineWriter::open(const std::filesystem::path& folder, std::string name)
             throw systemError(FailureKind::WriteFailed, name_, err);
         }
     }
-    buffer_.resize(kBufferSize);
-    used_ = 0;
+    buffer_ = {std::make_unique_for_overwrite<char[]>(kBufferSize), 0, kBufferSize};
+    writer_ = std::make_unique<BackgroundWriter>(fd_);
+    closed_ = false;
 }
 
-void LineWriter::writeAll(const char* data, std::size_t size)
+void LineWriter::check(int error)
 {
-    while (size > 0) {
-        const ssize_t done = ::write(fd_, data, size);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            throw systemError(FailureKind::WriteFailed, name_, errno);
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
+    if (error != 0)
+        throw systemError(FailureKind::WriteFailed, name_, error);
 }
 
-void LineWriter::flush()
+void LineWriter::submit()
 {
-    if (used_ > 0) {
-        const std::size_t size = used_;
-        used_ = 0;
-        writeAll(buffer_.data(), size);
-    }
+    if (buffer_.size > 0)
+        check(writer_->submit(buffer_));
 }
 
 void LineWriter::write(std::string_view bytes)
 {
-    if (bytes.size() > buffer_.size() - used_) {
-        flush();
-        if (bytes.size() >= buffer_.size()) {
-            writeAll(bytes.data(), bytes.size());
-            return;
-        }
+    while (bytes.size() > buffer_.capacity - buffer_.size) {
+        const std::size_t room = buffer_.capacity - buffer_.size;
+        std::memcpy(buffer_.bytes.get() + buffer_.size, bytes.data(), room);
+        buffer_.size += room;
+        bytes.remove_prefix(room);
+        submit();
     }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
+    std::memcpy(buffer_.bytes.get() + buffer_.size, bytes.data(), bytes.size());
+    buffer_.size += bytes.size();
 }
 
 void LineWriter::writeLine(std::string_view item)
 {
+    if (item.size() + 2 <= buffer_.capacity - buffer_.size) {
+        char* end = buffer_.bytes.get() + buffer_.size;
+        std::memcpy(end, item.data(), item.size());
+        std::memcpy(end + item.size(), "\r\n", 2);
+        buffer_.size += item.size() + 2;
+        return;
+    }
     write(item);
     write("\r\n");
 }
@@ -105,22 +103,32 @@ void LineWriter::writeLabelValueLine(std::string_view label, std::time_t when)
 
 void LineWriter::close()
 {
+    if (fd_ < 0 || closed_)
+        return;
+    submit();
+    check(writer_->drain());
+    writer_.reset();  // the file stays open until sync()
+    buffer_ = {};
+    closed_ = true;
+    // The wait for the disk overlaps with what the run does next.
+    syncThread_ = std::thread([this, fd = fd_] { syncError_ = ::fsync(fd) == 0 ? 0 : errno; });
+}
+
+void LineWriter::sync()
+{
     if (fd_ < 0)
         return;
-    flush();
+    close();
+    syncThread_.join();
     const int fd = fd_;
     fd_ = -1;
-    const bool synced = ::fsync(fd) == 0;
-    const int syncErr = errno;
-    if (::close(fd) != 0 && synced)
-        throw systemError(FailureKind::WriteFailed, name_, errno);
-    if (!synced)
-        throw systemError(FailureKind::WriteFailed, name_, syncErr);
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    check(syncError_ != 0 ? syncError_ : closeError);
 }
 
 void LineWriter::publish()
 {
-    close();
+    sync();
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
         throw systemError(FailureKind::WriteFailed, name_, errno);
     tempPath_.clear();
@@ -128,10 +136,14 @@ void LineWriter::publish()
 
 void LineWriter::discard() noexcept
 {
+    writer_.reset();
+    if (syncThread_.joinable())
+        syncThread_.join();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    used_ = 0;
+    buffer_ = {};
+    closed_ = false;
     if (!tempPath_.empty())
         ::unlink(tempPath_.c_str());
     tempPath_.clear();

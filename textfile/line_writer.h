@@ -1,13 +1,18 @@
 #pragma once
 // Writes one page line by line. The page goes to a temporary file beside its final name;
-// close() flushes it to disk, and publish() then renames it over the final name. A page that
-// is never published leaves any old page untouched, and its temporary file is removed.
+// publish() puts it on disk and renames it over the final name. A page that is never published
+// leaves any old page untouched, and its temporary file is removed. The system calls that
+// write the page run on a thread of their own.
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <thread>
+
+#include "background_writer.h"
 
 class LineWriter {
 public:
@@ -25,9 +30,13 @@ public:
     // The label, the time as "YYYY/MM/DD HH:MM:SS" (local time, no separator), then CR LF.
     void writeLabelValueLine(std::string_view label, std::time_t when);
 
-    // Flushes and syncs the page to disk and closes the file; throws FileError (WriteFailed).
+    // Writes out everything and starts putting the page on disk in the background; the page is
+    // then complete and can be read from tempPath(). Throws FileError (WriteFailed), as do the
+    // writes when an earlier write failed.
     void close();
-    // Renames the closed page over its final name; throws FileError on failure.
+    // Waits until the page is on disk; throws FileError (WriteFailed).
+    void sync();
+    // Syncs the page and renames it over its final name; throws FileError on failure.
     void publish();
     // Removes the temporary file, if any.
     void discard() noexcept;
@@ -35,15 +44,18 @@ public:
     const std::string& name() const { return name_; }
     const std::filesystem::path& tempPath() const { return tempPath_; }
     const std::filesystem::path& finalPath() const { return finalPath_; }
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 && !closed_; }
 
 private:
-    void flush();
-    void writeAll(const char* data, std::size_t size);
+    void submit();
+    void check(int error);
 
     int fd_ = -1;
-    std::vector<char> buffer_;
-    std::size_t used_ = 0;
+    bool closed_ = false;
+    std::thread syncThread_;
+    int syncError_ = 0;
+    std::unique_ptr<BackgroundWriter> writer_;
+    BackgroundWriter::Chunk buffer_;
     std::string name_;
     std::filesystem::path tempPath_;
     std::filesystem::path finalPath_;
