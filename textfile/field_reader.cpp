@@ -9,14 +9,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-constexpr std::size_t kBufferSize = 256 * 1024;
 
 constexpr std::array<bool, 256> stopTable(std::string_view stops)
 {
@@ -71,7 +70,7 @@ void FieldReader::open(const std::filesystem::path& path, std::string name)
         throw FileError(FailureKind::NotAFile, name_);
     }
     fd_ = fd;
-    buffer_.resize(kBufferSize);
+    ahead_ = std::make_unique<ReadAhead>(fd_);
     eof_ = false;
 }
 
@@ -79,15 +78,19 @@ void FieldReader::openBytes(std::string bytes, std::string name)
 {
     close();
     name_ = std::move(name);
-    buffer_.assign(bytes.begin(), bytes.end());
-    end_ = buffer_.size();
+    bytes_ = std::move(bytes);
+    data_ = bytes_.data();
+    end_ = bytes_.size();
 }
 
 void FieldReader::close()
 {
+    ahead_.reset();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    chunk_ = {};
+    data_ = nullptr;
     pos_ = end_ = 0;
     eof_ = true;
     skipLf_ = false;
@@ -95,30 +98,29 @@ void FieldReader::close()
     fieldLine_ = 0;
 }
 
-// Moves the bytes from `keep` on to the front of the buffer and reads more after them.
-// False when the file has nothing more.
+// Goes on to the next chunk, with the bytes from `keep` on put in front of it. False when the
+// file has nothing more (nothing then changes). The caller keeps the bytes from `keep` on
+// within the chunk's headroom.
 bool FieldReader::refill(std::size_t keep)
 {
     if (eof_)
         return false;
-    const std::size_t kept = end_ - keep;
-    if (kept > 0 && keep > 0)
-        std::memmove(buffer_.data(), buffer_.data() + keep, kept);
-    pos_ -= keep;
-    end_ = kept;
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (got > 0) {
-            end_ += static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got == 0) {
-            eof_ = true;
-            return false;
-        }
-        if (errno != EINTR)
-            throw FileError(FailureKind::ReadFailed, name_, line_, std::strerror(errno));
+    ReadAhead::Chunk next;
+    if (const int error = ahead_->next(next))
+        throw FileError(FailureKind::ReadFailed, name_, line_, std::strerror(error));
+    if (next.length == 0) {
+        eof_ = true;
+        return false;
     }
+    const std::size_t kept = end_ - keep;
+    char* start = next.bytes.get() + ReadAhead::kHeadroom - kept;
+    if (kept > 0)
+        std::memcpy(start, data_ + keep, kept);
+    ahead_->recycle(std::exchange(chunk_, std::move(next)));
+    data_ = start;
+    pos_ -= keep;
+    end_ = kept + chunk_.length;
+    return true;
 }
 
 // Makes at least one byte available at pos_; false at the end of the file.
@@ -129,7 +131,7 @@ bool FieldReader::fill()
             if (!skipLf_)
                 return true;
             skipLf_ = false;
-            if (buffer_[pos_] == '\n')
+            if (data_[pos_] == '\n')
                 ++pos_;
             continue;
         }
@@ -147,7 +149,7 @@ void FieldReader::consumeDelimiter()
 {
     if (pos_ >= end_)
         return;  // the end of the file ended the field
-    const char delimiter = buffer_[pos_++];
+    const char delimiter = data_[pos_++];
     if (delimiter == '\r') {
         ++line_;
         skipLf_ = true;
@@ -160,8 +162,8 @@ void FieldReader::consumeDelimiter()
 void FieldReader::appendUntil(const bool* stops)
 {
     while (fill()) {
-        const char* start = buffer_.data() + pos_;
-        const char* stop = buffer_.data() + end_;
+        const char* start = data_ + pos_;
+        const char* stop = data_ + end_;
         const char* p = start;
         while (p < stop && !stops[static_cast<unsigned char>(*p)])
             ++p;
@@ -177,7 +179,7 @@ std::string_view FieldReader::readQuoted()
     field_.clear();
     ++pos_;
     appendUntil(kQuotedEnd.data());
-    if (fill() && buffer_[pos_] == '"')
+    if (fill() && data_[pos_] == '"')
         ++pos_;
     appendUntil(kFieldEnd.data());
     fill();
@@ -190,37 +192,35 @@ std::string_view FieldReader::readField()
     if (!fill())
         throw FileError(FailureKind::ReadPastEnd, name_, line_);
     fieldLine_ = line_;
-    while (fill() && buffer_[pos_] == ' ')
+    while (fill() && data_[pos_] == ' ')
         ++pos_;
-    if (pos_ < end_ && buffer_[pos_] == '"')
+    if (pos_ < end_ && data_[pos_] == '"')
         return readQuoted();
 
     // Most fields lie whole in the buffer and are handed out as views into it.
     std::size_t start = pos_;
     std::size_t scanned = pos_;
     for (;;) {
-        const char* end = findFieldEnd(buffer_.data() + scanned, buffer_.data() + end_);
-        scanned = static_cast<std::size_t>(end - buffer_.data());
+        const char* end = findFieldEnd(data_ + scanned, data_ + end_);
+        scanned = static_cast<std::size_t>(end - data_);
         if (scanned < end_ || eof_)
             break;
-        if (start == 0 && end_ == buffer_.size()) {
-            // A field longer than the buffer: gather it in field_.
-            field_.assign(buffer_.data(), end_);
+        if (end_ - start > ReadAhead::kHeadroom) {
+            // A long field would not fit in front of the next chunk: gather it in field_.
+            field_.assign(data_ + start, end_ - start);
             pos_ = end_;
             appendUntil(kFieldEnd.data());
             fill();
             consumeDelimiter();
             return field_;
         }
-        const std::size_t shift = start;
-        const bool more = refill(start);
+        if (!refill(start))
+            break;  // the end of the file ends the field
+        scanned -= start;
         start = 0;
-        scanned -= shift;
-        if (!more)
-            break;
     }
     pos_ = scanned;
-    const std::string_view field(buffer_.data() + start, scanned - start);
+    const std::string_view field(data_ + start, scanned - start);
     consumeDelimiter();
     return field;
 }

@@ -3,12 +3,14 @@
 // or a lone CR); blanks before a field are skipped; a field that opens with a double quote
 // runs to the closing quote on the same line, commas included, and what follows that quote
 // up to the next delimiter is appended as it stands. Fields are code page 932 bytes, as read.
-// The file is streamed through a fixed buffer; only the current field is held.
+// The file is streamed, read ahead on a thread of its own; only the current field is held.
+
+#include "read_ahead.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class FieldReader {
 public:
@@ -44,7 +46,10 @@ private:
     void consumeDelimiter();
 
     int fd_ = -1;
-    std::vector<char> buffer_;
+    std::unique_ptr<ReadAhead> ahead_;
+    ReadAhead::Chunk chunk_;  // the chunk data_ points into
+    std::string bytes_;       // what openBytes() reads
+    char* data_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool eof_ = true;

@@ -6,15 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> readAll(std::string bytes)
+// The fields of `bytes`, read from memory, or from a file in `folder` when one is given.
+std::vector<std::string> readAll(std::string bytes, const std::filesystem::path& folder = {})
 {
     FieldReader reader;
-    reader.openBytes(std::move(bytes), "test.txt");
+    if (folder.empty()) {
+        reader.openBytes(std::move(bytes), "test.txt");
+    } else {
+        std::ofstream(folder / "test.txt", std::ios::binary) << bytes;
+        reader.open(folder / "test.txt", "test.txt");
+    }
     std::vector<std::string> fields;
     while (!reader.atEnd())
         fields.emplace_back(reader.readField());
@@ -22,8 +29,9 @@ std::vector<std::string> readAll(std::string bytes)
 }
 
 using Fields = std::vector<std::string>;
+using FieldReaderFile = ScratchFolder;
 
-TEST(FieldReader, FieldRules)
+TEST_F(FieldReaderFile, FieldRules)
 {
     struct Row {
         std::string in;
@@ -54,6 +62,7 @@ TEST(FieldReader, FieldRules)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);
         EXPECT_EQ(readAll(row.in), row.out);
+        EXPECT_EQ(readAll(row.in, folder_), row.out);
     }
 }
 
@@ -97,8 +106,6 @@ TEST(FieldReader, CountsLinesOfAllThreeEnds)
     EXPECT_EQ(lines, (std::vector<long>{1, 2, 3, 4, 4}));
 }
 
-using FieldReaderFile = ScratchFolder;
-
 TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
 {
     // Fields of every length around the 256 KiB buffer, with a CR LF split over a boundary.
@@ -115,6 +122,35 @@ TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
     while (!reader.atEnd())
         fields.emplace_back(reader.readField());
     EXPECT_EQ(fields, expected);
+}
+
+TEST_F(FieldReaderFile, FileReadsLikeBytes)
+{
+    // Random text made of delimiters, blanks, quotes and letters, with some very long lines,
+    // read from a file (in chunks) and from memory, must give the same fields and lines.
+    std::mt19937 random(7);
+    const std::string alphabet = ",,\r\n\r\n  \"\"abcdef\x95\x5C";
+    std::string bytes;
+    while (bytes.size() < 3'000'000) {
+        if (random() % 30000 == 0)
+            bytes += std::string(70'000 + random() % 300'000, 'L');
+        bytes += alphabet[random() % alphabet.size()];
+    }
+    put("random.txt", bytes);
+    FieldReader fromFile;
+    FieldReader fromBytes;
+    fromFile.open(folder_ / "random.txt", "random.txt");
+    fromBytes.openBytes(bytes, "random.txt");
+    long fields = 0;
+    while (!fromBytes.atEnd()) {
+        ASSERT_FALSE(fromFile.atEnd()) << "field " << fields;
+        const std::string expected(fromBytes.readField());
+        ASSERT_EQ(fromFile.readField(), expected) << "field " << fields;
+        ASSERT_EQ(fromFile.line(), fromBytes.line());
+        ++fields;
+    }
+    EXPECT_TRUE(fromFile.atEnd());
+    EXPECT_GT(fields, 100000);
 }
 
 TEST_F(FieldReaderFile, OpenFailuresNameTheFile)

@@ -1,0 +1,48 @@
+#pragma once
+// Reads a file ahead of its reader, chunk by chunk, on a thread of its own, so that the
+// system's copying runs beside the parsing of the chunk before. Each chunk has room in front
+// of its bytes, where the reader can put the unfinished end of the chunk before it.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ReadAhead {
+public:
+    static constexpr std::size_t kHeadroom = 64 * 1024;
+    static constexpr std::size_t kChunkSize = 256 * 1024;
+
+    // `length` bytes of the file stand at bytes.get() + kHeadroom.
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t length = 0;
+    };
+
+    explicit ReadAhead(int fd);
+    ~ReadAhead();  // stops the thread; never throws
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The file's next chunk, into `chunk`; its length is 0 at the end of the file. Returns the
+    // errno of a failed read, or 0.
+    int next(Chunk& chunk);
+    // Takes back a chunk that is done with, for reuse.
+    void recycle(Chunk chunk);
+
+private:
+    void run();
+
+    int fd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Chunk> ready_;
+    std::vector<Chunk> spare_;
+    bool stopping_ = false;
+    bool atEnd_ = false;
+    int error_ = 0;
+    std::thread thread_;
+};
