@@ -21,7 +21,7 @@ const QString kMincho = QStringLiteral("ＭＳ Ｐ明朝");
 
 // Scratch texts longer than this are shown cut short and read-only: a person cannot work
 // with megabytes in a text box, and showing them would cost more than the run itself.
-constexpr std::size_t kScratchShownBytes = 1 << 20;
+constexpr std::size_t kScratchShownBytes = 64 * 1024;
 
 // Processing window events costs far more than a field; a person cannot tell 10 ms apart.
 constexpr auto kEventInterval = std::chrono::milliseconds(10);

@@ -307,6 +307,22 @@ private slots:
         QVERIFY(QFile::exists(sample.path("202612_1.html")));
     }
 
+    void largeScratchTextsAreShownCutShort()
+    {
+        SampleFolder sample;
+        std::string diary = "<date>\r\n20261212x\r\n";
+        for (int i = 0; i < 5000; ++i)
+            diary += "line " + std::to_string(i) + " of a long day\r\n";
+        writeFile(sample.path("mirelta.txt"), diary);
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        control<QPushButton>(form, "re_mirelta")->click();
+        auto* text3 = control<QPlainTextEdit>(form, "Text3");
+        QVERIFY(text3->isReadOnly());
+        QVERIFY(text3->toPlainText().endsWith("バイトを表示）"));
+        QVERIFY(readFile(sample.path("index.html")).find("line 4999 of a long day\r\n") != std::string::npos);
+    }
+
     void startUpFailureIsReported()
     {
         SampleFolder sample;

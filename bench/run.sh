@@ -27,9 +27,6 @@ for round in $(seq "$rounds"); do
   timed sh -c 'cat mirelta.txt > page && sync page && cat page > /dev/null' | cut -d' ' -f1 >>floor.times
   read -r seconds kb < <(timed "$mirelta" --batch)
   echo "$seconds" >>mirelta.times; echo "$kb" >>mirelta.rss
-  if [ -x "$OLDPWD/$build/bench/window_run" ]; then
-    QT_QPA_PLATFORM=offscreen timed "$OLDPWD/$build/bench/window_run" . | cut -d' ' -f1 >>window.times
-  fi
 done
 for round in 1 2 3; do
   timed sh -c "LC_ALL=C awk -f '$OLDPWD/bench/convert.awk' mirelta.txt > awk.html" | cut -d' ' -f1 >>awk.times
@@ -44,8 +41,7 @@ echo "floor:          $floor s"
 echo "mirelta batch:  $batch s   ($(awk "BEGIN { printf \"%.2f\", $batch / $floor }") x the floor)"
 echo "awk conversion: $awkt s   (mirelta is $(awk "BEGIN { printf \"%.1f\", $awkt / $batch }") x faster)"
 echo "peak memory:    $((rss / 1024)) MiB"
-if [ -s window.times ]; then
-  window=$(median <window.times)
-  echo "window run:     $window s   ($(awk "BEGIN { printf \"%+.0f%%\", ($window / $batch - 1) * 100 }") against batch)"
+if [ -x "$OLDPWD/$build/bench/window_run" ]; then
+  echo "in one process: $(QT_QPA_PLATFORM=offscreen "$OLDPWD/$build/bench/window_run" . "$rounds" 2>&1 | grep '^batch')"
 fi
 cd / && rm -rf "$folder"
