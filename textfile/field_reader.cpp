@@ -123,8 +123,7 @@ bool FieldReader::refill(std::size_t keep)
     return true;
 }
 
-// Makes at least one byte available at pos_; false at the end of the file.
-bool FieldReader::fill()
+bool FieldReader::fillSlow()
 {
     for (;;) {
         if (pos_ < end_) {
@@ -140,11 +139,6 @@ bool FieldReader::fill()
     }
 }
 
-bool FieldReader::atEnd()
-{
-    return !fill();
-}
-
 void FieldReader::consumeDelimiter()
 {
     if (pos_ >= end_)
@@ -152,7 +146,10 @@ void FieldReader::consumeDelimiter()
     const char delimiter = data_[pos_++];
     if (delimiter == '\r') {
         ++line_;
-        skipLf_ = true;
+        if (pos_ < end_)
+            pos_ += data_[pos_] == '\n' ? 1 : 0;
+        else
+            skipLf_ = true;  // the LF, if any, is in the next chunk
     } else if (delimiter == '\n') {
         ++line_;
     }
@@ -192,8 +189,8 @@ std::string_view FieldReader::readField()
     if (!fill())
         throw FileError(FailureKind::ReadPastEnd, name_, line_);
     fieldLine_ = line_;
-    while (fill() && data_[pos_] == ' ')
-        ++pos_;
+    while (data_[pos_] == ' ' && (++pos_ < end_ || fill()))
+        ;
     if (pos_ < end_ && data_[pos_] == '"')
         return readQuoted();
 

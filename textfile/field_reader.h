@@ -27,7 +27,7 @@ public:
     void close();
 
     // True when nothing remains to be read.
-    bool atEnd();
+    bool atEnd() { return !fill(); }
     // The next field; valid until the next read, open or close. Throws FileError (ReadPastEnd)
     // at the end, or (ReadFailed) when the system cannot read the file.
     std::string_view readField();
@@ -39,7 +39,9 @@ public:
     long nextLine() const { return line_; }
 
 private:
-    bool fill();
+    // Makes at least one byte available at pos_; false at the end of the file.
+    bool fill() { return (pos_ < end_ && !skipLf_) || fillSlow(); }
+    bool fillSlow();
     bool refill(std::size_t keep);
     void appendUntil(const bool* stops);
     std::string_view readQuoted();
