@@ -1,0 +1,296 @@
+// Faults around a real `mirelta --batch` run: missing, unreadable and misplaced inputs, an
+// unwritable folder, a full disk, a run ended by a signal, and hostile diaries. After each run
+// the exit status is 0 or 1 (130/143 when ended), never a crash; a failure names its file; the
+// old pages are byte for byte as they were unless the run succeeded; no temporary file is
+// left; nothing outside the working folder changed.
+
+#include "test_files.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMonthPage = "202612_1.html";
+const char* const kInputs[] = {"mirelta.txt", "header_tuki.txt", "footer_tuki.txt",
+                               "header_index.txt", "footer_index.txt", "tuki.txt"};
+
+struct Options {
+    bool unprivileged = false;    // run as "nobody" when the tests run as root
+    rlim_t fileSizeLimit = 0;     // bytes; 0 for none
+    std::chrono::milliseconds endAfter{-1};
+    int endSignal = SIGTERM;
+};
+
+struct Outcome {
+    int status = -1;  // exit status, or 128 + signal
+    std::string err;
+};
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every file below `top` with its bytes (folders as "<folder>"), to see what a run changed.
+std::map<std::string, std::string> snapshot(const fs::path& top)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        const std::string name = fs::relative(entry.path(), top).string();
+        std::error_code error;
+        if (entry.is_directory(error))
+            files[name] = "<folder>";
+        else if (::access(entry.path().c_str(), R_OK) == 0)
+            files[name] = readAll(entry.path());
+        else
+            files[name] = "<unreadable>";
+    }
+    return files;
+}
+
+Outcome runMirelta(const fs::path& folder, const fs::path& logs, const Options& options)
+{
+    const bool dropPrivileges = options.unprivileged && ::geteuid() == 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open((logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open((logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (options.fileSizeLimit > 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(120);
+        ::execl(MIRELTA_BINARY, "mirelta", "--batch", "-C", folder.c_str(), static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    if (options.endAfter.count() >= 0) {
+        std::this_thread::sleep_for(options.endAfter);
+        ::kill(child, options.endSignal);
+    }
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    outcome.err = readAll(logs / "err");
+    return outcome;
+}
+
+class Fault : public ScratchFolder {
+protected:
+    Fault()
+    {
+        fs::create_directories(work_);
+        fs::create_directories(logs_);
+        for (const auto& entry : fs::directory_iterator(MIRELTA_EXAMPLES))
+            fs::copy_file(entry.path(), work_ / entry.path().filename());
+        write(kMonthPage, "old month page\r\n");
+        write("index.html", "old index\r\n");
+    }
+
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(work_ / name, std::ios::binary) << bytes;
+    }
+
+    // Lets the unprivileged user write the working folder and read its files.
+    void handOverToUnprivilegedUser() const
+    {
+        if (::geteuid() != 0)
+            return;
+        for (const auto& entry : fs::recursive_directory_iterator(work_))
+            [[maybe_unused]] int ignored = ::chown(entry.path().c_str(), 65534, 65534);
+        [[maybe_unused]] int ignored = ::chown(work_.c_str(), 65534, 65534);
+    }
+
+    // Runs mirelta and checks what must hold whatever happened. `allowed`: the exit statuses
+    // this case may end with; `named`: what a failure's message must name.
+    Outcome check(const Options& options, std::initializer_list<int> allowed, const std::string& named = {})
+    {
+        const auto before = snapshot(folder_);
+        const Outcome outcome = runMirelta(work_, logs_, options);
+        auto after = snapshot(folder_);
+        const std::string stderrText = outcome.err;
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), outcome.status), allowed.end())
+            << "exit status " << outcome.status << "\n" << stderrText;
+        if (outcome.status == 1 && !named.empty()) {
+            EXPECT_NE(stderrText.find(named), std::string::npos) << stderrText;
+        }
+        if (outcome.status == 0) {
+            EXPECT_NE(after["work/" + kMonthPage], "old month page\r\n");
+            EXPECT_NE(after["work/index.html"], "old index\r\n");
+            after["work/" + kMonthPage] = before.at("work/" + kMonthPage);
+            after["work/index.html"] = before.at("work/index.html");
+        }
+        after["logs/out"] = before.count("logs/out") ? before.at("logs/out") : "";
+        after["logs/err"] = before.count("logs/err") ? before.at("logs/err") : "";
+        auto expected = before;
+        expected["logs/out"] = after["logs/out"];
+        expected["logs/err"] = after["logs/err"];
+        EXPECT_EQ(after, expected) << "the run changed files it must not (status " << outcome.status << ")";
+        return outcome;
+    }
+
+    fs::path work_ = folder_ / "work";
+    fs::path logs_ = folder_ / "logs";
+};
+
+TEST_F(Fault, SampleRunSucceeds)
+{
+    check({}, {0});
+}
+
+TEST_F(Fault, MissingInputs)
+{
+    for (const char* input : kInputs) {
+        SCOPED_TRACE(input);
+        const std::string bytes = readAll(work_ / input);
+        fs::remove(work_ / input);
+        check({}, {1}, input);
+        write(input, bytes);
+    }
+}
+
+TEST_F(Fault, InputsThatAreFolders)
+{
+    for (const char* input : kInputs) {
+        SCOPED_TRACE(input);
+        const std::string bytes = readAll(work_ / input);
+        fs::remove(work_ / input);
+        fs::create_directory(work_ / input);
+        check({}, {1}, input);
+        fs::remove(work_ / input);
+        write(input, bytes);
+    }
+}
+
+TEST_F(Fault, UnreadableInputs)
+{
+    handOverToUnprivilegedUser();
+    for (const char* input : kInputs) {
+        SCOPED_TRACE(input);
+        fs::permissions(work_ / input, fs::perms::none);
+        check({.unprivileged = true}, {1}, input);
+        fs::permissions(work_ / input, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                           fs::perms::others_read);
+    }
+}
+
+TEST_F(Fault, FolderNotWritable)
+{
+    if (::geteuid() != 0)
+        fs::permissions(work_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    check({.unprivileged = true}, {1}, kMonthPage);
+    fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add);
+}
+
+TEST_F(Fault, DiskFullDuringTheMonthPage)
+{
+    std::string diary = readAll(work_ / "mirelta.txt");
+    for (int i = 0; i < 20000; ++i)
+        diary += "<par>\r\nA line of the diary that fills the disk.\r\n";
+    write("mirelta.txt", diary);
+    check({.fileSizeLimit = 200'000}, {1}, kMonthPage);
+}
+
+TEST_F(Fault, DiskFullDuringTheIndexPage)
+{
+    std::string months;
+    for (int i = 0; i < 20000; ++i)
+        months += "<li>a long month list</li>\r\n";
+    write("tuki.txt", months);
+    check({.fileSizeLimit = 200'000}, {1}, "index.html");
+}
+
+TEST_F(Fault, EndedAtManyPoints)
+{
+    std::string diary;
+    for (int day = 1; day <= 31; ++day) {
+        diary += "<date>\r\n202612" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "x\r\n";
+        for (int i = 0; i < 6000; ++i)
+            diary += "<par>\r\nSome text of the day, long enough to take a while to write.\r\n";
+    }
+    write("mirelta.txt", diary);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runMirelta(work_, logs_, {}).status, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    write(kMonthPage, "old month page\r\n");
+    write("index.html", "old index\r\n");
+    int ended = 0;
+    for (int step = 0; step <= 10; ++step) {
+        const auto after = whole * step / 10;
+        SCOPED_TRACE(after.count());
+        const int signal = step % 2 ? SIGINT : SIGTERM;
+        const Outcome outcome = check({.endAfter = after, .endSignal = signal}, {0, 128 + signal});
+        if (outcome.status == 0) {
+            write(kMonthPage, "old month page\r\n");
+            write("index.html", "old index\r\n");
+        } else {
+            ++ended;
+        }
+    }
+    EXPECT_GT(ended, 1);  // the earlier points end the run whatever the machine
+}
+
+TEST_F(Fault, HostileDiaries)
+{
+    struct Row {
+        const char* what;
+        std::string diary;
+        std::initializer_list<int> allowed;
+        std::string named;
+    } rows[] = {
+        {"only markers", "<date>\r\n<par>\r\n<date>\r\n<date>\r\n<par>\r\n", {0, 1}, "mirelta.txt"},
+        {"NUL in content", std::string("<date>\r\n20261203x\r\n<par>\r\na\0b\r\n", 30), {0}, ""},
+        {"NUL in the date", std::string("<date>\r\n2026\0" "12x\r\n", 17), {1}, ""},
+        {"date ../../x", "<date>\r\n../../x\r\n", {1}, ""},
+        {"date a/b", "<date>\r\na/b\r\n", {1}, ""},
+        {"date a\\b", "<date>\r\na\\b\r\n", {1}, ""},
+        {"date /etc/x", "<date>\r\n/etc/x\r\n", {1}, ""},
+        {"date marker last", "<date>\r\n20261203x\r\n<date>\r\n", {1}, "mirelta.txt"},
+        {"paragraph before a date", "<date>,20261203x\r\n", {0}, ""},
+        {"empty", "", {1}, "mirelta.txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write("mirelta.txt", row.diary);
+        check({}, row.allowed, row.named);
+        fs::remove(work_ / kMonthPage);
+        write(kMonthPage, "old month page\r\n");
+        write("index.html", "old index\r\n");
+        for (const auto& entry : fs::directory_iterator(work_))
+            if (entry.path().filename() != kMonthPage && entry.path().extension() == ".html" &&
+                entry.path().filename() != "index.html" && entry.path().filename() != "202611_1.html")
+                fs::remove(entry.path());
+    }
+}
+
+TEST_F(Fault, PreviousMonthsPage)
+{
+    // The sample's last day is the 3rd, so the index reaches into November's page.
+    write("202611_1.html", "<h4><a name=\"2026-11-29\">cut short</a>\r\ntext\r\n");
+    check({}, {1}, "202611_1.html");
+    fs::remove(work_ / "202611_1.html");
+    check({}, {0});
+}
+
+}  // namespace
