@@ -256,8 +256,16 @@ private slots:
         QVERIFY2(index.find("<hr>\r\ntyped&#x1F600;\r\n") != std::string::npos, index.c_str());
     }
 
-    void endDuringALargeRunKeepsTheOldPages()
+    void endingDuringALargeRunKeepsTheOldPages_data()
     {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("end button") << false;
+        QTest::newRow("closing the window") << true;
+    }
+
+    void endingDuringALargeRunKeepsTheOldPages()
+    {
+        QFETCH(bool, byClosing);
         SampleFolder sample;
         std::string diary;
         for (int day = 1; day <= 28; ++day)
@@ -270,16 +278,21 @@ private slots:
         const QStringList before = sample.names();
         Form1 form(sample.folder());
         form.processEventsAtEveryPoint();
+        form.show();
         QVERIFY(!form.Form_Load().has_value());
         int statusBeforeEnd = 0;
         QTimer::singleShot(0, &form, [&] {
             statusBeforeEnd = form.statusLog().count("\r\n");
-            control<QPushButton>(form, "end")->click();
+            if (byClosing)
+                form.close();
+            else
+                control<QPushButton>(form, "end")->click();
         });
         control<QPushButton>(form, "re_mirelta")->click();
         QCOMPARE(statusBeforeEnd, 5);  // ended during the conversion
         QCOMPARE(form.statusLog().count("\r\n"), 5);
         QVERIFY(!form.isRunning());
+        QVERIFY(!form.isVisible());
         QCOMPARE(readFile(sample.path("202612_1.html")), std::string("old month page\r\n"));
         QCOMPARE(readFile(sample.path("index.html")), std::string("old index\r\n"));
         QCOMPARE(sample.names(), before);

@@ -6,7 +6,7 @@
 
 class RunHost;
 struct RunState;
-struct ScratchTexts;
+class ScratchTexts;
 
 // Every run starts from the files: year and month are read again from mirelta.txt, day,
 // weekday and paragraph counter start empty, and both scratch texts are emptied.

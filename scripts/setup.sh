@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
-          fonts-ipafont-gothic fonts-ipafont-mincho clang libclang-rt-14-dev time)
+          fonts-ipafont-gothic fonts-ipafont-mincho clang libclang-rt-14-dev time eatmydata)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -70,8 +70,16 @@ void FieldReader::open(const std::filesystem::path& path, std::string name)
         throw FileError(FailureKind::NotAFile, name_);
     }
     fd_ = fd;
-    ahead_ = std::make_unique<ReadAhead>(fd_);
-    eof_ = false;
+    // The first chunk is read here; only a file longer than that is read ahead on a thread.
+    int error = 0;
+    chunk_ = ReadAhead::readNow(fd_, error);
+    if (error != 0)
+        throw FileError(FailureKind::ReadFailed, name_, 0, std::strerror(error));
+    data_ = chunk_.bytes.get() + ReadAhead::kHeadroom;
+    end_ = chunk_.length;
+    eof_ = chunk_.length < ReadAhead::kChunkSize;
+    if (!eof_)
+        ahead_ = std::make_unique<ReadAhead>(fd_);
 }
 
 void FieldReader::openBytes(std::string bytes, std::string name)

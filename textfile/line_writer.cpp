@@ -53,7 +53,6 @@ void LineWriter::open(const std::filesystem::path& folder, std::string name)
         }
     }
     buffer_ = {std::make_unique_for_overwrite<char[]>(kBufferSize), 0, kBufferSize};
-    writer_ = std::make_unique<BackgroundWriter>(fd_);
     closed_ = false;
 }
 
@@ -63,10 +62,15 @@ void LineWriter::check(int error)
         throw systemError(FailureKind::WriteFailed, name_, error);
 }
 
+// Hands the full buffer to the writing thread, started with the first one: a page that fits
+// in one buffer is written without a thread.
 void LineWriter::submit()
 {
-    if (buffer_.size > 0)
-        check(writer_->submit(buffer_));
+    if (buffer_.size == 0)
+        return;
+    if (!writer_)
+        writer_ = std::make_unique<BackgroundWriter>(fd_);
+    check(writer_->submit(buffer_));
 }
 
 void LineWriter::write(std::string_view bytes)
@@ -105,13 +109,24 @@ void LineWriter::close()
 {
     if (fd_ < 0 || closed_)
         return;
-    submit();
-    check(writer_->drain());
-    writer_.reset();  // the file stays open until sync()
+    if (writer_) {
+        submit();
+        check(writer_->drain());
+        writer_.reset();  // the file stays open until sync()
+        // The wait for the disk overlaps with what the run does next.
+        syncThread_ = std::thread([this, fd = fd_] { syncError_ = ::fsync(fd) == 0 ? 0 : errno; });
+    } else {
+        for (std::size_t done = 0; done < buffer_.size;) {
+            const ssize_t wrote = ::write(fd_, buffer_.bytes.get() + done, buffer_.size - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote < 0)
+                throw systemError(FailureKind::WriteFailed, name_, errno);
+            done += static_cast<std::size_t>(wrote);
+        }
+    }
     buffer_ = {};
     closed_ = true;
-    // The wait for the disk overlaps with what the run does next.
-    syncThread_ = std::thread([this, fd = fd_] { syncError_ = ::fsync(fd) == 0 ? 0 : errno; });
 }
 
 void LineWriter::sync()
@@ -119,7 +134,10 @@ void LineWriter::sync()
     if (fd_ < 0)
         return;
     close();
-    syncThread_.join();
+    if (syncThread_.joinable())
+        syncThread_.join();
+    else
+        syncError_ = ::fsync(fd_) == 0 ? 0 : errno;
     const int fd = fd_;
     fd_ = -1;
     const int closeError = ::close(fd) == 0 ? 0 : errno;

@@ -36,6 +36,23 @@ int ReadAhead::next(Chunk& chunk)
     return error_;
 }
 
+ReadAhead::Chunk ReadAhead::readNow(int fd, int& error)
+{
+    Chunk chunk{std::make_unique_for_overwrite<char[]>(kHeadroom + kChunkSize), 0};
+    error = 0;
+    while (chunk.length < kChunkSize) {
+        const ssize_t got = ::read(fd, chunk.bytes.get() + kHeadroom + chunk.length, kChunkSize - chunk.length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        chunk.length += static_cast<std::size_t>(got);
+    }
+    return chunk;
+}
+
 void ReadAhead::recycle(Chunk chunk)
 {
     if (!chunk.bytes)

@@ -11,10 +11,15 @@
 #include <thread>
 #include <vector>
 
+// The fuzzing build reads in small chunks, so that small inputs cross many chunk boundaries.
+#ifndef MIRELTA_READ_CHUNK
+#define MIRELTA_READ_CHUNK (256 * 1024)
+#endif
+
 class ReadAhead {
 public:
-    static constexpr std::size_t kHeadroom = 64 * 1024;
-    static constexpr std::size_t kChunkSize = 256 * 1024;
+    static constexpr std::size_t kChunkSize = MIRELTA_READ_CHUNK;
+    static constexpr std::size_t kHeadroom = kChunkSize / 4;
 
     // `length` bytes of the file stand at bytes.get() + kHeadroom.
     struct Chunk {
@@ -22,6 +27,7 @@ public:
         std::size_t length = 0;
     };
 
+    // Reads `fd` from its current offset on.
     explicit ReadAhead(int fd);
     ~ReadAhead();  // stops the thread; never throws
     ReadAhead(const ReadAhead&) = delete;
@@ -32,6 +38,9 @@ public:
     int next(Chunk& chunk);
     // Takes back a chunk that is done with, for reuse.
     void recycle(Chunk chunk);
+
+    // Reads the next chunk of `fd` here and now; `error` receives the errno of a failed read.
+    static Chunk readNow(int fd, int& error);
 
 private:
     void run();

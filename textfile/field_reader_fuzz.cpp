@@ -1,0 +1,65 @@
+// libFuzzer: the field reader gives the same fields and lines from a file, read ahead in
+// (small, in this build) chunks, as from memory; the first input byte decides where the first
+// chunk boundary falls.
+#include "cp932.h"
+#include "field_reader.h"
+#include "read_ahead.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::filesystem::path scratchFile()
+{
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("field_reader_fuzz." + std::to_string(::getpid()));
+    return path;
+}
+
+void expect(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    // A first line of filler puts the first boundary between two chunks `data[0]` bytes (at
+    // most) into the rest.
+    const std::size_t into = std::min<std::size_t>(data[0], ReadAhead::kChunkSize - 2);
+    std::string bytes(ReadAhead::kChunkSize - 2 - into, 'x');
+    bytes += "\r\n";
+    bytes.append(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::ofstream(scratchFile(), std::ios::binary | std::ios::trunc) << bytes;
+
+    FieldReader fromBytes;
+    FieldReader fromFile;
+    fromBytes.openBytes(bytes, "fuzz");
+    fromFile.open(scratchFile(), "fuzz");
+    while (!fromBytes.atEnd()) {
+        expect(!fromFile.atEnd());
+        const std::string field(fromBytes.readField());
+        expect(fromFile.readField() == field);
+        expect(fromFile.line() == fromBytes.line());
+        expect(field.find_first_of("\r\n") == std::string::npos);
+        for (std::size_t n : {1u, 2u, 4u, 23u}) {
+            if (field.size() > 4096)
+                break;  // the filler line
+            const std::size_t count = cp932::charCount(field);
+            expect(cp932::charCount(cp932::firstChars(field, n)) == std::min(n, count));
+            expect(cp932::charCount(cp932::lastChars(field, n)) == std::min(n, count));
+        }
+    }
+    expect(fromFile.atEnd());
+    return 0;
+}
