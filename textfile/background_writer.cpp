@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t kMaxQueued = 4;
 constexpr std::uint64_t kWritebackStep = 8 << 20;
 
-int writeAll(int fd, const char* data, std::size_t size)
+}  // namespace
+
+int writeFully(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t done = ::write(fd, data, size);
@@ -24,8 +26,6 @@ int writeAll(int fd, const char* data, std::size_t size)
     }
     return 0;
 }
-
-}  // namespace
 
 BackgroundWriter::BackgroundWriter(int fd) : fd_(fd), thread_([this] { run(); }) {}
 
@@ -78,7 +78,7 @@ void BackgroundWriter::run()
         busy_ = true;
         lock.unlock();
 
-        int error = error_ == 0 ? writeAll(fd_, chunk.bytes.get(), chunk.size) : 0;
+        int error = error_ == 0 ? writeFully(fd_, chunk.bytes.get(), chunk.size) : 0;
         written_ += chunk.size;
         if (error == 0 && written_ - writebackStart >= kWritebackStep) {
             // Start this range on its way to disk, and wait for the one before it: this

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+// Writes all of [data, data + size) to `fd`; the errno of a failed write, or 0.
+int writeFully(int fd, const char* data, std::size_t size);
+
 class BackgroundWriter {
 public:
     // A buffer of bytes to write: `size` of `capacity` bytes are used.

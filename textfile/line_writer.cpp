@@ -116,14 +116,7 @@ void LineWriter::close()
         // The wait for the disk overlaps with what the run does next.
         syncThread_ = std::thread([this, fd = fd_] { syncError_ = ::fsync(fd) == 0 ? 0 : errno; });
     } else {
-        for (std::size_t done = 0; done < buffer_.size;) {
-            const ssize_t wrote = ::write(fd_, buffer_.bytes.get() + done, buffer_.size - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote < 0)
-                throw systemError(FailureKind::WriteFailed, name_, errno);
-            done += static_cast<std::size_t>(wrote);
-        }
+        check(writeFully(fd_, buffer_.bytes.get(), buffer_.size));
     }
     buffer_ = {};
     closed_ = true;
