@@ -267,7 +267,8 @@ TEST_F(Fault, HostileDiaries)
         {"date a\\b", "<date>\r\na\\b\r\n", {1}, ""},
         {"date /etc/x", "<date>\r\n/etc/x\r\n", {1}, ""},
         {"date marker last", "<date>\r\n20261203x\r\n<date>\r\n", {1}, "mirelta.txt"},
-        {"paragraph before a date", "<date>,20261203x\r\n", {0}, ""},
+        {"date marker and date on one line", "<date>,20261203x\r\n", {0}, ""},
+        {"paragraph before a date", "intro\r\n20261203x\r\n<par>\r\n", {1}, "mirelta.txt"},
         {"empty", "", {1}, "mirelta.txt"},
     };
     for (const Row& row : rows) {
