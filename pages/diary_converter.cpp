@@ -24,6 +24,7 @@ void DiaryConverter::convert()
             page::dayHeaderLine(line_, state.year, state.month, state.day, state.weekday);
             page_.writeLine(line_);
             state.paraNumber = "1";
+            anchorStale_ = true;
         } else {
             page_.writeLine(field);
         }
@@ -43,8 +44,12 @@ void DiaryConverter::takeDate(std::string_view dateField)
 void DiaryConverter::writeParagraphAnchor()
 {
     RunState& state = context_.state;
-    page::paragraphAnchorLine(line_, state.year, state.month, state.day, state.paraNumber);
-    page_.writeLine(line_);
+    if (anchorStale_) {
+        anchor_ = page::paragraphAnchorParts(state.year, state.month, state.day);
+        anchorStale_ = false;
+    }
+    page_.writeLine({anchor_.beforeNumber, state.paraNumber, anchor_.betweenNumbers, state.paraNumber,
+                     page::AnchorParts::kAfterNumbers});
     auto next = successor(state.paraNumber);
     if (!next)
         throw FileError(FailureKind::NotANumber, context_.input.name(), context_.input.line(),

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "page_lines.h"
+
 class LineWriter;
 struct RunContext;
 
@@ -25,4 +27,6 @@ private:
     RunContext& context_;
     LineWriter& page_;
     std::string line_;
+    page::AnchorParts anchor_;  // for the day of the last date marker
+    bool anchorStale_ = true;
 };

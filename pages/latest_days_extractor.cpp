@@ -27,6 +27,19 @@ bool isDayHeaderStart(std::string_view field)
     return field.starts_with(page::kDayHeaderStart);
 }
 
+// Whether the first four characters of `field` are `startText`. Start texts are made of
+// one-byte characters (digits and a sign), so no characters need counting: a shorter text must
+// be the whole field, one of four its start.
+bool keyIs(std::string_view field, std::string_view startText)
+{
+    for (char c : startText)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return cp932::firstChars(field, 4) == startText;
+    if (startText.size() < 4)
+        return field == startText;
+    return startText.size() == 4 && field.starts_with(startText);
+}
+
 std::optional<int> twoDigitValue(std::string_view key)
 {
     if (key.size() != 2 || key[0] < '0' || key[0] > '9' || key[1] < '0' || key[1] > '9')
@@ -107,7 +120,7 @@ void LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
 bool LatestDaysExtractor::passesDayRule(std::string_view field, std::string_view startText, DayRange range)
 {
     if (!isDayHeaderStart(field))
-        return cp932::firstChars(field, 4) == startText;
+        return keyIs(field, startText);
     RunState& state = context_.state;
     state.headKey = cp932::firstChars(field, kDayHeaderKeyChars);
     state.key = cp932::lastChars(state.headKey, 2);

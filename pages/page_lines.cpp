@@ -18,12 +18,20 @@ void dayHeaderLine(std::string& line, std::string_view year, std::string_view mo
     line.append(weekday).append(kWeekdayClose);
 }
 
+AnchorParts paragraphAnchorParts(std::string_view year, std::string_view month, std::string_view day)
+{
+    AnchorParts parts;
+    parts.beforeNumber.append("<p><a href=\"").append(year).append(month).append("_1.html#").append(day).append("-");
+    parts.betweenNumbers.append("\" name=\"").append(day).append("-");
+    return parts;
+}
+
 void paragraphAnchorLine(std::string& line, std::string_view year, std::string_view month, std::string_view day,
                          std::string_view paraNumber)
 {
-    line.assign("<p><a href=\"");
-    line.append(year).append(month).append("_1.html#").append(day).append("-").append(paraNumber);
-    line.append("\" name=\"").append(day).append("-").append(paraNumber).append("\">*</a>");
+    const AnchorParts parts = paragraphAnchorParts(year, month, day);
+    line.assign(parts.beforeNumber).append(paraNumber).append(parts.betweenNumbers).append(paraNumber);
+    line.append(AnchorParts::kAfterNumbers);
 }
 
 std::string monthHeadingItem(std::string_view month)

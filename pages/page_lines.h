@@ -31,6 +31,15 @@ std::string monthPageName(std::string_view year, std::string_view month);
 void dayHeaderLine(std::string& line, std::string_view year, std::string_view month, std::string_view day,
                    std::string_view weekday);
 
+// The parts of a paragraph anchor line that stay the same within a day:
+// <p><a href="YM_1.html#D-  N  " name="D-  N  ">*</a>
+struct AnchorParts {
+    std::string beforeNumber;
+    std::string betweenNumbers;
+    static constexpr std::string_view kAfterNumbers = "\">*</a>";
+};
+AnchorParts paragraphAnchorParts(std::string_view year, std::string_view month, std::string_view day);
+
 // <p><a href="YM_1.html#D-N" name="D-N">*</a>, written into `line`.
 void paragraphAnchorLine(std::string& line, std::string_view year, std::string_view month, std::string_view day,
                          std::string_view paraNumber);

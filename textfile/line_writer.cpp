@@ -99,6 +99,26 @@ void LineWriter::writeLine(std::string_view item)
     write("\r\n");
 }
 
+void LineWriter::writeLine(std::initializer_list<std::string_view> parts)
+{
+    std::size_t size = 2;
+    for (std::string_view part : parts)
+        size += part.size();
+    if (size > buffer_.capacity - buffer_.size) {
+        for (std::string_view part : parts)
+            write(part);
+        write("\r\n");
+        return;
+    }
+    char* end = buffer_.bytes.get() + buffer_.size;
+    for (std::string_view part : parts) {
+        std::memcpy(end, part.data(), part.size());
+        end += part.size();
+    }
+    std::memcpy(end, "\r\n", 2);
+    buffer_.size += size;
+}
+
 void LineWriter::writeLabelValueLine(std::string_view label, std::time_t when)
 {
     write(label);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ public:
 
     void write(std::string_view bytes);           // bytes as they stand
     void writeLine(std::string_view item);        // item, then CR LF
+    void writeLine(std::initializer_list<std::string_view> parts);  // the parts, then CR LF
     // The label, the time as "YYYY/MM/DD HH:MM:SS" (local time, no separator), then CR LF.
     void writeLabelValueLine(std::string_view label, std::time_t when);
 
