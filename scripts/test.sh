@@ -30,7 +30,7 @@ if [ "$seconds" -gt 0 ]; then
   done
 fi
 
-scripts/build.sh build-asan -DMIRELTA_SANITIZE=ON -DMIRELTA_WINDOW=OFF -DMIRELTA_BENCHMARKS=OFF
+scripts/build.sh build-asan -DMIRELTA_SANITIZE=ON -DMIRELTA_BENCHMARKS=OFF
 ctest --test-dir build-asan --output-on-failure -j2
 
 scripts/build.sh build

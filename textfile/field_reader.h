@@ -3,7 +3,8 @@
 // or a lone CR); blanks before a field are skipped; a field that opens with a double quote
 // runs to the closing quote on the same line, commas included, and what follows that quote
 // up to the next delimiter is appended as it stands. Fields are code page 932 bytes, as read.
-// The file is streamed, read ahead on a thread of its own; only the current field is held.
+// The file is streamed; a file larger than one chunk is read ahead on a thread of its own.
+// Only the current field is held.
 
 #include "read_ahead.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Writes one page line by line. The page goes to a temporary file beside its final name;
 // publish() puts it on disk and renames it over the final name. A page that is never published
-// leaves any old page untouched, and its temporary file is removed. The system calls that
-// write the page run on a thread of their own.
+// leaves any old page untouched, and its temporary file is removed. A page larger than one
+// buffer is written, and put on disk, by threads of its own while the run goes on.
 
 #include <cstdint>
 #include <ctime>
