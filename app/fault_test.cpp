@@ -262,6 +262,7 @@ TEST_F(Fault, HostileDiaries)
         {"only markers", "<date>\r\n<par>\r\n<date>\r\n<date>\r\n<par>\r\n", {0, 1}, "mirelta.txt"},
         {"NUL in content", std::string("<date>\r\n20261203x\r\n<par>\r\na\0b\r\n", 30), {0}, ""},
         {"NUL in the date", std::string("<date>\r\n2026\0" "12x\r\n", 17), {1}, ""},
+        {"NUL after a lead byte in the date", std::string("<date>\r\n20\x8C\0" "12x\r\n", 17), {1}, ""},
         {"date ../../x", "<date>\r\n../../x\r\n", {1}, ""},
         {"date a/b", "<date>\r\na/b\r\n", {1}, ""},
         {"date a\\b", "<date>\r\na\\b\r\n", {1}, ""},

@@ -63,7 +63,8 @@ TEST_F(MonthPage, NameFromTheSecondField)
 
 TEST_F(MonthPage, NamesThatLeaveTheFolderAreRefused)
 {
-    for (const std::string& second : std::vector<std::string>{"../../x", "a/b", "a\\b", std::string("ab\0c", 4), "/etc"}) {
+    for (const std::string& second : std::vector<std::string>{"../../x", "a/b", "a\\b", std::string("ab\0c", 4), "/etc",
+                                                               std::string("b>\x95\x5C\x8C\0x", 7)}) {
         SCOPED_TRACE(second);
         putTemplates();
         put("mirelta.txt", "<date>\r\n" + second + "\r\n");

@@ -23,12 +23,13 @@ std::string findPage(const std::filesystem::path& folder, const std::string& nam
     return {};
 }
 
-// The name comes from the diary, so it must not lead out of the working folder.
+// The name comes from the diary, so it must not lead out of the working folder. A NUL byte
+// ends a path wherever it stands, even after a lead byte, so it is looked for as a byte; a
+// backslash only counts as a character of its own (表 ends in the byte of a backslash).
 void checkPageName(const std::string& name)
 {
-    for (char unsafe : {'/', '\\', '\0'})
-        if (cp932::containsChar(name, unsafe))
-            throw FileError(FailureKind::UnsafePageName, name, 0, "「/」「\\」NUL は使えません");
+    if (name.find('\0') != std::string::npos || cp932::containsChar(name, '/') || cp932::containsChar(name, '\\'))
+        throw FileError(FailureKind::UnsafePageName, name, 0, "「/」「\\」NUL は使えません");
 }
 
 }  // namespace

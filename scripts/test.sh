@@ -22,9 +22,11 @@ if [ "$seconds" -gt 0 ]; then
     # eatmydata turns fsync into nothing: the fuzzed runs need no disk, and go much faster.
     TMPDIR=/dev/shm ASAN_OPTIONS=verify_asan_link_order=0 eatmydata "$binary" \
       -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$corpus/" \
-      "$corpus/$target" "${kept[@]}" 2>&1 | grep -E '^(stat::number_of_executed_units|==[0-9]+==|SUMMARY|Done)' || true
-    if ls "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* >/dev/null 2>&1; then
-      echo "the fuzzer found a failing input:"; ls "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* 2>/dev/null
+      "$corpus/$target" "${kept[@]}" >"$corpus/$target.log" 2>&1 || { cat "$corpus/$target.log"; exit 1; }
+    grep -E '^(stat::number_of_executed_units|Done)' "$corpus/$target.log" || true
+    found=$(find "$corpus" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \))
+    if [ -n "$found" ]; then
+      echo "the fuzzer found a failing input: $found"
       exit 1
     fi
   done
