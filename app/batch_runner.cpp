@@ -25,6 +25,9 @@ void catchEndingSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    // A reader of the messages that goes away (`mirelta --batch | head -1`) does not end the run.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace

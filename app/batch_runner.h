@@ -1,7 +1,7 @@
 #pragma once
 // Runs the start-up and one generation run without a window: each status message goes to
-// standard output as it comes, a failure to standard error. SIGINT and SIGTERM end the run at
-// its next event point, keeping the old pages.
+// standard output as it comes, a failure to standard error. SIGINT, SIGTERM and SIGHUP end the
+// run at its next event point, keeping the old pages.
 
 #include "run_host.h"
 
@@ -11,7 +11,7 @@ class BatchRunner : public RunHost {
 public:
     explicit BatchRunner(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    // Exit status: 0 done, 1 failed, 130 or 143 ended by SIGINT or SIGTERM.
+    // Exit status: 0 done, 1 failed, 128 + the signal when ended by one (130 SIGINT, 143 SIGTERM).
     int run();
 
     void appendStatus(std::string_view message) override;

@@ -47,6 +47,22 @@ std::string readAll(const fs::path& path)
 }
 
 // Every file below `top` with its bytes (folders as "<folder>"), to see what a run changed.
+// The names whose contents differ between two snapshots (the contents would be too long to show).
+std::string differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after)
+{
+    std::string names;
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name))
+            names += " added:" + name;
+        else if (before.at(name) != bytes)
+            names += " changed:" + name;
+    for (const auto& [name, bytes] : before)
+        if (!after.count(name))
+            names += " removed:" + name;
+    return names;
+}
+
 std::map<std::string, std::string> snapshot(const fs::path& top)
 {
     std::map<std::string, std::string> files;
@@ -67,6 +83,8 @@ Outcome runMirelta(const fs::path& folder, const fs::path& logs, const Options& 
 {
     const bool dropPrivileges = options.unprivileged && ::geteuid() == 0;
     const pid_t child = ::fork();
+    if (child < 0)
+        return {};  // status -1: no run
     if (child == 0) {
         const int out = ::open((logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open((logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -145,7 +163,8 @@ protected:
         auto expected = before;
         expected["logs/out"] = after["logs/out"];
         expected["logs/err"] = after["logs/err"];
-        EXPECT_EQ(after, expected) << "the run changed files it must not (status " << outcome.status << ")";
+        EXPECT_EQ(differences(expected, after), "") << "the run changed files it must not (status " << outcome.status
+                                                    << ")";
         return outcome;
     }
 
@@ -249,6 +268,48 @@ TEST_F(Fault, EndedAtManyPoints)
         }
     }
     EXPECT_GT(ended, 1);  // the earlier points end the run whatever the machine
+}
+
+TEST_F(Fault, KilledAtManyPoints)
+{
+    // A killed process cleans nothing up: the pages must never have had a name until the end.
+    std::string diary;
+    for (int day = 1; day <= 31; ++day) {
+        diary += "<date>\r\n202612" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "x\r\n";
+        for (int i = 0; i < 6000; ++i)
+            diary += "<par>\r\nSome text of the day, long enough to take a while to write.\r\n";
+    }
+    write("mirelta.txt", diary);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runMirelta(work_, logs_, {}).status, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    for (int step = 0; step <= 10; ++step) {
+        write(kMonthPage, "old month page\r\n");
+        write("index.html", "old index\r\n");
+        SCOPED_TRACE(step);
+        check({.endAfter = whole * step / 10, .endSignal = SIGKILL}, {0, 128 + SIGKILL});
+    }
+}
+
+TEST_F(Fault, ReaderOfTheMessagesGoesAway)
+{
+    // Standard output closed at once: the run still writes both pages.
+    const int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(const_cast<int*>(pipeEnds)), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipeEnds[1], 1);
+        ::close(pipeEnds[0]);
+        ::execl(MIRELTA_BINARY, "mirelta", "--batch", "-C", work_.c_str(), static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    EXPECT_NE(readAll(work_ / "index.html"), "old index\r\n");
 }
 
 TEST_F(Fault, HostileDiaries)

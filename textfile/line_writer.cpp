@@ -39,21 +39,37 @@ void LineWriter::open(const std::filesystem::path& folder, std::string name)
 {
     discard();
     name_ = std::move(name);
+    folder_ = folder;
     finalPath_ = folder / name_;
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0 && ::access("/proc/self/fd", X_OK) == 0) {
+        unnamed_ = true;
+        tempPath_ = "/proc/self/fd/" + std::to_string(fd_);
+    } else if (fd_ >= 0 || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        openNamed(folder);  // a file system without unnamed files
+    } else {
+        throw systemError(FailureKind::WriteFailed, name_, errno);
+    }
+    buffer_ = {std::make_unique_for_overwrite<char[]>(kBufferSize), 0, kBufferSize};
+    closed_ = synced_ = false;
+}
+
+void LineWriter::openNamed(const std::filesystem::path& folder)
+{
     // Hidden, so that a half-written page never shows among the pages.
     for (int attempt = 0;; ++attempt) {
         tempPath_ = folder / ("." + name_ + uniqueSuffix());
         fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0)
-            break;
+            return;
         const int err = errno;
         if (err != EEXIST || attempt > 100) {
             tempPath_.clear();
             throw systemError(FailureKind::WriteFailed, name_, err);
         }
     }
-    buffer_ = {std::make_unique_for_overwrite<char[]>(kBufferSize), 0, kBufferSize};
-    closed_ = false;
 }
 
 void LineWriter::check(int error)
@@ -144,25 +160,42 @@ void LineWriter::close()
 
 void LineWriter::sync()
 {
-    if (fd_ < 0)
+    if (fd_ < 0 || synced_)
         return;
     close();
     if (syncThread_.joinable())
         syncThread_.join();
     else
         syncError_ = ::fsync(fd_) == 0 ? 0 : errno;
-    const int fd = fd_;
-    fd_ = -1;
-    const int closeError = ::close(fd) == 0 ? 0 : errno;
-    check(syncError_ != 0 ? syncError_ : closeError);
+    check(syncError_);
+    synced_ = true;
 }
 
 void LineWriter::publish()
 {
     sync();
-    if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0)
+    if (unnamed_) {
+        // The page gets a hidden name only for the moment before it replaces the old one.
+        std::filesystem::path named;
+        for (int attempt = 0;; ++attempt) {
+            named = folder_ / ("." + name_ + uniqueSuffix());
+            if (::linkat(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            if (errno != EEXIST || attempt > 100)
+                throw systemError(FailureKind::WriteFailed, name_, errno);
+        }
+        if (std::rename(named.c_str(), finalPath_.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(named.c_str());
+            throw systemError(FailureKind::WriteFailed, name_, err);
+        }
+    } else if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
         throw systemError(FailureKind::WriteFailed, name_, errno);
+    }
     tempPath_.clear();
+    const int fd = fd_;
+    fd_ = -1;
+    check(::close(fd) == 0 ? 0 : errno);
 }
 
 void LineWriter::discard() noexcept
@@ -175,9 +208,10 @@ void LineWriter::discard() noexcept
     fd_ = -1;
     buffer_ = {};
     closed_ = false;
-    if (!tempPath_.empty())
+    if (!tempPath_.empty() && !unnamed_)
         ::unlink(tempPath_.c_str());
     tempPath_.clear();
+    unnamed_ = synced_ = false;
 }
 
 void syncFolder(const std::filesystem::path& folder)

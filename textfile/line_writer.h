@@ -1,7 +1,8 @@
 #pragma once
-// Writes one page line by line. The page goes to a temporary file beside its final name;
-// publish() puts it on disk and renames it over the final name. A page that is never published
-// leaves any old page untouched, and its temporary file is removed. A page larger than one
+// Writes one page line by line. The page goes to an unnamed file in the page's folder (where
+// the file system has none, a hidden temporary file); publish() puts it on disk, names it and
+// renames it over the final name. A page that is never published leaves any old page untouched
+// and nothing behind, even when the process is killed. A page larger than one
 // buffer is written, and put on disk, by threads of its own while the run goes on.
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     void close();
     // Waits until the page is on disk; throws FileError (WriteFailed).
     void sync();
+    // Whether the page is an unnamed file (that a killed process cannot leave behind).
+    bool isUnnamed() const { return unnamed_; }
     // Syncs the page and renames it over its final name; throws FileError on failure.
     void publish();
     // Removes the temporary file, if any.
@@ -49,11 +52,15 @@ public:
     bool isOpen() const { return fd_ >= 0 && !closed_; }
 
 private:
+    void openNamed(const std::filesystem::path& folder);
     void submit();
     void check(int error);
 
     int fd_ = -1;
     bool closed_ = false;
+    bool synced_ = false;
+    bool unnamed_ = false;
+    std::filesystem::path folder_;
     std::thread syncThread_;
     int syncError_ = 0;
     std::unique_ptr<BackgroundWriter> writer_;
