@@ -272,7 +272,9 @@ TEST_F(Fault, EndedAtManyPoints)
 
 TEST_F(Fault, KilledAtManyPoints)
 {
-    // A killed process cleans nothing up: the pages must never have had a name until the end.
+    // A killed process cleans nothing up: a page must never have had a name until it replaced
+    // the old one. Each page is then either the old one or the whole new one (a kill between
+    // the two renames, a matter of microseconds, leaves a new month page with the old index).
     std::string diary;
     for (int day = 1; day <= 31; ++day) {
         diary += "<date>\r\n202612" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "x\r\n";
@@ -280,15 +282,29 @@ TEST_F(Fault, KilledAtManyPoints)
             diary += "<par>\r\nSome text of the day, long enough to take a while to write.\r\n";
     }
     write("mirelta.txt", diary);
+    ::setenv("SOURCE_DATE_EPOCH", "1796000000", 1);  // every run writes the same pages
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(runMirelta(work_, logs_, {}).status, 0);
     const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const std::map<std::string, std::string> newPages = {{kMonthPage, readAll(work_ / kMonthPage)},
+                                                         {"index.html", readAll(work_ / "index.html")}};
+    const std::map<std::string, std::string> oldPages = {{kMonthPage, "old month page\r\n"},
+                                                         {"index.html", "old index\r\n"}};
     for (int step = 0; step <= 10; ++step) {
-        write(kMonthPage, "old month page\r\n");
-        write("index.html", "old index\r\n");
         SCOPED_TRACE(step);
-        check({.endAfter = whole * step / 10, .endSignal = SIGKILL}, {0, 128 + SIGKILL});
+        for (const auto& [name, bytes] : oldPages)
+            write(name, bytes);
+        const auto before = snapshot(work_);
+        const Outcome outcome = runMirelta(work_, logs_, {.endAfter = whole * step / 10, .endSignal = SIGKILL});
+        EXPECT_TRUE(outcome.status == 0 || outcome.status == 128 + SIGKILL) << outcome.status;
+        auto after = snapshot(work_);
+        for (const auto& [name, bytes] : oldPages) {
+            EXPECT_TRUE(after[name] == bytes || after[name] == newPages.at(name)) << name << " is neither old nor new";
+            after[name] = before.at(name);
+        }
+        EXPECT_EQ(differences(before, after), "");
     }
+    ::unsetenv("SOURCE_DATE_EPOCH");
 }
 
 TEST_F(Fault, ReaderOfTheMessagesGoesAway)
