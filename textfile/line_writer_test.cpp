@@ -36,6 +36,10 @@ TEST_F(LineWriterTest, UnpublishedPageLeavesOldPageAndNoTemporaryFile)
         page.writeLine(std::string(1 << 20, 'x'));
         page.close();
         EXPECT_TRUE(std::filesystem::exists(page.tempPath()));
+        // Where the file system has unnamed files, the folder shows nothing of the new page.
+        if (page.isUnnamed()) {
+            EXPECT_EQ(listing(), "page.html\n");
+        }
     }
     EXPECT_EQ(get("page.html"), "old page\r\n");
     EXPECT_EQ(listing(), "page.html\n");
