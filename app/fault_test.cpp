@@ -139,6 +139,24 @@ protected:
         [[maybe_unused]] int ignored = ::chown(work_.c_str(), 65534, 65534);
     }
 
+    // Puts a 12 MB diary in place and times a whole run over it (0 when the run fails), so that
+    // a run can be ended at chosen points of it.
+    std::chrono::milliseconds timeLargeRun()
+    {
+        std::string diary;
+        for (int day = 1; day <= 31; ++day) {
+            diary += "<date>\r\n202612" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "x\r\n";
+            for (int i = 0; i < 6000; ++i)
+                diary += "<par>\r\nSome text of the day, long enough to take a while to write.\r\n";
+        }
+        write("mirelta.txt", diary);
+        const auto start = std::chrono::steady_clock::now();
+        if (runMirelta(work_, logs_, {}).status != 0)
+            return std::chrono::milliseconds(0);
+        return std::max(std::chrono::milliseconds(1), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          std::chrono::steady_clock::now() - start));
+    }
+
     // Runs mirelta and checks what must hold whatever happened. `allowed`: the exit statuses
     // this case may end with; `named`: what a failure's message must name.
     Outcome check(const Options& options, std::initializer_list<int> allowed, const std::string& named = {})
@@ -242,16 +260,8 @@ TEST_F(Fault, DiskFullDuringTheIndexPage)
 
 TEST_F(Fault, EndedAtManyPoints)
 {
-    std::string diary;
-    for (int day = 1; day <= 31; ++day) {
-        diary += "<date>\r\n202612" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "x\r\n";
-        for (int i = 0; i < 6000; ++i)
-            diary += "<par>\r\nSome text of the day, long enough to take a while to write.\r\n";
-    }
-    write("mirelta.txt", diary);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(runMirelta(work_, logs_, {}).status, 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto whole = timeLargeRun();
+    ASSERT_GT(whole.count(), 0);
     write(kMonthPage, "old month page\r\n");
     write("index.html", "old index\r\n");
     int ended = 0;
@@ -275,17 +285,9 @@ TEST_F(Fault, KilledAtManyPoints)
     // A killed process cleans nothing up: a page must never have had a name until it replaced
     // the old one. Each page is then either the old one or the whole new one (a kill between
     // the two renames, a matter of microseconds, leaves a new month page with the old index).
-    std::string diary;
-    for (int day = 1; day <= 31; ++day) {
-        diary += "<date>\r\n202612" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "x\r\n";
-        for (int i = 0; i < 6000; ++i)
-            diary += "<par>\r\nSome text of the day, long enough to take a while to write.\r\n";
-    }
-    write("mirelta.txt", diary);
     ::setenv("SOURCE_DATE_EPOCH", "1796000000", 1);  // every run writes the same pages
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(runMirelta(work_, logs_, {}).status, 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto whole = timeLargeRun();
+    ASSERT_GT(whole.count(), 0);
     const std::map<std::string, std::string> newPages = {{kMonthPage, readAll(work_ / kMonthPage)},
                                                          {"index.html", readAll(work_ / "index.html")}};
     const std::map<std::string, std::string> oldPages = {{kMonthPage, "old month page\r\n"},
