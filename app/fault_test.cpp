@@ -79,9 +79,39 @@ std::map<std::string, std::string> snapshot(const fs::path& top)
     return files;
 }
 
+// The program, where an unprivileged user can run it: the build folder may lie below folders
+// that only root can enter, so a copy is made in a folder of its own.
+class UnprivilegedCopy {
+public:
+    UnprivilegedCopy()
+    {
+        std::string name = (fs::temp_directory_path() / "mirelta_fault_bin.XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr)
+            return;
+        folder_ = name;
+        fs::copy_file(MIRELTA_BINARY, folder_ / "mirelta");
+        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(folder_ / "mirelta", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                 fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~UnprivilegedCopy()
+    {
+        std::error_code error;
+        if (!folder_.empty())
+            fs::remove_all(folder_, error);
+    }
+    std::string path() const { return (folder_ / "mirelta").string(); }
+
+private:
+    fs::path folder_;
+};
+
 Outcome runMirelta(const fs::path& folder, const fs::path& logs, const Options& options)
 {
     const bool dropPrivileges = options.unprivileged && ::geteuid() == 0;
+    static const UnprivilegedCopy unprivilegedCopy;
+    const std::string binary = dropPrivileges ? unprivilegedCopy.path() : std::string(MIRELTA_BINARY);
     const pid_t child = ::fork();
     if (child < 0)
         return {};  // status -1: no run
@@ -97,7 +127,7 @@ Outcome runMirelta(const fs::path& folder, const fs::path& logs, const Options& 
         }
         if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(120);
-        ::execl(MIRELTA_BINARY, "mirelta", "--batch", "-C", folder.c_str(), static_cast<char*>(nullptr));
+        ::execl(binary.c_str(), "mirelta", "--batch", "-C", folder.c_str(), static_cast<char*>(nullptr));
         ::_exit(121);
     }
     if (options.endAfter.count() >= 0) {
@@ -116,8 +146,13 @@ class Fault : public ScratchFolder {
 protected:
     Fault()
     {
+        // Reachable by the unprivileged user whatever the umask.
+        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
         fs::create_directories(work_);
         fs::create_directories(logs_);
+        fs::permissions(work_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
         for (const auto& entry : fs::directory_iterator(MIRELTA_EXAMPLES))
             fs::copy_file(entry.path(), work_ / entry.path().filename());
         write(kMonthPage, "old month page\r\n");
