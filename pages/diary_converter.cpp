@@ -1,58 +1,70 @@
 #include "diary_converter.h"
 
-#include "cp932.h"
 #include "file_error.h"
-#include "line_writer.h"
+#include "line_sink.h"
 #include "number_text.h"
 #include "page_lines.h"
 #include "run_context.h"
 
 void DiaryConverter::convert()
 {
-    FieldReader& input = context_.input;
-    RunState& state = context_.state;
-    input.open(context_.folder / page::kDiarySource, std::string(page::kDiarySource));
-    while (!input.atEnd()) {
-        const std::string_view field = input.readField();
+    FieldReader& diary = context_.diary;
+    if (!diary.isOpen())
+        diary.open(context_.folder / page::kDiarySource, std::string(page::kDiarySource));
+    const TextEncoding::Pieces& pieces = context_.text().pieces();
+    DiaryDate& date = context_.state.lastDate;
+    while (!diary.atEnd()) {
+        const std::string_view field = diary.readField();
         context_.eventPoint();
         if (field == page::kParagraphMarker) {
-            writeParagraphAnchor();
+            writeParagraphAnchor(diary.line());
         } else if (field == page::kDateMarker) {
-            takeDate(input.readField());
+            takeDate(diary);
             page_.writeLine(page::kSeparatorBlank);
             page_.writeLine(page::kRule);
-            page::dayHeaderLine(line_, state.year, state.month, state.day, state.weekday);
+            page::dayHeaderLine(line_, pieces, date.year, date.month, date.day, date.weekday);
             page_.writeLine(line_);
-            state.paraNumber = "1";
+            paraNumber_ = "1";
             anchorStale_ = true;
         } else {
             page_.writeLine(field);
         }
     }
-    input.close();
+    diary.close();
 }
 
-void DiaryConverter::takeDate(std::string_view dateField)
+DiaryDate DiaryConverter::splitDate(std::string_view dateField, const RunContext& context)
 {
-    RunState& state = context_.state;
-    state.weekday = cp932::lastChars(dateField, 1);
-    state.year = cp932::firstChars(dateField, 4);
-    state.month = cp932::lastChars(cp932::firstChars(dateField, 6), 2);
-    state.day = cp932::lastChars(cp932::firstChars(dateField, 8), 2);
+    const TextEncoding& text = context.text();
+    DiaryDate date;
+    date.weekday = text.lastChars(dateField, 1);
+    date.year = text.firstChars(dateField, 4);
+    date.month = text.lastChars(text.firstChars(dateField, 6), 2);
+    date.day = text.lastChars(text.firstChars(dateField, 8), 2);
+    return date;
 }
 
-void DiaryConverter::writeParagraphAnchor()
+void DiaryConverter::takeDate(FieldReader& diary)
 {
-    RunState& state = context_.state;
+    const std::string_view field = diary.readField();
+    context_.state.lastDate = splitDate(field, context_);
+    context_.state.lastDate.line = diary.line();
+}
+
+void DiaryConverter::writeParagraphAnchor(long line)
+{
+    const DiaryDate& date = context_.state.lastDate;
     if (anchorStale_) {
-        anchor_ = page::paragraphAnchorParts(state.year, state.month, state.day);
+        anchor_ = page::paragraphAnchorParts(date.year, date.month, date.day);
         anchorStale_ = false;
     }
-    page_.writeLine({anchor_.beforeNumber, state.paraNumber, anchor_.betweenNumbers, state.paraNumber,
+    page_.writeLine({anchor_.beforeNumber, paraNumber_, anchor_.betweenNumbers, paraNumber_,
                      page::AnchorParts::kAfterNumbers});
-    auto next = successor(state.paraNumber);
-    if (!next)
-        throw FileError(FailureKind::NotANumber, context_.input.name(), context_.input.line(),
-                        "段落番号がありません: 最初の<date>より前の<par>");
-    state.paraNumber = std::move(*next);
+    auto next = successor(paraNumber_);
+    if (next) {
+        paraNumber_ = std::move(*next);
+        return;
+    }
+    context_.report({Severity::Error, FailureKind::NotANumber, line, 1,
+                     "段落番号がありません: 最初の<date>より前の<par>"});
 }

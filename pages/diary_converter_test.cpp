@@ -13,6 +13,7 @@ protected:
     std::string convert(const std::string& diary)
     {
         put("mirelta.txt", diary);
+        context.diary.close();  // a failed conversion before may have left it open
         LineWriter page;
         page.open(folder_, "page.html");
         DiaryConverter(context, page).convert();
@@ -44,11 +45,11 @@ TEST_F(Converter, TenLineExample)
                                    "<p><a href=\"199912_1.html#05-1\" name=\"05-1\">*</a>",
                                    "晴れ。",
                                }));
-    EXPECT_EQ(state.year, "1999");
-    EXPECT_EQ(state.month, "12");
-    EXPECT_EQ(state.day, "05");
-    EXPECT_EQ(state.weekday, sj("日"));
-    EXPECT_EQ(state.paraNumber, "2");
+    EXPECT_EQ(state.lastDate.year, "1999");
+    EXPECT_EQ(state.lastDate.month, "12");
+    EXPECT_EQ(state.lastDate.day, "05");
+    EXPECT_EQ(state.lastDate.weekday, sj("日"));
+    EXPECT_EQ(state.lastDate.line, 8);
     // One event point per field read in the loop; the date fields have none.
     EXPECT_EQ(host.eventPoints, 8);
 }
@@ -70,7 +71,6 @@ TEST_F(Converter, DateFieldRule)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.dateField);
         EXPECT_EQ(crlfLines(convert(sjLines({"<date>", row.dateField}))), sjEach({" ", "<hr>", row.header}));
-        EXPECT_EQ(state.paraNumber, "1");
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(Converter, EmptyDiaryWritesNothing)
     state.year = "1999";
     EXPECT_EQ(convert(""), "");
     EXPECT_EQ(state.year, "1999");
-    EXPECT_TRUE(state.day.empty());
+    EXPECT_TRUE(state.lastDate.day.empty());
 }
 
 TEST_F(Converter, FailuresNameTheDiaryAndLine)

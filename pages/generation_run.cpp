@@ -27,16 +27,14 @@ void checkPublishable(const LineWriter& page)
 void runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch)
 {
     RunContext context(folder, state, host, scratch);
-    readYearMonth(context);
-    state.day.clear();
-    state.weekday.clear();
-    state.paraNumber.clear();
+    state = RunState{};
     scratch.clear();
+    readYearMonth(context);
 
     LineWriter monthPage;
     LineWriter indexPage;
     MonthPageWriter(context, monthPage).write();
-    IndexPageWriter(context, monthPage, indexPage).write();
+    IndexPageWriter(context, monthPage.tempPath(), indexPage).write();
     // Both pages reach the disk before either replaces an old one.
     monthPage.sync();
     indexPage.sync();

@@ -67,8 +67,8 @@ TEST_F(GenerationRun, EveryRunStartsFromTheFiles)
     run();
     const std::string first = pages();
     // Whatever the last run left, and whatever the scratch texts hold, the next run is the same.
-    state.paraNumber = "7";
-    state.day = "31";
+    state.lastDate.day = "31";
+    state.monthFile = "x_1.html";
     scratch.setCollectedDays("old\r\n");
     host.messages.clear();
     run();

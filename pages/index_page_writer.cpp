@@ -11,16 +11,17 @@
 void IndexPageWriter::write()
 {
     context_.status(status::kWritingIndex);
-    copyHeaderTemplate(context_.input, context_.folder, "header_index.txt", page_, std::string(page::kIndexPage));
-    LatestDaysExtractor(context_, monthPage_).collect();
+    copyHeaderTemplate(context_.input, context_.folder, std::string(page::kIndexHeader), page_,
+                       std::string(page::kIndexPage));
+    LatestDaysExtractor(context_, monthPagePath_).collect();
     page_.write(page::kCrlf);
     context_.scratch.writeCollectedDays(page_);
     page_.write(page::kCrlf);
-    copyTemplate(context_.input, context_.folder, "tuki.txt", page_);
+    copyTemplate(context_.input, context_.folder, std::string(page::kMonthList), page_);
     std::string trailer;
     trailer.append(page::kCrlf).append(page::kEndMarker).append(page::kCrlf).append(page::kLastModified);
     page_.writeLabelValueLine(trailer, pageTime());
-    copyTemplate(context_.input, context_.folder, "footer_index.txt", page_);
+    copyTemplate(context_.input, context_.folder, std::string(page::kIndexFooter), page_);
     page_.close();
     context_.status(status::kIndexDone);
 }

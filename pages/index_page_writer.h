@@ -3,13 +3,16 @@
 // from the month pages, the month list "tuki.txt", the trailer with "<end>" and the time of
 // writing, and the index footer template. The page is left closed and unpublished in `page`.
 
+#include <filesystem>
+
 class LineWriter;
 struct RunContext;
 
 class IndexPageWriter {
 public:
-    IndexPageWriter(RunContext& context, const LineWriter& monthPage, LineWriter& page)
-        : context_(context), monthPage_(monthPage), page_(page)
+    // `monthPagePath`: where this run's unpublished month page can be read.
+    IndexPageWriter(RunContext& context, std::filesystem::path monthPagePath, LineWriter& page)
+        : context_(context), monthPagePath_(std::move(monthPagePath)), page_(page)
     {
     }
 
@@ -19,6 +22,6 @@ public:
 
 private:
     RunContext& context_;
-    const LineWriter& monthPage_;
+    std::filesystem::path monthPagePath_;
     LineWriter& page_;
 };

@@ -1,11 +1,6 @@
 #include "latest_days_extractor.h"
 
-#include "calendar_text.h"
-#include "cp932.h"
-#include "cp932_codec.h"
 #include "file_error.h"
-#include "line_writer.h"
-#include "number_text.h"
 #include "page_lines.h"
 #include "run_context.h"
 #include "status_messages.h"
@@ -14,14 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kDayHeaderKeyChars = 23;
-
-std::string twoDigits(std::string text)
-{
-    return cp932::charCount(text) == 1 ? "0" + text : text;
-}
-
-// The first four characters are "<h4>": as these are one-byte characters, the first four bytes.
 bool isDayHeaderStart(std::string_view field)
 {
     return field.starts_with(page::kDayHeaderStart);
@@ -30,11 +17,11 @@ bool isDayHeaderStart(std::string_view field)
 // Whether the first four characters of `field` are `startText`. Start texts are made of
 // one-byte characters (digits and a sign), so no characters need counting: a shorter text must
 // be the whole field, one of four its start.
-bool keyIs(std::string_view field, std::string_view startText)
+bool keyIs(std::string_view field, std::string_view startText, const TextEncoding& text)
 {
     for (char c : startText)
         if (static_cast<unsigned char>(c) >= 0x80)
-            return cp932::firstChars(field, 4) == startText;
+            return text.firstChars(field, 4) == startText;
     if (startText.size() < 4)
         return field == startText;
     return startText.size() == 4 && field.starts_with(startText);
@@ -47,88 +34,72 @@ std::optional<int> twoDigitValue(std::string_view key)
     return (key[0] - '0') * 10 + (key[1] - '0');
 }
 
-FileError diaryValueError(FailureKind kind, const char* what, const std::string& value)
-{
-    return FileError(kind, std::string(page::kDiarySource), 0, std::string(what) + "「" + cp932::toUtf8(value) + "」");
-}
-
 }  // namespace
 
 void LatestDaysExtractor::collect()
 {
-    RunState& state = context_.state;
-    const auto day = parseNumber(state.day);
-    if (!day)
-        throw diaryValueError(FailureKind::NotANumber, "最後の日付の日", state.day);
-    state.startDay = formatNumber(*day - 4);
+    const DiaryDate& last = context_.state.lastDate;
+    lastDayNumber(last);  // a day that is no number fails before the message
     context_.status(status::kCollectingDays);
-
-    if (*day - 4 > 0) {
-        state.startDay = twoDigits(state.startDay);
-        scan(state.monthFile, StartRule::Day, state.startDay, {*day - 4, *day});
+    const LatestDaysWindow window = latestDaysWindow(last);
+    const std::string& monthFile = context_.state.monthFile;
+    if (!window.previous) {
+        scan(monthFile, StartRule::Day, window.startDay, window.days);
         return;
     }
 
-    const auto monthNumber = parseByte(state.month);
-    if (!monthNumber)
-        throw diaryValueError(FailureKind::NotANumber, "最後の日付の月", state.month);
-    state.monthNumber = *monthNumber;
-    const auto currentDate = parseDate(state.year, state.month, state.day);
-    if (!currentDate)
-        throw diaryValueError(FailureKind::NotADate, "最後の日付", state.year + "/" + state.month + "/" + state.day);
-    state.currentDate = *currentDate;
-    std::string prevYear = state.year;
-    if (state.monthNumber == 1) {
-        state.monthNumber = 12;
-        prevYear = formatNumber(*parseNumber(state.year) - 1);
-    } else {
-        state.monthNumber -= 1;
-    }
-    state.prevMonth = std::to_string(state.monthNumber);
-    state.windowStartDate = state.currentDate - std::chrono::days(4);
-    state.prevStartDay = dayOfMonthText(state.windowStartDate);
-    state.prevMonth = twoDigits(state.prevMonth);
-    state.prevMonthFile = prevYear + state.prevMonth + "_1.html";
-
     // The first days of a diary's first month have no previous page: collect this month only.
+    const LatestDaysWindow::PreviousMonth& previous = *window.previous;
     std::error_code error;
-    if (state.prevMonthFile == state.monthFile ||
-        std::filesystem::is_regular_file(context_.folder / state.prevMonthFile, error))
-        scan(state.prevMonthFile, StartRule::Day, state.prevStartDay, {static_cast<double>(*twoDigitValue(state.prevStartDay)), 99});
-    scan(state.monthFile, StartRule::Header);
+    const bool ownPage = previous.pageName == monthFile;
+    if (ownPage || std::filesystem::is_regular_file(context_.folder / previous.pageName, error)) {
+        // When the previous month's page is this run's own page (a diary that crosses into a
+        // new month) and the scan found days, it already ran to the page's "<end>": scanning
+        // the page again would show each day twice.
+        if (scan(previous.pageName, StartRule::Day, previous.startDay, previous.days) && ownPage)
+            return;
+    }
+    scan(monthFile, StartRule::Header);
 }
 
-void LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std::string_view startText, DayRange range)
+bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std::string_view startText,
+                               LatestDaysWindow::DayRange range)
 {
     FieldReader& input = context_.input;
     const std::filesystem::path path =
-        pageName == monthPage_.name() ? monthPage_.tempPath() : context_.folder / pageName;
+        pageName == context_.state.monthFile ? monthPagePath_ : context_.folder / pageName;
     input.open(path, pageName);
+    context_.scratch.setSourcePage(pageName);
+    bool collected = false;
     while (!input.atEnd()) {
         context_.eventPoint();
         const std::string_view field = input.readField();
         const bool passes = rule == StartRule::Day ? passesDayRule(field, startText, range) : isDayHeaderStart(field);
-        if (passes)
+        if (passes) {
             collectFrom(field);
+            collected = true;
+        }
     }
     input.close();
     closeCollection();
+    return collected;
 }
 
 // The day header of the start day passes; so does a later day header of the window, so that a
 // day without an entry does not leave the index empty.
-bool LatestDaysExtractor::passesDayRule(std::string_view field, std::string_view startText, DayRange range)
+bool LatestDaysExtractor::passesDayRule(std::string_view field, std::string_view startText,
+                                        LatestDaysWindow::DayRange range)
 {
+    const TextEncoding& text = context_.text();
     if (!isDayHeaderStart(field))
-        return keyIs(field, startText);
-    RunState& state = context_.state;
-    state.headKey = cp932::firstChars(field, kDayHeaderKeyChars);
-    state.key = cp932::lastChars(state.headKey, 2);
-    if (state.key == startText)
+        return keyIs(field, startText, text);
+    const std::string_view headKey = text.firstChars(field, page::kDayHeaderKeyChars);
+    const std::string_view key = text.lastChars(headKey, 2);
+    if (key == startText)
         return true;
-    const auto value = twoDigitValue(state.key);
-    return value && cp932::charCount(state.headKey) == kDayHeaderKeyChars && *value >= range.first &&
-           *value <= range.last;
+    const auto value = twoDigitValue(key);
+    return value && text.charCount(headKey) == page::kDayHeaderKeyChars && *value >= range.firstDay &&
+           *value <= range.lastDay;
 }
 
 void LatestDaysExtractor::collectFrom(std::string_view startField)

@@ -1,7 +1,6 @@
 #include "latest_days_extractor.h"
 
 #include "file_error.h"
-#include "line_writer.h"
 #include "run_context.h"
 #include "status_messages.h"
 #include "test_folder.h"
@@ -31,12 +30,9 @@ protected:
     void collect(const std::string& year, const std::string& month, const std::string& day,
                  const std::string& monthFile = {})
     {
-        state.crlf = "\r\n";
-        state.year = year;
-        state.month = month;
-        state.day = day;
+        state.lastDate = {year, month, day, "", 14};
         state.monthFile = monthFile.empty() ? year + month + "_1.html" : monthFile;
-        LatestDaysExtractor(context, unpublished).collect();
+        LatestDaysExtractor(context, folder_ / state.monthFile).collect();
     }
     std::vector<std::string> collected() const { return crlfLines(scratch.collectedDays()); }
 
@@ -44,7 +40,6 @@ protected:
     FakeHost host;
     ScratchTexts scratch;
     RunContext context{folder_, state, host, scratch};
-    LineWriter unpublished;
 };
 
 TEST_F(Extractor, SameMonth)
@@ -86,7 +81,6 @@ TEST_F(Extractor, SameMonth)
     for (int i = 0; i < 8; ++i)
         dayBlock += (i ? "\r\n" : "") + expected[i];
     EXPECT_EQ(scratch.dayBlock(), dayBlock);
-    EXPECT_EQ(state.startDay, "08");
     EXPECT_EQ(host.messages, std::vector<std::string>{status::kCollectingDays});
     // Event points come once per field outside the collection: page lines 1-6 and 31-33.
     EXPECT_EQ(host.eventPoints, 9);
@@ -130,12 +124,9 @@ TEST_F(Extractor, ReachesIntoThePreviousMonth)
                                "",
                                "<hr>",
                            }));
-    EXPECT_EQ(state.prevMonthFile, "199912_1.html");
-    EXPECT_EQ(state.prevStartDay, "29");
-    EXPECT_EQ(state.year, "2000");
 }
 
-TEST_F(Extractor, WindowArithmetic)
+TEST(LatestDaysWindow, Arithmetic)
 {
     struct Row {
         std::string year, month, day;
@@ -151,14 +142,14 @@ TEST_F(Extractor, WindowArithmetic)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.year + "/" + row.month + "/" + row.day);
-        state = RunState{};
-        put(row.year + row.month + "_1.html", "x\r\n");
-        collect(row.year, row.month, row.day);
-        EXPECT_EQ(state.startDay, row.startDay);
-        EXPECT_EQ(state.prevMonth, row.prevMonth);
-        EXPECT_EQ(state.prevMonthFile, row.prevMonthFile);
-        EXPECT_EQ(state.prevStartDay, row.prevStartDay);
-        EXPECT_EQ(state.year, row.year);
+        const LatestDaysWindow window = latestDaysWindow({row.year, row.month, row.day, "", 1});
+        EXPECT_EQ(window.startDay, row.startDay);
+        EXPECT_EQ(window.previous.has_value(), !row.prevMonth.empty());
+        if (window.previous) {
+            EXPECT_EQ(window.previous->month, row.prevMonth);
+            EXPECT_EQ(window.previous->pageName, row.prevMonthFile);
+            EXPECT_EQ(window.previous->startDay, row.prevStartDay);
+        }
     }
 }
 
@@ -264,6 +255,9 @@ TEST_F(Extractor, Failures)
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), row.kind);
             EXPECT_EQ(error.file(), row.file);
+            // A value of the diary names the line of the date it came from.
+            if (row.file == "mirelta.txt")
+                EXPECT_EQ(error.line(), 14);
         }
         EXPECT_EQ(host.messages.size(), row.messageAppended ? 1u : 0u);
     }

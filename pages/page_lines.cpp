@@ -9,19 +9,27 @@ std::string monthPageName(std::string_view year, std::string_view month)
     return name;
 }
 
-void dayHeaderLine(std::string& line, std::string_view year, std::string_view month, std::string_view day,
-                   std::string_view weekday)
+std::optional<std::string> pageNameProblem(std::string_view name, const TextEncoding& encoding)
+{
+    if (name.find('\0') != std::string_view::npos || name.find('/') != std::string_view::npos ||
+        encoding.containsChar(name, '\\'))
+        return "「/」「\\」NUL は使えません";
+    return std::nullopt;
+}
+
+void dayHeaderLine(std::string& line, const TextEncoding::Pieces& pieces, std::string_view year,
+                   std::string_view month, std::string_view day, std::string_view weekday)
 {
     line.assign("<h4><a name=\"");
     line.append(year).append("-").append(month).append("-").append(day).append("\">");
-    line.append(year).append(kYear).append(month).append(kMonth).append(day).append(kDayClose);
-    line.append(weekday).append(kWeekdayClose);
+    line.append(year).append(pieces.year).append(month).append(pieces.month).append(day).append(pieces.dayClose);
+    line.append(weekday).append(pieces.weekdayClose);
 }
 
 AnchorParts paragraphAnchorParts(std::string_view year, std::string_view month, std::string_view day)
 {
     AnchorParts parts;
-    parts.beforeNumber.append("<p><a href=\"").append(year).append(month).append("_1.html#").append(day).append("-");
+    parts.beforeNumber.append("<p><a href=\"").append(monthPageName(year, month)).append("#").append(day).append("-");
     parts.betweenNumbers.append("\" name=\"").append(day).append("-");
     return parts;
 }
@@ -34,10 +42,10 @@ void paragraphAnchorLine(std::string& line, std::string_view year, std::string_v
     line.append(AnchorParts::kAfterNumbers);
 }
 
-std::string monthHeadingItem(std::string_view month)
+std::string monthHeadingItem(const TextEncoding::Pieces& pieces, std::string_view month)
 {
     std::string item("<h3>");
-    item.append(month).append(kMonthHeadingClose).append(kCrlf);
+    item.append(month).append(pieces.monthHeadingClose).append(kCrlf);
     return item;
 }
 

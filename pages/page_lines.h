@@ -1,17 +1,15 @@
 #pragma once
-// The lines that mirelta writes into pages, byte for byte in code page 932.
+// The names mirelta reads and writes, and the lines it writes into pages, built from the
+// diary's bytes and the Japanese pieces of the folder's encoding.
 
+#include "text_encoding.h"
+
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace page {
-
-// Japanese pieces, as code page 932 bytes.
-inline constexpr std::string_view kYear = "\x94\x4E";                          // 年
-inline constexpr std::string_view kMonth = "\x8C\x8E";                         // 月
-inline constexpr std::string_view kDayClose = "\x93\xFA</a>\x81\x69";          // 日</a>（
-inline constexpr std::string_view kWeekdayClose = "\x81\x6A</h4>";             // ）</h4>
-inline constexpr std::string_view kMonthHeadingClose = "\x8C\x8E\x82\xCC\x93\xFA\x8B\x4C</h3>";  // 月の日記</h3>
 
 inline constexpr std::string_view kCrlf = "\r\n";
 inline constexpr std::string_view kDateMarker = "<date>";
@@ -23,13 +21,31 @@ inline constexpr std::string_view kRule = "<hr>";
 inline constexpr std::string_view kLastModified = "<B>LAST MODIFIED</B>:";
 inline constexpr std::string_view kIndexPage = "index.html";
 inline constexpr std::string_view kDiarySource = "mirelta.txt";
+inline constexpr std::string_view kMonthHeader = "header_tuki.txt";
+inline constexpr std::string_view kMonthFooter = "footer_tuki.txt";
+inline constexpr std::string_view kIndexHeader = "header_index.txt";
+inline constexpr std::string_view kIndexFooter = "footer_index.txt";
+inline constexpr std::string_view kMonthList = "tuki.txt";
+
+// Every file a run reads from the working folder, the diary first.
+inline constexpr std::array<std::string_view, 6> kInputFiles = {kDiarySource, kMonthHeader, kMonthFooter,
+                                                                 kIndexHeader, kIndexFooter, kMonthList};
+
+// A day header line's characters 22 and 23 are its day (with a four-character year and
+// two-character month and day): the latest-days extraction reads the day from there.
+inline constexpr std::size_t kDayHeaderKeyChars = 23;
 
 // year + month + "_1.html"
 std::string monthPageName(std::string_view year, std::string_view month);
 
+// Why `name` cannot be a page name, or nothing. The name comes from the diary, so it must not
+// lead out of the folder: a byte 0x2F (the kernel splits paths on bytes, even after a lead
+// byte) or NUL anywhere, or a backslash character of its own.
+std::optional<std::string> pageNameProblem(std::string_view name, const TextEncoding& encoding);
+
 // <h4><a name="Y-M-D">Y年M月D日</a>（W）</h4>, written into `line`.
-void dayHeaderLine(std::string& line, std::string_view year, std::string_view month, std::string_view day,
-                   std::string_view weekday);
+void dayHeaderLine(std::string& line, const TextEncoding::Pieces& pieces, std::string_view year,
+                   std::string_view month, std::string_view day, std::string_view weekday);
 
 // The parts of a paragraph anchor line that stay the same within a day:
 // <p><a href="YM_1.html#D-  N  " name="D-  N  ">*</a>
@@ -45,6 +61,6 @@ void paragraphAnchorLine(std::string& line, std::string_view year, std::string_v
                          std::string_view paraNumber);
 
 // <h3>M月の日記</h3> followed by CR LF (the item of the month heading).
-std::string monthHeadingItem(std::string_view month);
+std::string monthHeadingItem(const TextEncoding::Pieces& pieces, std::string_view month);
 
 }  // namespace page

@@ -1,10 +1,13 @@
 #pragma once
-// Everything one step of a run works on: the working folder, the run state, the host, the
-// scratch texts and the input slot.
+// Everything one step of a run works on: the working folder, the folder's encoding, the run
+// state, the host, the scratch texts, the diary (opened once per run) and the input slot for
+// templates and month pages.
 
+#include "diary_problems.h"
 #include "field_reader.h"
 #include "run_host.h"
 #include "run_state.h"
+#include "text_encoding.h"
 
 #include <filesystem>
 
@@ -13,13 +16,23 @@ struct RunContext {
     RunState& state;
     RunHost& host;
     ScratchTexts& scratch;
-    FieldReader input;
+    const TextEncoding* encoding = &cp932Encoding();
+    ProblemReporter* problems = &failOnError;
+    FieldReader diary;  // mirelta.txt
+    FieldReader input;  // templates and month pages, one at a time
 
     RunContext(std::filesystem::path workFolder, RunState& runState, RunHost& runHost, ScratchTexts& texts)
         : folder(std::move(workFolder)), state(runState), host(runHost), scratch(texts)
     {
     }
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
 
+    const TextEncoding& text() const { return *encoding; }
     void status(std::string_view message) { host.appendStatus(message); }
     void eventPoint() { host.eventPoint(scratch); }
+    void report(const DiaryProblem& problem) { problems->report(problem); }
+
+private:
+    FailingReporter failOnError;
 };

@@ -1,26 +1,30 @@
 #pragma once
-// The variables that the start-up and a generation run share. Texts are code page 932 bytes.
+// The values that the steps of the start-up and a generation run hand on to each other. Texts
+// are bytes in the folder's encoding. Each says which step writes it and which reads it; what
+// only one step uses is that step's own.
 
-#include <chrono>
 #include <string>
 
-struct RunState {
-    std::string crlf;
+// The fields of a "<date>" of the diary, taken apart by characters: 1-4 the year, 5-6 the
+// month, 7-8 the day, the last character the weekday.
+struct DiaryDate {
     std::string year;
     std::string month;
     std::string day;
     std::string weekday;
-    std::string paraNumber;
+    long line = 0;  // the date field's line in mirelta.txt; 0 before the first date
+};
+
+struct RunState {
+    // The diary's year and month: characters 1-4 and 5-6 of the second field of mirelta.txt.
+    // Written by the start-up and again at the start of each run; read by the month page
+    // (its name and heading).
+    std::string year;
+    std::string month;
+    // The month page's name, year + month + "_1.html". Written by the month page; read by the
+    // latest-days extraction (which reads the page back) and by whoever reports the run.
     std::string monthFile;
-    std::string field;
-    std::string key;
-    std::string headKey;
-    std::string existingName;
-    std::string startDay;
-    int monthNumber = 0;  // 0 to 255
-    std::string prevMonth;
-    std::string prevMonthFile;
-    std::string prevStartDay;
-    std::chrono::sys_days currentDate{};
-    std::chrono::sys_days windowStartDate{};
+    // The last "<date>" the conversion took. Written by the diary conversion; read by the
+    // latest-days extraction, which reaches back five days from it.
+    DiaryDate lastDate;
 };

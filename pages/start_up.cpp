@@ -1,6 +1,5 @@
 #include "start_up.h"
 
-#include "cp932.h"
 #include "page_lines.h"
 #include "run_context.h"
 #include "status_messages.h"
@@ -8,19 +7,19 @@
 void readYearMonth(RunContext& context)
 {
     RunState& state = context.state;
-    state.crlf = page::kCrlf;
-    FieldReader& input = context.input;
-    input.open(context.folder / page::kDiarySource, std::string(page::kDiarySource));
-    state.key = input.readField();
-    state.key = input.readField();
+    FieldReader& diary = context.diary;
+    diary.open(context.folder / page::kDiarySource, std::string(page::kDiarySource));
+    diary.readField();
+    const std::string key(diary.readField());
     // Characters 1-4 are the year, 5-6 the month (as many of them as there are).
-    state.year = cp932::firstChars(state.key, 4);
-    state.month = cp932::firstChars(state.key, 6).substr(state.year.size());
-    input.close();
+    state.year = context.text().firstChars(key, 4);
+    state.month = context.text().firstChars(key, 6).substr(state.year.size());
+    diary.rewind();
 }
 
 void startUp(RunContext& context)
 {
     readYearMonth(context);
+    context.diary.close();
     context.status(status::kStartUp);
 }

@@ -3,9 +3,11 @@
 
 struct RunContext;
 
-// Sets crlf, year, month and key from mirelta.txt and appends the start-up status message.
+// Sets the diary's year and month from mirelta.txt and appends the start-up status message.
 // Throws FileError when mirelta.txt is missing or holds fewer than two fields.
 void startUp(RunContext& context);
 
-// The same reading of year and month, without the status message (each run starts with it).
+// The same reading of year and month, without the status message, as each run starts: the
+// diary is opened here and left open at its start, so that the conversion reads the very
+// file the page was named from.
 void readYearMonth(RunContext& context);

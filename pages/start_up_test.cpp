@@ -36,7 +36,6 @@ TEST_F(StartUp, YearAndMonthFromTheSecondField)
         put("mirelta.txt", row.diary);
         host.messages.clear();
         startUp(context);
-        EXPECT_EQ(state.crlf, "\r\n");
         EXPECT_EQ(state.year, row.year);
         EXPECT_EQ(state.month, row.month);
         EXPECT_EQ(host.messages, std::vector<std::string>{status::kStartUp});

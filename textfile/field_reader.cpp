@@ -82,6 +82,35 @@ void FieldReader::open(const std::filesystem::path& path, std::string name)
         ahead_ = std::make_unique<ReadAhead>(fd_);
 }
 
+void FieldReader::rewind()
+{
+    if (fd_ < 0) {
+        pos_ = 0;
+        end_ = bytes_.size();
+        data_ = bytes_.data();
+        skipLf_ = false;
+        line_ = 1;
+        fieldLine_ = 0;
+        return;
+    }
+    ahead_.reset();
+    if (::lseek(fd_, 0, SEEK_SET) != 0)
+        throw FileError(FailureKind::ReadFailed, name_, 0, std::strerror(errno));
+    int error = 0;
+    chunk_ = ReadAhead::readNow(fd_, error);
+    if (error != 0)
+        throw FileError(FailureKind::ReadFailed, name_, 0, std::strerror(error));
+    data_ = chunk_.bytes.get() + ReadAhead::kHeadroom;
+    pos_ = 0;
+    end_ = chunk_.length;
+    eof_ = chunk_.length < ReadAhead::kChunkSize;
+    skipLf_ = false;
+    line_ = 1;
+    fieldLine_ = 0;
+    if (!eof_)
+        ahead_ = std::make_unique<ReadAhead>(fd_);
+}
+
 void FieldReader::openBytes(std::string bytes, std::string name)
 {
     close();

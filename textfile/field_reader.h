@@ -26,6 +26,10 @@ public:
     // Reads from `bytes` instead of a file (for tests and fuzzing).
     void openBytes(std::string bytes, std::string name);
     void close();
+    bool isOpen() const { return fd_ >= 0 || data_ != nullptr; }
+    // Goes back to the start of the same opened file (the one that was opened, even when the
+    // name now stands for another file). Throws FileError (ReadFailed).
+    void rewind();
 
     // True when nothing remains to be read.
     bool atEnd() { return !fill(); }

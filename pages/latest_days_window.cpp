@@ -1,0 +1,62 @@
+#include "latest_days_window.h"
+
+#include "calendar_text.h"
+#include "display_text.h"
+#include "file_error.h"
+#include "number_text.h"
+#include "page_lines.h"
+
+namespace {
+
+std::string twoDigits(std::string text)
+{
+    return text.size() == 1 ? "0" + text : text;
+}
+
+FileError diaryValueError(FailureKind kind, const char* what, const std::string& value, long line)
+{
+    return FileError(kind, std::string(page::kDiarySource), line, std::string(what) + "「" + displayText(value) + "」");
+}
+
+}  // namespace
+
+double lastDayNumber(const DiaryDate& last)
+{
+    const auto day = parseNumber(last.day);
+    if (!day)
+        throw diaryValueError(FailureKind::NotANumber, "最後の日付の日", last.day, last.line);
+    return *day;
+}
+
+LatestDaysWindow latestDaysWindow(const DiaryDate& last)
+{
+    const double day = lastDayNumber(last);
+    LatestDaysWindow window;
+    window.startDay = formatNumber(day - 4);
+    if (day - 4 > 0) {
+        window.startDay = twoDigits(window.startDay);
+        window.days = {day - 4, day};
+        return window;
+    }
+
+    const auto monthNumber = parseByte(last.month);
+    if (!monthNumber)
+        throw diaryValueError(FailureKind::NotANumber, "最後の日付の月", last.month, last.line);
+    const auto currentDate = parseDate(last.year, last.month, last.day);
+    if (!currentDate)
+        throw diaryValueError(FailureKind::NotADate, "最後の日付", last.year + "/" + last.month + "/" + last.day,
+                              last.line);
+    int previousMonth = *monthNumber - 1;
+    std::string previousYear = last.year;
+    if (*monthNumber == 1) {
+        previousMonth = 12;
+        previousYear = formatNumber(*parseNumber(last.year) - 1);
+    }
+    LatestDaysWindow::PreviousMonth previous;
+    previous.month = twoDigits(std::to_string(previousMonth));
+    previous.pageName = page::monthPageName(previousYear, previous.month);
+    previous.startDay = dayOfMonthText(*currentDate - std::chrono::days(4));
+    previous.days = {static_cast<double>(std::stoi(previous.startDay)), 99};
+    window.previous = std::move(previous);
+    return window;
+}
