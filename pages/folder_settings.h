@@ -38,6 +38,7 @@ inline constexpr const char* kSettingsFileName = "mirelta.toml";
 
 // Reads `workFolder`/mirelta.toml (UTF-8). Returns the defaults when the file does not exist.
 // Throws FileError: NotAFile / AccessRefused / ReadFailed when it cannot be read; BadSetting with the
-// line and the key (dotted, such as "site.url") for a syntax error, an unknown key, a wrong type or a
-// bad value. Of several problems, the one nearest the start of the file is reported.
+// line and the parser's reason for a syntax error (or bytes that are not UTF-8), and with the line and
+// the key (dotted, such as "site.url") for an unknown key, a wrong type or a bad value. Of several
+// problems, the one nearest the start of the file is reported.
 FolderSettings loadFolderSettings(const std::filesystem::path& workFolder);
