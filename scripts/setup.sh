@@ -2,7 +2,7 @@
 # Installs with apt-get whatever mirelta needs to build, test and run that is not there yet.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libtomlplusplus-dev
           fonts-ipafont-gothic fonts-ipafont-mincho clang libclang-rt-14-dev time eatmydata)
 
 missing=()

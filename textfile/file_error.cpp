@@ -39,6 +39,7 @@ const char* FileError::describe(FailureKind kind)
     case FailureKind::NotADate: return "日付に変換できません";
     case FailureKind::UnsafePageName: return "ページ名に使えない文字があります";
     case FailureKind::PageCutShort: return "ページが途中で切れています（<end>がありません）";
+    case FailureKind::BadSetting: return "設定が正しくありません";
     }
     return "不明なエラー";
 }

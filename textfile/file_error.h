@@ -16,6 +16,7 @@ enum class FailureKind {
     NotADate,
     UnsafePageName,
     PageCutShort,
+    BadSetting,
 };
 
 class FileError : public std::runtime_error {
