@@ -24,9 +24,11 @@ void checkPublishable(const LineWriter& page)
 
 }  // namespace
 
-void runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch)
+RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch)
 {
     RunContext context(folder, state, host, scratch);
+    context.settings = loadFolderSettings(folder);
+    context.output = context.settings.outputFolder(folder);
     state = RunState{};
     scratch.clear();
     readYearMonth(context);
@@ -44,4 +46,7 @@ void runGeneration(const std::filesystem::path& folder, RunState& state, RunHost
     indexPage.publish();
     syncFolder(folder);
     context.status(status::kRunDone);
+    RunResult result;
+    result.pages = {monthPage.finalPath(), indexPage.finalPath()};
+    return result;
 }

@@ -2,13 +2,22 @@
 // One generation run: the month page, then the index page, then both are published together.
 // A run that fails or is ended leaves the old pages exactly as they were and no temporary file.
 
+#include "diary_problems.h"
+
 #include <filesystem>
+#include <vector>
 
 class RunHost;
 struct RunState;
 class ScratchTexts;
 
-// Every run starts from the files: year and month are read again from mirelta.txt, day,
-// weekday and paragraph counter start empty, and both scratch texts are emptied.
+// What a run that succeeded leaves for whoever started it.
+struct RunResult {
+    std::vector<std::filesystem::path> pages;  // the files written, in the order published
+    std::vector<DiaryProblem> warnings;        // what the diary check warns about, in file order
+};
+
+// Every run starts from the files: the settings are read from mirelta.toml, year and month
+// again from mirelta.txt, and the scratch texts are emptied.
 // Throws FileError on a failure and RunEnded when the host ends the run.
-void runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch);
+RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch);

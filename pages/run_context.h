@@ -1,10 +1,11 @@
 #pragma once
-// Everything one step of a run works on: the working folder, the folder's encoding, the run
-// state, the host, the scratch texts, the diary (opened once per run) and the input slot for
-// templates and month pages.
+// Everything one step of a run works on: the working folder and its settings, the folder the
+// pages go to, the folder's encoding, the run state, the host, the scratch texts, the diary
+// (opened once per run) and the input slot for templates and month pages.
 
 #include "diary_problems.h"
 #include "field_reader.h"
+#include "folder_settings.h"
 #include "run_host.h"
 #include "run_state.h"
 #include "text_encoding.h"
@@ -12,7 +13,9 @@
 #include <filesystem>
 
 struct RunContext {
-    std::filesystem::path folder;
+    std::filesystem::path folder;  // the working folder: the diary and the templates
+    FolderSettings settings;       // defaults until a run reads mirelta.toml
+    std::filesystem::path output;  // where the pages go and earlier pages are read from
     RunState& state;
     RunHost& host;
     ScratchTexts& scratch;
@@ -22,7 +25,7 @@ struct RunContext {
     FieldReader input;  // templates and month pages, one at a time
 
     RunContext(std::filesystem::path workFolder, RunState& runState, RunHost& runHost, ScratchTexts& texts)
-        : folder(std::move(workFolder)), state(runState), host(runHost), scratch(texts)
+        : folder(std::move(workFolder)), output(folder), state(runState), host(runHost), scratch(texts)
     {
     }
     RunContext(const RunContext&) = delete;
