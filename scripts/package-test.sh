@@ -41,7 +41,7 @@ fi
 errors=$(grep '^E:' "$scratch/lintian.txt")
 unexplained=$(grep '^W:' "$scratch/lintian.txt" | while read -r _ _ tag _; do
   grep -q -- "\`$tag\`" README.md || echo "$tag"
-done)
+done | sort -u)
 check "lintian reports no error" test -z "$errors"
 [ -z "$errors" ] || echo "$errors" | sed 's/^/     /'
 check "every lintian warning is explained in README.md" test -z "$unexplained"
@@ -76,7 +76,9 @@ check "PNG icons from 16x16 to 256x256" \
   test -s "$share/icons/hicolor/16x16/apps/mirelta.png" -a -s "$share/icons/hicolor/256x256/apps/mirelta.png"
 
 desktop=$share/applications/mirelta.desktop
-check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$desktop"
+hints=$(desktop-file-validate "$desktop" 2>&1)
+check "desktop-file-validate accepts the desktop entry without a hint" test $? -eq 0 -a -z "$hints"
+[ -z "$hints" ] || echo "$hints" | sed 's/^/     /'
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 check "the desktop entry's icon ($icon) is installed" test -s "$share/icons/hicolor/scalable/apps/$icon.svg"
 exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
-          fonts-ipafont-gothic fonts-ipafont-mincho clang libclang-rt-14-dev time eatmydata)
+          fonts-ipafont-gothic fonts-ipafont-mincho clang libclang-rt-14-dev time eatmydata
+          dpkg-dev lintian appstream desktop-file-utils librsvg2-bin man-db gzip)
 
 missing=()
 for package in "${packages[@]}"; do
