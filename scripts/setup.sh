@@ -2,8 +2,30 @@
 # Installs with apt-get whatever mirelta needs to build, test and run that is not there yet.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libtomlplusplus-dev
-          fonts-ipafont-gothic fonts-ipafont-mincho clang libclang-rt-14-dev time eatmydata)
+# One package a line, so that additions merge cleanly.
+packages=(
+  cmake
+  ninja-build
+  g++
+  pkg-config
+  libgtest-dev
+  libbenchmark-dev
+  qt6-base-dev
+  libtomlplusplus-dev
+  fonts-ipafont-gothic
+  fonts-ipafont-mincho
+  clang
+  libclang-rt-14-dev
+  time
+  eatmydata
+  dpkg-dev
+  lintian
+  appstream
+  desktop-file-utils
+  librsvg2-bin
+  man-db
+  gzip
+)
 
 missing=()
 for package in "${packages[@]}"; do

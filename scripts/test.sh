@@ -37,3 +37,4 @@ ctest --test-dir build-asan --output-on-failure -j2
 
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j2
+scripts/package-test.sh build
