@@ -5,6 +5,7 @@
 #include "line_writer.h"
 #include "month_page_writer.h"
 #include "run_context.h"
+#include "run_setup.h"
 #include "start_up.h"
 #include "status_messages.h"
 
@@ -27,11 +28,11 @@ void checkPublishable(const LineWriter& page)
 RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch)
 {
     RunContext context(folder, state, host, scratch);
-    context.settings = loadFolderSettings(folder);
-    context.output = context.settings.outputFolder(folder);
     state = RunState{};
     scratch.clear();
+    applyFolderSettings(context);
     readYearMonth(context);
+    makeOutputFolder(context);
 
     LineWriter monthPage;
     LineWriter indexPage;
@@ -44,7 +45,7 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     checkPublishable(indexPage);
     monthPage.publish();
     indexPage.publish();
-    syncFolder(folder);
+    syncFolder(context.output);
     context.status(status::kRunDone);
     RunResult result;
     result.pages = {monthPage.finalPath(), indexPage.finalPath()};

@@ -11,7 +11,7 @@
 void IndexPageWriter::write()
 {
     context_.status(status::kWritingIndex);
-    copyHeaderTemplate(context_.input, context_.folder, std::string(page::kIndexHeader), page_,
+    copyHeaderTemplate(context_.input, context_.folder, std::string(page::kIndexHeader), page_, context_.output,
                        std::string(page::kIndexPage));
     LatestDaysExtractor(context_, monthPagePath_).collect();
     page_.write(page::kCrlf);

@@ -1,8 +1,10 @@
 #include "latest_days_extractor.h"
 
 #include "file_error.h"
+#include "folder_encoding.h"
 #include "page_lines.h"
 #include "run_context.h"
+#include "run_setup.h"
 #include "status_messages.h"
 
 #include <system_error>
@@ -52,7 +54,7 @@ void LatestDaysExtractor::collect()
     const LatestDaysWindow::PreviousMonth& previous = *window.previous;
     std::error_code error;
     const bool ownPage = previous.pageName == monthFile;
-    if (ownPage || std::filesystem::is_regular_file(context_.folder / previous.pageName, error)) {
+    if (ownPage || std::filesystem::is_regular_file(context_.output / previous.pageName, error)) {
         // When the previous month's page is this run's own page (a diary that crosses into a
         // new month) and the scan found days, it already ran to the page's "<end>": scanning
         // the page again would show each day twice.
@@ -66,14 +68,19 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
                                LatestDaysWindow::DayRange range)
 {
     FieldReader& input = context_.input;
-    const std::filesystem::path path =
-        pageName == context_.state.monthFile ? monthPagePath_ : context_.folder / pageName;
+    const bool ownPage = pageName == context_.state.monthFile;
+    const std::filesystem::path path = ownPage ? monthPagePath_ : context_.output / pageName;
+    // A page written earlier is read in its own encoding and its text converted to the run's.
+    const TextEncoding& pageText = ownPage ? context_.text() : pageEncoding(path, pageName, context_.text());
+    convertFrom_ = &pageText == &context_.text() ? nullptr : &pageText;
+    const FieldReader::Rules inputRules = input.rules();
+    input.setRules(pageRules(context_, pageText));
     input.open(path, pageName);
     context_.scratch.setSourcePage(pageName);
     bool collected = false;
     while (!input.atEnd()) {
         context_.eventPoint();
-        const std::string_view field = input.readField();
+        const std::string_view field = readField();
         const bool passes = rule == StartRule::Day ? passesDayRule(field, startText, range) : isDayHeaderStart(field);
         if (passes) {
             collectFrom(field);
@@ -81,6 +88,7 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
         }
     }
     input.close();
+    input.setRules(inputRules);
     closeCollection();
     return collected;
 }
@@ -110,7 +118,7 @@ void LatestDaysExtractor::collectFrom(std::string_view startField)
     for (std::string_view field = startField; field != page::kEndMarker;) {
         if (input.atEnd())
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
-        field = input.readField();
+        field = readField();
         if (isDayHeaderStart(field)) {
             scratch.collectDayBlock();
             scratch.setDayBlock(field);
@@ -119,6 +127,15 @@ void LatestDaysExtractor::collectFrom(std::string_view startField)
             scratch.appendToDayBlock(field);
         }
     }
+}
+
+std::string_view LatestDaysExtractor::readField()
+{
+    const std::string_view field = context_.input.readField();
+    if (!convertFrom_)
+        return field;
+    converted_ = context_.text().fromUtf8(convertFrom_->toUtf8(field));
+    return converted_;
 }
 
 void LatestDaysExtractor::closeCollection()

@@ -3,9 +3,11 @@
 // into the scratch text collectedDays: one block per day, from its day header up to the next
 // day header or "<end>". When the first of the five days lies in the previous month, the
 // tail of the previous month's page is collected first, then every day of this month's page.
-// Each block is also kept as a day record, with the page it came from.
+// Each block is also kept as a day record, with the page it came from. A page of the previous
+// month is read in its own encoding, and its blocks are converted to the folder's.
 
 #include "latest_days_window.h"
+#include "text_encoding.h"
 
 #include <filesystem>
 #include <string>
@@ -35,7 +37,11 @@ private:
     bool passesDayRule(std::string_view field, std::string_view startText, LatestDaysWindow::DayRange range);
     void collectFrom(std::string_view startField);
     void closeCollection();
+    // The next field of the page being scanned, in the run's encoding.
+    std::string_view readField();
 
     RunContext& context_;
     std::filesystem::path monthPagePath_;
+    const TextEncoding* convertFrom_ = nullptr;  // the page's encoding, when it is not the run's
+    std::string converted_;
 };

@@ -20,7 +20,8 @@ void MonthPageWriter::write()
     context_.status(status::kSearchingPages);
     context_.status(status::kDeletedPages);
     context_.status(status::kReadingMonthHeader);
-    copyHeaderTemplate(context_.input, context_.folder, std::string(page::kMonthHeader), page_, state.monthFile);
+    copyHeaderTemplate(context_.input, context_.folder, std::string(page::kMonthHeader), page_, context_.output,
+                       state.monthFile);
     page_.writeLine(page::monthHeadingItem(context_.text().pieces(), state.month));
     context_.status(status::kConverting);
     DiaryConverter(context_, page_).convert();

@@ -3,6 +3,8 @@
 // are bytes in the folder's encoding. Each says which step writes it and which reads it; what
 // only one step uses is that step's own.
 
+#include "text_encoding.h"
+
 #include <string>
 
 // The fields of a "<date>" of the diary, taken apart by characters: 1-4 the year, 5-6 the
@@ -27,4 +29,7 @@ struct RunState {
     // The last "<date>" the conversion took. Written by the diary conversion; read by the
     // latest-days extraction, which reaches back five days from it.
     DiaryDate lastDate;
+    // The encoding of the folder's text. Written by the start-up and at the start of each run;
+    // read by whoever shows the scratch texts or takes text typed into them.
+    const TextEncoding* encoding = &cp932Encoding();
 };

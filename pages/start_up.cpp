@@ -2,6 +2,7 @@
 
 #include "page_lines.h"
 #include "run_context.h"
+#include "run_setup.h"
 #include "status_messages.h"
 
 void readYearMonth(RunContext& context)
@@ -19,6 +20,7 @@ void readYearMonth(RunContext& context)
 
 void startUp(RunContext& context)
 {
+    applyFolderSettings(context);
     readYearMonth(context);
     context.diary.close();
     context.status(status::kStartUp);

@@ -1,6 +1,7 @@
 #include "field_reader.h"
 
 #include "file_error.h"
+#include "utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -80,6 +82,7 @@ void FieldReader::open(const std::filesystem::path& path, std::string name)
     eof_ = chunk_.length < ReadAhead::kChunkSize;
     if (!eof_)
         ahead_ = std::make_unique<ReadAhead>(fd_);
+    skipByteOrderMark();
 }
 
 void FieldReader::rewind()
@@ -91,6 +94,7 @@ void FieldReader::rewind()
         skipLf_ = false;
         line_ = 1;
         fieldLine_ = 0;
+        skipByteOrderMark();
         return;
     }
     ahead_.reset();
@@ -109,6 +113,7 @@ void FieldReader::rewind()
     fieldLine_ = 0;
     if (!eof_)
         ahead_ = std::make_unique<ReadAhead>(fd_);
+    skipByteOrderMark();
 }
 
 void FieldReader::openBytes(std::string bytes, std::string name)
@@ -118,6 +123,7 @@ void FieldReader::openBytes(std::string bytes, std::string name)
     bytes_ = std::move(bytes);
     data_ = bytes_.data();
     end_ = bytes_.size();
+    skipByteOrderMark();
 }
 
 void FieldReader::close()
@@ -221,7 +227,28 @@ std::string_view FieldReader::readQuoted()
     return field_;
 }
 
+// The first chunk holds the file's first bytes (all of them when it is shorter).
+void FieldReader::skipByteOrderMark()
+{
+    if (rules_.skipByteOrderMark && pos_ == 0 && end_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0)
+        pos_ = 3;
+}
+
 std::string_view FieldReader::readField()
+{
+    const std::string_view field = readFieldByRules();
+    if (rules_.requireUtf8) {
+        const std::size_t bad = utf8::firstInvalid(field);
+        if (bad < field.size()) {
+            char detail[64];
+            std::snprintf(detail, sizeof detail, "0x%02X", static_cast<unsigned char>(field[bad]));
+            throw FileError(FailureKind::NotUtf8, name_, fieldLine_, detail);
+        }
+    }
+    return field;
+}
+
+std::string_view FieldReader::readFieldByRules()
 {
     if (!fill())
         throw FileError(FailureKind::ReadPastEnd, name_, line_);

@@ -15,6 +15,12 @@
 
 class FieldReader {
 public:
+    // Rules beyond the field rules; they hold for every file opened until they are changed.
+    struct Rules {
+        bool skipByteOrderMark = false;  // a leading UTF-8 byte order mark is not part of the first field
+        bool requireUtf8 = false;        // a field that is not valid UTF-8 throws FileError (NotUtf8)
+    };
+
     FieldReader();
     ~FieldReader();
     FieldReader(const FieldReader&) = delete;
@@ -34,8 +40,11 @@ public:
     // True when nothing remains to be read.
     bool atEnd() { return !fill(); }
     // The next field; valid until the next read, open or close. Throws FileError (ReadPastEnd)
-    // at the end, or (ReadFailed) when the system cannot read the file.
+    // at the end, (ReadFailed) when the system cannot read the file, or (NotUtf8) as the rules say.
     std::string_view readField();
+
+    void setRules(const Rules& rules) { rules_ = rules; }
+    const Rules& rules() const { return rules_; }
 
     const std::string& name() const { return name_; }
     // Line of the field most recently read (1-based).
@@ -51,6 +60,8 @@ private:
     void appendUntil(const bool* stops);
     std::string_view readQuoted();
     void consumeDelimiter();
+    std::string_view readFieldByRules();
+    void skipByteOrderMark();
 
     int fd_ = -1;
     std::unique_ptr<ReadAhead> ahead_;
@@ -65,4 +76,5 @@ private:
     std::string field_;
     long line_ = 1;
     long fieldLine_ = 0;
+    Rules rules_;
 };

@@ -40,6 +40,8 @@ const char* FileError::describe(FailureKind kind)
     case FailureKind::UnsafePageName: return "ページ名に使えない文字があります";
     case FailureKind::PageCutShort: return "ページが途中で切れています（<end>がありません）";
     case FailureKind::BadSetting: return "設定が正しくありません";
+    case FailureKind::NotUtf8: return "UTF-8 として正しくないバイトがあります";
+    case FailureKind::Utf16Text: return "UTF-16 のファイルには対応していません。UTF-8 で保存し直してください";
     }
     return "不明なエラー";
 }

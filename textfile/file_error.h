@@ -17,6 +17,8 @@ enum class FailureKind {
     UnsafePageName,
     PageCutShort,
     BadSetting,
+    NotUtf8,
+    Utf16Text,
 };
 
 class FileError : public std::runtime_error {

@@ -22,9 +22,9 @@ void copyTemplate(FieldReader& reader, const std::filesystem::path& folder, cons
 }
 
 void copyHeaderTemplate(FieldReader& reader, const std::filesystem::path& folder, const std::string& templateName,
-                        LineWriter& page, const std::string& pageName)
+                        LineWriter& page, const std::filesystem::path& pageFolder, const std::string& pageName)
 {
     reader.open(folder / templateName, templateName);
-    page.open(folder, pageName);
+    page.open(pageFolder, pageName);
     copyOpenTemplate(reader, page);
 }

@@ -13,7 +13,7 @@ class LineWriter;
 void copyTemplate(FieldReader& reader, const std::filesystem::path& folder, const std::string& templateName,
                   LineWriter& page);
 
-// Opens the template first, then starts the page `pageName` in `folder`, then copies: a missing
-// header template fails before the page is begun.
+// Opens the template first, then starts the page `pageName` in `pageFolder`, then copies: a
+// missing header template fails before the page is begun.
 void copyHeaderTemplate(FieldReader& reader, const std::filesystem::path& folder, const std::string& templateName,
-                        LineWriter& page, const std::string& pageName);
+                        LineWriter& page, const std::filesystem::path& pageFolder, const std::string& pageName);

@@ -25,7 +25,7 @@ TEST_F(TemplateCopy, OneLinePerField)
         put("header.txt", row.in);
         FieldReader reader;
         LineWriter page;
-        copyHeaderTemplate(reader, folder_, "header.txt", page, "page.html");
+        copyHeaderTemplate(reader, folder_, "header.txt", page, folder_, "page.html");
         page.publish();
         EXPECT_EQ(get("page.html"), row.out);
     }
@@ -35,7 +35,7 @@ TEST_F(TemplateCopy, MissingHeaderFailsBeforeThePageBegins)
 {
     FieldReader reader;
     LineWriter page;
-    EXPECT_THROW(copyHeaderTemplate(reader, folder_, "header.txt", page, "page.html"), FileError);
+    EXPECT_THROW(copyHeaderTemplate(reader, folder_, "header.txt", page, folder_, "page.html"), FileError);
     EXPECT_FALSE(page.isOpen());
     EXPECT_EQ(listing(), "");
 }

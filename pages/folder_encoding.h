@@ -1,0 +1,34 @@
+#pragma once
+// Which encoding a folder's text is in, decided once per run from the `encoding` setting and,
+// for "auto", from the bytes of mirelta.txt and the templates; and which encoding a page written
+// earlier is in. Files are streamed. A file that cannot be read throws FileError.
+
+#include <filesystem>
+#include <string>
+
+#include "folder_settings.h"
+#include "text_encoding.h"
+
+// What a file's bytes look like.
+enum class TextLooks {
+    Ascii,     // no byte 0x80 or above (and no byte order mark)
+    Utf8,      // a UTF-8 byte order mark, or valid UTF-8 with a byte 0x80 or above
+    NotUtf8,   // a byte 0x80 or above that is not part of valid UTF-8
+    Utf16Mark  // starts with a UTF-16 byte order mark (FF FE or FE FF)
+};
+
+// Reads `path` (named `name` in messages) as far as needed to tell. Throws FileError when it is
+// missing, not a regular file or cannot be read.
+TextLooks lookAtText(const std::filesystem::path& path, const std::string& name);
+
+// The encoding of the folder's text. With "auto": UTF-8 when mirelta.txt looks UTF-8; code page
+// 932 when it does not; a diary of ASCII only is decided by the templates the same way (UTF-8 when
+// none is anything but UTF-8 and one holds a byte 0x80 or above), else code page 932.
+// Throws FileError (Utf16Text) for a diary starting with a UTF-16 byte order mark, and the
+// errors of lookAtText for mirelta.txt (a missing template is left to the run to report).
+const TextEncoding& folderEncoding(const std::filesystem::path& folder, EncodingSetting setting);
+
+// The encoding of a page written earlier: UTF-8 when it looks UTF-8, `ifAscii` when it has no
+// byte 0x80 or above, else code page 932.
+const TextEncoding& pageEncoding(const std::filesystem::path& path, const std::string& name,
+                                 const TextEncoding& ifAscii);

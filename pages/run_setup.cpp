@@ -1,0 +1,47 @@
+#include "run_setup.h"
+
+#include <system_error>
+
+#include "file_error.h"
+#include "folder_encoding.h"
+#include "run_context.h"
+
+void applyFolderSettings(RunContext& context)
+{
+    context.settings = loadFolderSettings(context.folder);
+    context.output = context.settings.outputFolder(context.folder);
+    context.encoding = &folderEncoding(context.folder, context.settings.encoding);
+    context.state.encoding = context.encoding;
+    context.diary.setRules(inputRules(context));
+    context.input.setRules(inputRules(context));
+}
+
+FieldReader::Rules inputRules(const RunContext& context)
+{
+    FieldReader::Rules rules;
+    const bool utf8 = context.encoding == &utf8Encoding();
+    rules.skipByteOrderMark = utf8;
+    rules.requireUtf8 = utf8;
+    return rules;
+}
+
+FieldReader::Rules pageRules(const RunContext& context, const TextEncoding& pageText)
+{
+    FieldReader::Rules rules = inputRules(context);
+    rules.skipByteOrderMark = &pageText == &utf8Encoding();
+    rules.requireUtf8 = false;  // a page is read in the encoding its bytes show
+    return rules;
+}
+
+void makeOutputFolder(const RunContext& context)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(context.output, error))
+        return;
+    const std::string name = context.settings.output.string();
+    if (std::filesystem::exists(context.output, error))
+        throw FileError(FailureKind::WriteFailed, name, 0, "同じ名前のファイルがあります");
+    std::filesystem::create_directories(context.output, error);
+    if (error)
+        throw systemError(FailureKind::WriteFailed, name, error.value());
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Puts a folder's settings into a run: the settings read from mirelta.toml, the folder the pages
+// go to, the encoding of the folder's text and the rules its inputs are read by. Failures throw
+// FileError naming the file (or folder) at fault.
+
+#include "field_reader.h"
+
+struct RunContext;
+class TextEncoding;
+
+// Reads mirelta.toml, sets the output folder, decides the encoding (also left in the run state)
+// and gives the diary and input readers the folder's rules.
+void applyFolderSettings(RunContext& context);
+
+// The rules for the diary and the templates of the run's folder.
+FieldReader::Rules inputRules(const RunContext& context);
+// The rules for reading back a page written in `pageText`.
+FieldReader::Rules pageRules(const RunContext& context, const TextEncoding& pageText);
+
+// Creates the output folder (and the folders above it) when it is missing. Throws FileError
+// (WriteFailed, AccessRefused or NotAFile) naming the folder as the settings give it.
+void makeOutputFolder(const RunContext& context);
