@@ -1,6 +1,5 @@
 #include "form1.h"
 
-#include "cp932_codec.h"
 #include "file_error.h"
 #include "generation_run.h"
 #include "run_context.h"
@@ -40,11 +39,11 @@ QFont gothic(int points, bool bold = false, bool italic = false)
     return font;
 }
 
-// Shows `shown`, the first bytes of a scratch text of `total` bytes.
-void setScratchArea(QPlainTextEdit* area, const std::string& shown, std::uint64_t total)
+// Shows `shown`, the first bytes of a scratch text of `total` bytes in the encoding `encoding`.
+void setScratchArea(QPlainTextEdit* area, const std::string& shown, std::uint64_t total, const TextEncoding& encoding)
 {
     const bool cut = total > kScratchShownBytes;
-    QString text = QString::fromStdString(cp932::toUtf8(std::string_view(shown).substr(0, kScratchShownBytes)));
+    QString text = QString::fromStdString(encoding.toUtf8(std::string_view(shown).substr(0, kScratchShownBytes)));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (cut)
         text += QStringLiteral("\n…（%1 バイト中、最初の %2 バイトを表示）").arg(total).arg(kScratchShownBytes);
@@ -53,11 +52,11 @@ void setScratchArea(QPlainTextEdit* area, const std::string& shown, std::uint64_
     area->document()->setModified(false);
 }
 
-std::string typedText(const QPlainTextEdit* area)
+std::string typedText(const QPlainTextEdit* area, const TextEncoding& encoding)
 {
     QString text = area->toPlainText();
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return cp932::fromUtf8(text.toStdString());
+    return encoding.fromUtf8(text.toStdString());
 }
 
 void installFontSubstitutions()
@@ -203,19 +202,19 @@ void Form1::showScratch(const ScratchTexts& scratch)
 {
     if (scratch.version() == shownVersion_)
         return;
-    setScratchArea(Text4, scratch.dayBlock(kScratchShownBytes), scratch.dayBlockSize());
-    setScratchArea(Text3, scratch.collectedDays(kScratchShownBytes), scratch.collectedDaysSize());
+    setScratchArea(Text4, scratch.dayBlock(kScratchShownBytes), scratch.dayBlockSize(), *state_.encoding);
+    setScratchArea(Text3, scratch.collectedDays(kScratchShownBytes), scratch.collectedDaysSize(), *state_.encoding);
     shownVersion_ = scratch.version();
 }
 
 void Form1::takeEdits(ScratchTexts& scratch)
 {
     if (Text4->document()->isModified()) {
-        scratch.setDayBlock(typedText(Text4));
+        scratch.setDayBlock(typedText(Text4, *state_.encoding));
         Text4->document()->setModified(false);
     }
     if (Text3->document()->isModified()) {
-        scratch.setCollectedDays(typedText(Text3));
+        scratch.setCollectedDays(typedText(Text3, *state_.encoding));
         Text3->document()->setModified(false);
     }
 }
