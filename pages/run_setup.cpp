@@ -22,6 +22,7 @@ FieldReader::Rules inputRules(const RunContext& context)
     const bool utf8 = context.encoding == &utf8Encoding();
     rules.skipByteOrderMark = utf8;
     rules.requireUtf8 = utf8;
+    rules.verbatimLines = context.settings.lines == LinesSetting::Verbatim;
     return rules;
 }
 

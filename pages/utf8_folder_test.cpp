@@ -1,13 +1,13 @@
 // Folders in UTF-8 against their code page 932 twins, the choice of a folder's encoding, and
 // inputs that a UTF-8 folder refuses.
 
+#include <map>
+
 #include "file_error.h"
 #include "folder_encoding.h"
 #include "generation_run.h"
 #include "run_folder.h"
 #include "utf8.h"
-
-#include <map>
 
 namespace {
 
@@ -17,8 +17,7 @@ void writeFiles(const std::filesystem::path& folder, const Files& files)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    for (const auto& [name, bytes] : files)
-        std::ofstream(folder / name, std::ios::binary) << bytes;
+    for (const auto& [name, bytes] : files) std::ofstream(folder / name, std::ios::binary) << bytes;
 }
 
 std::string readFile(const std::filesystem::path& path)
@@ -42,16 +41,14 @@ Files templateTexts()
 Files asCp932(const Files& utf8Files)
 {
     Files files;
-    for (const auto& [name, text] : utf8Files)
-        files[name] = sj(text);
+    for (const auto& [name, text] : utf8Files) files[name] = sj(text);
     return files;
 }
 
 std::string diaryText(const std::vector<DiaryDay>& days)
 {
     std::string text;
-    for (const std::string& line : diaryLines(days))
-        text += line + "\r\n";
+    for (const std::string& line : diaryLines(days)) text += line + "\r\n";
     return text;
 }
 
@@ -91,8 +88,8 @@ protected:
                              (utf8Previous ? "UTF-8" : "cp932"));
                 Files files;
                 for (const auto& [name, bytes] : cp932Files) {
-                    const bool previous = std::find(previousPages.begin(), previousPages.end(), name) !=
-                                          previousPages.end();
+                    const bool previous =
+                        std::find(previousPages.begin(), previousPages.end(), name) != previousPages.end();
                     files[name] = (previous ? utf8Previous : utf8Folder) ? cp932::toUtf8(bytes) : bytes;
                 }
                 EXPECT_EQ(runPages("twin", files, utf8Folder ? utf8Encoding() : cp932Encoding()), expected);
@@ -158,8 +155,7 @@ TEST_F(Utf8Folder, ByteOrderMarksAreNotText)
     Files files = templateTexts();
     files["mirelta.txt"] = diaryText({{"20261201火", "雨。"}});
     const Files plain = runPages("plain", files, utf8Encoding());
-    for (auto& [name, text] : files)
-        text = "\xEF\xBB\xBF" + text;
+    for (auto& [name, text] : files) text = "\xEF\xBB\xBF" + text;
     EXPECT_EQ(runPages("marked", files, utf8Encoding()), plain);
 }
 
@@ -179,10 +175,17 @@ TEST_F(Utf8Folder, EncodingOfTheFolder)
         {"byte order mark over ASCII", "", "\xEF\xBB\xBF" + ascii, {}, "utf-8"},
         {"ASCII everywhere", "", ascii, {}, "cp932"},
         {"ASCII diary, a UTF-8 template", "", ascii, {{"tuki.txt", "先月\r\n"}}, "utf-8"},
-        {"ASCII diary, a template in each", "", ascii, {{"tuki.txt", "先月\r\n"}, {"footer_index.txt", sj("完")}}, "cp932"},
+        {"ASCII diary, a template in each",
+         "",
+         ascii,
+         {{"tuki.txt", "先月\r\n"}, {"footer_index.txt", sj("完")}},
+         "cp932"},
         {"ASCII diary, a template missing", "", ascii, {{"tuki.txt", ""}}, "cp932"},
-        {"UTF-8 split at the end of a read", "", ascii + std::string(65535 - ascii.size() - 1, 'x') + "日",
-         {}, "utf-8"},
+        {"UTF-8 split at the end of a read",
+         "",
+         ascii + std::string(65535 - ascii.size() - 1, 'x') + "日",
+         {},
+         "utf-8"},
         {"sequence cut short at the end", "", ascii + "\xE6\x97", {}, "cp932"},
         {"surrogate written as UTF-8", "", ascii + "\xED\xA0\x80", {}, "cp932"},
         {"set to code page 932", "encoding = \"cp932\"\n", utf8Diary, {}, "cp932"},
@@ -194,8 +197,7 @@ TEST_F(Utf8Folder, EncodingOfTheFolder)
         Files files;
         for (const char* name : {"header_tuki", "footer_tuki", "header_index", "footer_index", "tuki"})
             files[std::string(name) + ".txt"] = "<!-- -->\r\n";
-        for (const auto& [name, bytes] : row.templates)
-            files[name] = bytes;
+        for (const auto& [name, bytes] : row.templates) files[name] = bytes;
         if (row.templates.contains("tuki.txt") && row.templates.at("tuki.txt").empty())
             files.erase("tuki.txt");
         files["mirelta.txt"] = row.diary;

@@ -29,6 +29,7 @@ constexpr std::array<bool, 256> stopTable(std::string_view stops)
 
 constexpr auto kFieldEnd = stopTable(",\r\n");
 constexpr auto kQuotedEnd = stopTable("\"\r\n");
+constexpr auto kLineEnd = stopTable("\r\n");
 
 // The first comma, CR or LF in [p, end), or end.
 const char* findFieldEnd(const char* p, const char* end)
@@ -236,7 +237,7 @@ void FieldReader::skipByteOrderMark()
 
 std::string_view FieldReader::readField()
 {
-    const std::string_view field = readFieldByRules();
+    const std::string_view field = rules_.verbatimLines ? readLine() : readFieldByRules();
     if (rules_.requireUtf8) {
         const std::size_t bad = utf8::firstInvalid(field);
         if (bad < field.size()) {
@@ -246,6 +247,18 @@ std::string_view FieldReader::readField()
         }
     }
     return field;
+}
+
+std::string_view FieldReader::readLine()
+{
+    if (!fill())
+        throw FileError(FailureKind::ReadPastEnd, name_, line_);
+    fieldLine_ = line_;
+    field_.clear();
+    appendUntil(kLineEnd.data());
+    fill();
+    consumeDelimiter();
+    return field_;
 }
 
 std::string_view FieldReader::readFieldByRules()

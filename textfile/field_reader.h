@@ -19,6 +19,7 @@ public:
     struct Rules {
         bool skipByteOrderMark = false;  // a leading UTF-8 byte order mark is not part of the first field
         bool requireUtf8 = false;        // a field that is not valid UTF-8 throws FileError (NotUtf8)
+        bool verbatimLines = false;      // each line is one field, byte for byte (no commas, quotes or blanks)
     };
 
     FieldReader();
@@ -61,6 +62,7 @@ private:
     std::string_view readQuoted();
     void consumeDelimiter();
     std::string_view readFieldByRules();
+    std::string_view readLine();
     void skipByteOrderMark();
 
     int fd_ = -1;

@@ -1,0 +1,130 @@
+// The reader's rules beyond the field rules: byte order marks, UTF-8 only, verbatim lines.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "field_reader.h"
+#include "file_error.h"
+#include "test_files.h"
+
+namespace {
+
+using Fields = std::vector<std::string>;
+using FieldReaderRules = ScratchFolder;
+
+// The fields of `bytes` read under `rules`, from memory and from a file; both must agree.
+Fields readAll(const std::string& bytes, FieldReader::Rules rules, const std::filesystem::path& folder)
+{
+    Fields results[2];
+    for (int fromFile = 0; fromFile < 2; ++fromFile) {
+        FieldReader reader;
+        reader.setRules(rules);
+        if (fromFile) {
+            std::ofstream(folder / "test.txt", std::ios::binary) << bytes;
+            reader.open(folder / "test.txt", "test.txt");
+        } else {
+            reader.openBytes(bytes, "test.txt");
+        }
+        while (!reader.atEnd()) results[fromFile].emplace_back(reader.readField());
+    }
+    EXPECT_EQ(results[0], results[1]);
+    return results[1];
+}
+
+TEST_F(FieldReaderRules, VerbatimLines)
+{
+    const FieldReader::Rules verbatim{.verbatimLines = true};
+    struct Row {
+        std::string in;
+        Fields out;
+    } rows[] = {
+        {"", {}},
+        {"本は1,980円だった\r\n", {"本は1,980円だった"}},
+        {"<a href=\"map?ll=35.68,139.76\">here</a>\r\n", {"<a href=\"map?ll=35.68,139.76\">here</a>"}},
+        {"\"Hello\" she said.\r\n", {"\"Hello\" she said."}},
+        {"<pre>\r\n    indented\r\n\tand tabbed\r\n</pre>\r\n", {"<pre>", "    indented", "\tand tabbed", "</pre>"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},  // an empty line is an empty field
+        {"  \r\n", {"  "}},
+        {"a\nb\rc\r\n", {"a", "b", "c"}},
+        {"\"open,\r\n", {"\"open,"}},
+        {"\x95\x5C,\x83\x5C\r\n", {"\x95\x5C,\x83\x5C"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.in);
+        EXPECT_EQ(readAll(row.in, verbatim, folder_), row.out);
+    }
+}
+
+TEST_F(FieldReaderRules, VerbatimLinesAcrossBufferBoundaries)
+{
+    // A CR LF split between chunks, and lines longer than a chunk, commas and all.
+    Fields expected;
+    std::string bytes;
+    for (std::size_t size : {262143u, 1u, 700000u, 0u, 3u}) {
+        expected.push_back(std::string(size, ',') + " x");
+        bytes += expected.back() + "\r\n";
+    }
+    EXPECT_EQ(readAll(bytes, {.verbatimLines = true}, folder_), expected);
+}
+
+TEST_F(FieldReaderRules, ByteOrderMarkIsSkippedOnlyAtTheStart)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Row {
+        std::string in;
+        bool skip;
+        Fields out;
+    } rows[] = {
+        {mark + "<date>\r\n", true, {"<date>"}},
+        {mark + "<date>\r\n", false, {mark + "<date>"}},
+        {mark, true, {}},
+        {"a\r\n" + mark + "b\r\n", true, {"a", mark + "b"}},
+        {mark + "  \"a,b\"\r\n", true, {"a,b"}},
+        {"\xEF\xBB", true, {"\xEF\xBB"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.in);
+        EXPECT_EQ(readAll(row.in, {.skipByteOrderMark = row.skip}, folder_), row.out);
+    }
+
+    // Also after going back to the start.
+    FieldReader reader;
+    reader.setRules({.skipByteOrderMark = true});
+    reader.openBytes(mark + "a,b", "x");
+    reader.readField();
+    reader.rewind();
+    EXPECT_EQ(reader.readField(), "a");
+}
+
+TEST(FieldReaderUtf8, FieldThatIsNotUtf8NamesItsLine)
+{
+    struct Row {
+        std::string in;
+        long line;  // 0: reads through
+    } rows[] = {
+        {"日本,語\r\n😀\r\n", 0},
+        {"ok\r\nok,\x93\xFA\r\n", 2},
+        {"ok\r\n\r\n\"a\xE6\x97\",b", 3},
+        {"\xC0\xAF\r\n", 1},  // an overlong form
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.in);
+        FieldReader reader;
+        reader.setRules({.requireUtf8 = true});
+        reader.openBytes(row.in, "tuki.txt");
+        try {
+            while (!reader.atEnd()) reader.readField();
+            EXPECT_EQ(row.line, 0);
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FailureKind::NotUtf8);
+            EXPECT_EQ(error.file(), "tuki.txt");
+            EXPECT_EQ(error.line(), row.line);
+            EXPECT_NE(std::string(error.what()).find("tuki.txt " + std::to_string(row.line) + "行目"),
+                      std::string::npos);
+        }
+    }
+}
+
+}  // namespace
