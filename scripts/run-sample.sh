@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, copies the sample diary to a scratch folder and runs
 # mirelta there: in its window when a display is present, otherwise with --batch.
+# Usage: scripts/run-sample.sh [cp932|utf8]   (utf8: the sample written in UTF-8, lines kept verbatim)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case "${1:-cp932}" in
+  cp932) sample=examples ;;
+  utf8 | utf-8) sample=examples-utf8 ;;
+  *) echo "usage: $0 [cp932|utf8]" >&2; exit 2 ;;
+esac
 scripts/setup.sh
 scripts/build.sh build
 folder=$(mktemp -d "${TMPDIR:-/tmp}/mirelta-sample.XXXXXX")
-cp examples/* "$folder/"
+cp "$sample"/* "$folder/"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   build/app/mirelta -C "$folder"
 else
