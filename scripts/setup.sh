@@ -25,6 +25,8 @@ packages=(
   librsvg2-bin
   man-db
   gzip
+  chromium
+  python3
 )
 
 missing=()
