@@ -55,10 +55,10 @@ void writeFile(const QString& path, const std::string& bytes)
 // A copy of the sample working folder.
 class SampleFolder {
 public:
-    SampleFolder()
+    explicit SampleFolder(const QString& source = MIRELTA_EXAMPLES)
     {
-        for (const QString& name : QDir(MIRELTA_EXAMPLES).entryList(QDir::Files))
-            QFile::copy(QString(MIRELTA_EXAMPLES) + "/" + name, dir.filePath(name));
+        for (const QString& name : QDir(source).entryList(QDir::Files))
+            QFile::copy(source + "/" + name, dir.filePath(name));
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     std::filesystem::path folder() const { return dir.path().toStdString(); }
@@ -254,6 +254,21 @@ private slots:
         control<QPushButton>(form, "re_mirelta")->click();
         const std::string index = readFile(sample.path("index.html"));
         QVERIFY2(index.find("<hr>\r\ntyped&#x1F600;\r\n") != std::string::npos, index.c_str());
+    }
+
+    void scratchTextsOfAUtf8Folder()
+    {
+        SampleFolder sample(MIRELTA_EXAMPLES "-utf8");
+        Form1 form(sample.folder());
+        form.processEventsAtEveryPoint();
+        QVERIFY(!form.Form_Load().has_value());
+        QTimer::singleShot(0, &form, [&] { control<QPlainTextEdit>(form, "Text3")->insertPlainText("typed😀"); });
+        control<QPushButton>(form, "re_mirelta")->click();
+        const QString shown = control<QPlainTextEdit>(form, "Text3")->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("2026年12月01日</a>（火）</h4>")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("本は1,980円だった。")), qPrintable(shown));
+        const std::string index = readFile(sample.path("index.html"));
+        QVERIFY2(index.find("<hr>\r\ntyped😀\r\n") != std::string::npos, index.c_str());
     }
 
     void endingDuringALargeRunKeepsTheOldPages_data()
