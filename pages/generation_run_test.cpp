@@ -214,3 +214,50 @@ TEST_F(GenerationRun, UnwritableFolderFails)
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// An editor that saves by writing a new file and renaming it over mirelta.txt, while a run
+// goes on: the run keeps reading the diary it named its page from.
+TEST_F(GenerationRun, ADiaryReplacedDuringTheRunIsNotMixedIn)
+{
+    putTemplates();
+    putDiary({{"19991129火", "November."}, {"19991130水", "Still November."}});
+    // The first message comes after the year and month are read, before the conversion.
+    host.onStatus = [&](std::string_view message) {
+        if (message != status::kSearchingPages)
+            return;
+        writeFile(folder_ / "new.txt", sjLines(diaryLines({{"19991201木", "December."}})));
+        std::filesystem::rename(folder_ / "new.txt", folder_ / "mirelta.txt");
+    };
+    run();
+    const std::string month = get("199911_1.html");
+    EXPECT_NE(month.find("Still November."), std::string::npos);
+    EXPECT_EQ(month.find("December."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "199912_1.html"));
+}
+
+// A diary that crosses into a new month and ends on one of its first days, with no page of its
+// own for the month before: its one page is read once for the index, each day appears once.
+TEST_F(GenerationRun, EachDayOnceOnTheIndexOfADiaryCrossingMonths)
+{
+    putTemplates();
+    putDiary({{"19991129火", "a"}, {"19991130水", "b"}, {"19991201木", "c"}, {"19991202金", "d"}});
+    run();
+    const std::string index = get("index.html");
+    for (const char* day : {"1999-11-29", "1999-11-30", "1999-12-01", "1999-12-02"}) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(occurrences(index, std::string("name=\"") + day + "\""), 1u);
+    }
+    EXPECT_LT(index.find("1999-12-02"), index.find("1999-11-29"));
+}
+
+}  // namespace
