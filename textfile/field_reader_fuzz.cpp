@@ -1,10 +1,6 @@
 // libFuzzer: the field reader gives the same fields and lines from a file, read ahead in
 // (small, in this build) chunks, as from memory; the first input byte decides where the first
 // chunk boundary falls.
-#include "cp932.h"
-#include "field_reader.h"
-#include "read_ahead.h"
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "cp932.h"
+#include "field_reader.h"
+#include "read_ahead.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "field_reader.h"
 
-#include "file_error.h"
-#include "test_files.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <vector>
+
+#include "file_error.h"
+#include "test_files.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ std::vector<std::string> readAll(std::string bytes, const std::filesystem::path&
         reader.open(folder / "test.txt", "test.txt");
     }
     std::vector<std::string> fields;
-    while (!reader.atEnd())
-        fields.emplace_back(reader.readField());
+    while (!reader.atEnd()) fields.emplace_back(reader.readField());
     return fields;
 }
 
@@ -43,12 +42,12 @@ TEST_F(FieldReaderFile, FieldRules)
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb\n", {"a", "b"}},
         {"a\rb\r", {"a", "b"}},
-        {"a\r\n\r\nb", {"a", "", "b"}},          // an empty line is one empty field
-        {" \r\n<hr>\r\n", {"", "<hr>"}},          // a line of blanks reads as one empty field
+        {"a\r\n\r\nb", {"a", "", "b"}},   // an empty line is one empty field
+        {" \r\n<hr>\r\n", {"", "<hr>"}},  // a line of blanks reads as one empty field
         {"   lead, trail  \r\n", {"lead", "trail  "}},
         {"\ttab\r\n", {"\ttab"}},
-        {"a,", {"a"}},                            // a final delimiter gives no further field
-        {"a,  ", {"a", ""}},                      // but blanks after it do
+        {"a,", {"a"}},        // a final delimiter gives no further field
+        {"a,  ", {"a", ""}},  // but blanks after it do
         {",", {""}},
         {"\"a,b\",c\r\n", {"a,b", "c"}},
         {"\"a\"b\"c,d", {"ab\"c", "d"}},
@@ -56,7 +55,7 @@ TEST_F(FieldReaderFile, FieldRules)
         {"  \"q\"  ,z", {"q  ", "z"}},
         {"<a href=\"next.html\">next</a>\r\n", {"<a href=\"next.html\">next</a>"}},
         {"\x95\x5C,\x83\x5C\r\n", {"\x95\x5C", "\x83\x5C"}},
-        {"\x81,\r\n", {"\x81", ""}},              // delimiters are found on the bytes
+        {"\x81,\r\n", {"\x81", ""}},  // delimiters are found on the bytes
         {"\xFF\xFE\x80\r\n", {"\xFF\xFE\x80"}},
     };
     for (const Row& row : rows) {
@@ -68,7 +67,10 @@ TEST_F(FieldReaderFile, FieldRules)
 
 TEST(FieldReader, DayHeaderReadsBackWhole)
 {
-    const std::string header = "<h4><a name=\"1999-12-04\">1999\x94\x4E" "12\x8C\x8E" "04\x93\xFA</a>\x81\x69\x93\x79\x81\x6A</h4>";
+    const std::string header =
+        "<h4><a name=\"1999-12-04\">1999\x94\x4E"
+        "12\x8C\x8E"
+        "04\x93\xFA</a>\x81\x69\x93\x79\x81\x6A</h4>";
     const Fields fields = readAll(header + "\r\n");
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0], header);
@@ -119,8 +121,7 @@ TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
     FieldReader reader;
     reader.open(folder_ / "big.txt", "big.txt");
     Fields fields;
-    while (!reader.atEnd())
-        fields.emplace_back(reader.readField());
+    while (!reader.atEnd()) fields.emplace_back(reader.readField());
     EXPECT_EQ(fields, expected);
 }
 

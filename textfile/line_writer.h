@@ -2,8 +2,9 @@
 // Writes one page line by line. The page goes to an unnamed file in the page's folder (where
 // the file system has none, a hidden temporary file); publish() puts it on disk, names it and
 // renames it over the final name. A page that is never published leaves any old page untouched
-// and nothing behind, even when the process is killed. A page larger than one
-// buffer is written, and put on disk, by threads of its own while the run goes on.
+// and nothing behind, even when the process is killed. A page larger than one buffer is
+// written, and put on disk, by threads of its own while the run goes on (by the run itself
+// when no thread can be started). Every failure is a FileError naming the page.
 
 #include <cstdint>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "background_writer.h"
+#include "system_calls.h"
 
 class LineWriter {
 public:
@@ -27,8 +29,8 @@ public:
     // temporary file cannot be created.
     void open(const std::filesystem::path& folder, std::string name);
 
-    void write(std::string_view bytes);           // bytes as they stand
-    void writeLine(std::string_view item);        // item, then CR LF
+    void write(std::string_view bytes);                             // bytes as they stand
+    void writeLine(std::string_view item);                          // item, then CR LF
     void writeLine(std::initializer_list<std::string_view> parts);  // the parts, then CR LF
     // The label, the time as "YYYY/MM/DD HH:MM:SS" (local time, no separator), then CR LF.
     void writeLabelValueLine(std::string_view label, std::time_t when);
@@ -43,20 +45,24 @@ public:
     bool isUnnamed() const { return unnamed_; }
     // Syncs the page and renames it over its final name; throws FileError on failure.
     void publish();
+    // Syncs the page and gives it a hidden name in its folder, ready to be renamed over its
+    // final name (by PageSet, with the other pages); returns that name. Throws FileError.
+    const std::filesystem::path& stage();
+    // After the staged page was renamed over its final name: forgets the temporary file.
+    void markPublished() noexcept;
     // Removes the temporary file, if any.
     void discard() noexcept;
 
     const std::string& name() const { return name_; }
     const std::filesystem::path& tempPath() const { return tempPath_; }
     const std::filesystem::path& finalPath() const { return finalPath_; }
-    bool isOpen() const { return fd_ >= 0 && !closed_; }
+    bool isOpen() const { return fd_ && !closed_; }
 
 private:
-    void openNamed(const std::filesystem::path& folder);
     void submit();
     void check(int error);
 
-    int fd_ = -1;
+    UniqueFd fd_;
     bool closed_ = false;
     bool synced_ = false;
     bool unnamed_ = false;
@@ -67,6 +73,7 @@ private:
     BackgroundWriter::Chunk buffer_;
     std::string name_;
     std::filesystem::path tempPath_;
+    std::filesystem::path stagedPath_;  // the hidden name of a staged unnamed page
     std::filesystem::path finalPath_;
 };
 
