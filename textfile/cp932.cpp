@@ -12,7 +12,8 @@ std::size_t charBytes(std::string_view text, std::size_t pos)
 std::size_t prefixBytes(std::string_view text, std::size_t n)
 {
     std::size_t pos = 0;
-    for (std::size_t count = 0; count < n && pos < text.size(); ++count) pos += charBytes(text, pos);
+    for (std::size_t count = 0; count < n && pos < text.size(); ++count)
+        pos += charBytes(text, pos);
     return pos;
 }
 
@@ -21,7 +22,8 @@ std::size_t prefixBytes(std::string_view text, std::size_t n)
 std::size_t charCount(std::string_view text)
 {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count) pos += charBytes(text, pos);
+    for (std::size_t pos = 0; pos < text.size(); ++count)
+        pos += charBytes(text, pos);
     return count;
 }
 

@@ -22,8 +22,7 @@ public:
 
     // Converts `in`; at each sequence it cannot take, calls onBad(in, out) which consumes input
     // and appends a replacement.
-    template <typename OnBad>
-    std::string run(std::string_view in, OnBad onBad)
+    template <typename OnBad> std::string run(std::string_view in, OnBad onBad)
     {
         std::string out;
         out.reserve(in.size() * 3 / 2 + 16);
@@ -48,14 +47,10 @@ private:
 
 std::size_t utf8Length(unsigned char lead)
 {
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
     return 1;
 }
 
@@ -79,7 +74,8 @@ std::string fromUtf8(std::string_view utf8)
         char32_t code = 0xFFFD;
         if (length > 1) {
             code = static_cast<unsigned char>(src[0]) & (0x7F >> length);
-            for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(src[i]) & 0x3F);
+            for (std::size_t i = 1; i < length; ++i)
+                code = (code << 6) | (static_cast<unsigned char>(src[i]) & 0x3F);
         }
         char reference[16];
         std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));

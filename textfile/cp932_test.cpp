@@ -19,8 +19,8 @@ TEST(Cp932, CountsCharactersNotBytes)
         {"abc", 3},
         {kDateField, 9},
         {kBackslashTrail, 3},
-        {"\xB1\xB2", 2},  // half-width katakana are one byte each
-        {"a\x81", 2},     // a lead byte at the very end is a character of its own
+        {"\xB1\xB2", 2},     // half-width katakana are one byte each
+        {"a\x81", 2},        // a lead byte at the very end is a character of its own
         {"\x81\x69\x81\x6A", 2},
     };
     for (const Row& row : rows) {
