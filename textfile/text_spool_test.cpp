@@ -36,4 +36,19 @@ TEST(TextSpool, RangesReadBackAcrossMemoryAndFile)
     EXPECT_EQ(read(spool, 0, 5), "again");
 }
 
+TEST(TextSpool, EveryMemorySizeReadsBackTheSame)
+{
+    // Boundaries between memory and file at every small size, the default size included.
+    const std::string text = "0123456789abcdefghij";
+    for (std::size_t memory : {0u, 1u, 2u, 7u, 19u, 20u, 21u}) {
+        SCOPED_TRACE(memory);
+        TextSpool::setDefaultMemoryBytes(memory);
+        TextSpool spool;
+        for (char c : text) spool.append(std::string_view(&c, 1));
+        for (std::uint64_t offset = 0; offset <= text.size(); ++offset)
+            EXPECT_EQ(read(spool, offset, text.size() - offset), text.substr(offset));
+    }
+    TextSpool::setDefaultMemoryBytes(TextSpool::kDefaultMemory);
+}
+
 }  // namespace
