@@ -126,8 +126,7 @@ pid_t startMirelta(const fs::path& folder, const fs::path& logs, const Options& 
         const int err = ::open((logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        ::close(out);
-        ::close(err);
+        ::close_range(3, ~0U, 0);  // only what a run opens counts against a descriptor limit
         if (options.fileSizeLimit > 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
