@@ -149,7 +149,13 @@ void FieldReader::checkUnchanged()
 // The file's next chunk; false at its end.
 bool FieldReader::nextChunk(ReadAhead::Chunk& chunk)
 {
-    if (const int error = ahead_->next(chunk)) {
+    int error = 0;
+    try {
+        error = ahead_->next(chunk);
+    } catch (const std::exception& cause) {
+        throw resourceError(name_, line_, cause);
+    }
+    if (error != 0) {
         const FileError failure = systemError(FailureKind::ReadFailed, name_, error);
         throw FileError(failure.kind(), name_, line_, std::strerror(error));
     }
@@ -267,18 +273,6 @@ std::string_view FieldReader::readFieldPart()
 void FieldReader::skipRest()
 {
     while (phase_ != Phase::None) readFieldPart();
-}
-
-bool FieldReader::atEnd()
-{
-    skipRest();
-    try {
-        return !fill();
-    } catch (const FileError&) {
-        throw;
-    } catch (const std::exception& cause) {
-        throw resourceError(name_, line_, cause);
-    }
 }
 
 std::string_view FieldReader::readField()

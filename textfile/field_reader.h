@@ -44,7 +44,12 @@ public:
     void close();
 
     // True when nothing remains to be read. Skips the rest of a field that continues.
-    bool atEnd();
+    bool atEnd()
+    {
+        if (phase_ != Phase::None)
+            skipRest();
+        return !fill();
+    }
     // The next field, or its first part when it is longer than maxHeldBytes() (then
     // fieldContinues() is true); valid until the next read, open or close. The rest of a field
     // that continues is skipped first. Throws FileError (ReadPastEnd) at the end, or

@@ -84,6 +84,8 @@ void PageSet::publish()
     for (const auto& page : pages_)
         if (!page->name().empty() && !page->tempPath().empty())
             pages.push_back(page.get());
+    if (pages.empty())
+        return;
     // Every page reaches the disk before any replaces an old one.
     for (LineWriter* page : pages) page->sync();
     // A folder standing where a page goes would fail its rename.
