@@ -52,19 +52,33 @@ TextSpool::~TextSpool() = default;
 
 void TextSpool::append(std::string_view bytes)
 {
-    size_ += bytes.size();
-    if (memory_.size() < memoryLimit_ && !fd_) {
-        const std::size_t room = std::min(bytes.size(), memoryLimit_ - memory_.size());
-        memory_.append(bytes.substr(0, room));
-        bytes.remove_prefix(room);
-        if (bytes.empty())
-            return;
+    try {
+        if (memory_.size() < memoryLimit_ && !fd_) {
+            const std::size_t room = std::min(bytes.size(), memoryLimit_ - memory_.size());
+            memory_.append(bytes.substr(0, room));
+            size_ += room;
+            bytes.remove_prefix(room);
+            if (bytes.empty())
+                return;
+        }
+        if (!fd_)
+            fd_ = openUnnamedFile();
+        if (pending_.size() + bytes.size() < kChunk) {
+            pending_.append(bytes);
+        } else {
+            // A large piece goes straight to the file rather than through memory.
+            flushFile();
+            if (const int error =
+                    sys::writeFullyAt(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(written_)))
+                throw systemError(FailureKind::WriteFailed, kSpoolName, error);
+            written_ += bytes.size();
+        }
+        size_ += bytes.size();
+    } catch (const FileError&) {
+        throw;
+    } catch (const std::exception& cause) {
+        throw resourceError(kSpoolName, 0, cause);
     }
-    if (!fd_)
-        fd_ = openUnnamedFile();
-    pending_.append(bytes);
-    if (pending_.size() >= kChunk)
-        flushFile();
 }
 
 void TextSpool::flushFile() const

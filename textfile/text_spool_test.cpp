@@ -51,4 +51,20 @@ TEST(TextSpool, EveryMemorySizeReadsBackTheSame)
     TextSpool::setDefaultMemoryBytes(TextSpool::kDefaultMemory);
 }
 
+TEST(TextSpool, LargePiecesKeepTheirPlace)
+{
+    // Pieces larger than the file's write buffer, between small ones.
+    TextSpool spool(5);
+    std::string all;
+    for (std::size_t size : {3u, 300000u, 2u, 262144u, 262143u, 1u}) {
+        std::string piece;
+        for (std::size_t i = 0; i < size; ++i) piece += static_cast<char>('a' + (i * 7 + size) % 26);
+        spool.append(piece);
+        all += piece;
+    }
+    ASSERT_EQ(spool.size(), all.size());
+    EXPECT_EQ(read(spool, 0, all.size()), all);
+    EXPECT_EQ(read(spool, 300001, 10), all.substr(300001, 10));
+}
+
 }  // namespace
