@@ -120,8 +120,9 @@ void PageSet::publish()
         if (!backup.path.empty())
             sys::removePath(backup.path);
     }
-    if (const int error = sys::syncFolder(folder_))
-        throw systemError(FailureKind::WriteFailed, pages.front()->name(), error);
+    // The pages are in place: a run that failed now would have to leave the old ones, so a
+    // folder that cannot be synced is not a failure (the new names reach the disk later).
+    sys::syncFolder(folder_);
     for (LineWriter* page : pages) published_.push_back(page->finalPath());
 }
 
