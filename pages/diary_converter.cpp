@@ -26,8 +26,14 @@ void DiaryConverter::convert()
             page_.writeLine(line_);
             paraNumber_ = "1";
             anchorStale_ = true;
-        } else {
+        } else if (!diary.fieldContinues()) {
             page_.writeLine(field);
+        } else {
+            // A field too long to hold goes through part by part.
+            page_.write(field);
+            while (diary.fieldContinues())
+                page_.write(diary.readFieldPart());
+            page_.write(page::kCrlf);
         }
     }
     diary.close();
@@ -46,7 +52,7 @@ DiaryDate DiaryConverter::splitDate(std::string_view dateField, const RunContext
 
 void DiaryConverter::takeDate(FieldReader& diary)
 {
-    const std::string_view field = diary.readField();
+    const std::string_view field = diary.readWholeField();
     context_.state.lastDate = splitDate(field, context_);
     context_.state.lastDate.line = diary.line();
 }

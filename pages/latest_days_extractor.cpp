@@ -76,7 +76,7 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
         const std::string_view field = input.readField();
         const bool passes = rule == StartRule::Day ? passesDayRule(field, startText, range) : isDayHeaderStart(field);
         if (passes) {
-            collectFrom(field);
+            collectFrom(field, input.fieldContinues());
             collected = true;
         }
     }
@@ -102,15 +102,18 @@ bool LatestDaysExtractor::passesDayRule(std::string_view field, std::string_view
            *value <= range.lastDay;
 }
 
-void LatestDaysExtractor::collectFrom(std::string_view startField)
+void LatestDaysExtractor::collectFrom(std::string_view startField, bool continues)
 {
     FieldReader& input = context_.input;
     ScratchTexts& scratch = context_.scratch;
     scratch.setDayBlock(startField);
-    for (std::string_view field = startField; field != page::kEndMarker;) {
+    appendRest(input, scratch);
+    // A field too long to hold is no "<end>": it goes into the block part by part.
+    for (std::string_view field = startField; continues || field != page::kEndMarker;) {
         if (input.atEnd())
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
         field = input.readField();
+        continues = input.fieldContinues();
         if (isDayHeaderStart(field)) {
             scratch.collectDayBlock();
             scratch.setDayBlock(field);
@@ -118,7 +121,14 @@ void LatestDaysExtractor::collectFrom(std::string_view startField)
             scratch.appendToDayBlock(page::kCrlf);
             scratch.appendToDayBlock(field);
         }
+        appendRest(input, scratch);
     }
+}
+
+void LatestDaysExtractor::appendRest(FieldReader& input, ScratchTexts& scratch)
+{
+    while (input.fieldContinues())
+        scratch.appendToDayBlock(input.readFieldPart());
 }
 
 void LatestDaysExtractor::closeCollection()

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+class FieldReader;
+class ScratchTexts;
 struct RunContext;
 
 class LatestDaysExtractor {
@@ -33,7 +35,8 @@ private:
     bool scan(const std::string& pageName, StartRule rule, std::string_view startText = {},
               LatestDaysWindow::DayRange range = {});
     bool passesDayRule(std::string_view field, std::string_view startText, LatestDaysWindow::DayRange range);
-    void collectFrom(std::string_view startField);
+    void collectFrom(std::string_view startField, bool continues);
+    static void appendRest(FieldReader& input, ScratchTexts& scratch);
     void closeCollection();
 
     RunContext& context_;

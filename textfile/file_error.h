@@ -17,6 +17,10 @@ enum class FailureKind {
     UnsafePageName,
     PageCutShort,
     BadSetting,
+    FieldTooLong,    // a field longer than the reader may hold at once
+    FolderInUse,     // another run holds the folder's lock
+    OutOfResources,  // no memory, no thread, no file descriptor left
+    ClockFailed,     // the time cannot be turned into a local date
 };
 
 class FileError : public std::runtime_error {
@@ -30,7 +34,7 @@ public:
     long line() const { return line_; }
 
     // The message's opening words for each kind, in Japanese (UTF-8).
-    static const char* describe(FailureKind kind);
+    static const char* describe(FailureKind kind) noexcept;
 
 private:
     FailureKind kind_;
@@ -40,3 +44,7 @@ private:
 
 // FileError for a failed system call: picks the kind from errno and adds the system's reason.
 FileError systemError(FailureKind fallback, const std::string& file, int err);
+
+// FileError for a failure that is not the project's own (no memory, no thread): `cause` as
+// it stands when it is a FileError already, else OutOfResources naming `file` and `line`.
+FileError resourceError(const std::string& file, long line, const std::exception& cause);
