@@ -178,6 +178,7 @@ bool FieldReader::fillSlow()
 
 void FieldReader::consumeDelimiter()
 {
+    endedAtComma_ = pos_ < end_ && data_[pos_] == ',';
     if (pos_ >= end_)
         return;  // the end of the file ended the field
     const char delimiter = data_[pos_++];
@@ -212,9 +213,12 @@ std::string_view FieldReader::readQuoted()
 {
     field_.clear();
     ++pos_;
+    quotes_ = 1;
     appendUntil(kQuotedEnd.data());
-    if (fill() && data_[pos_] == '"')
+    if (fill() && data_[pos_] == '"') {
         ++pos_;
+        quotes_ = 2;
+    }
     appendUntil(kFieldEnd.data());
     fill();
     consumeDelimiter();
@@ -226,7 +230,9 @@ std::string_view FieldReader::readField()
     if (!fill())
         throw FileError(FailureKind::ReadPastEnd, name_, line_);
     fieldLine_ = line_;
-    while (data_[pos_] == ' ' && (++pos_ < end_ || fill()))
+    blanks_ = 0;
+    quotes_ = 0;
+    while (data_[pos_] == ' ' && (++blanks_, ++pos_ < end_ || fill()))
         ;
     if (pos_ < end_ && data_[pos_] == '"')
         return readQuoted();
