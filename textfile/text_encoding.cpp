@@ -4,7 +4,9 @@
 #include "cp932_codec.h"
 #include "utf8.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +24,38 @@ std::string asciiOnly(std::string_view bytes) noexcept
     }
 }
 
+// Code page 932 by its byte ranges: one-byte characters 0x00-0x7F and 0xA1-0xDF, a lead byte
+// 0x81-0x9F or 0xE0-0xFC followed by a trail byte 0x40-0x7E or 0x80-0xFC. Runs of ASCII are
+// stepped over eight bytes at a time.
+std::size_t cp932FirstInvalid(std::string_view text)
+{
+    const std::size_t size = text.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        while (size - pos >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + pos, 8);
+            if (word & 0x8080808080808080u)
+                break;
+            pos += 8;
+        }
+        if (pos >= size)
+            break;
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) {
+            ++pos;
+        } else if (cp932::isLeadByte(b) && pos + 1 < size) {
+            const auto trail = static_cast<unsigned char>(text[pos + 1]);
+            if (trail < 0x40 || trail == 0x7F || trail > 0xFC)
+                return pos;
+            pos += 2;
+        } else {
+            return pos;
+        }
+    }
+    return size;
+}
+
 class Cp932Encoding final : public TextEncoding {
 public:
     std::string_view name() const override { return "cp932"; }
@@ -35,6 +69,7 @@ public:
         return cp932::lastChars(text, n);
     }
     bool containsChar(std::string_view text, char c) const override { return cp932::containsChar(text, c); }
+    std::size_t firstInvalid(std::string_view text) const override { return cp932FirstInvalid(text); }
     const Pieces& pieces() const override
     {
         static const Pieces pieces{
@@ -81,6 +116,7 @@ public:
     {
         return text.find(c) != std::string_view::npos;
     }
+    std::size_t firstInvalid(std::string_view text) const override { return utf8::firstInvalid(text); }
     const Pieces& pieces() const override
     {
         static const Pieces pieces{"年", "月", "日</a>（", "）</h4>", "月の日記</h3>"};
