@@ -1,5 +1,6 @@
 #include "generation_run.h"
 
+#include "diary_check.h"
 #include "file_error.h"
 #include "index_page_writer.h"
 #include "line_writer.h"
@@ -27,11 +28,15 @@ void checkPublishable(const LineWriter& page)
 RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch)
 {
     RunContext context(folder, state, host, scratch);
+    FailingReporter problems;
+    context.problems = &problems;
     context.settings = loadFolderSettings(folder);
     context.output = context.settings.outputFolder(folder);
     state = RunState{};
     scratch.clear();
     readYearMonth(context);
+    if (context.settings.strict)
+        failOnDiaryErrors(context);
 
     LineWriter monthPage;
     LineWriter indexPage;
@@ -48,5 +53,6 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     context.status(status::kRunDone);
     RunResult result;
     result.pages = {monthPage.finalPath(), indexPage.finalPath()};
+    result.warnings = problems.takeKept();
     return result;
 }
