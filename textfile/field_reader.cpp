@@ -219,7 +219,9 @@ std::string_view FieldReader::readQuoted()
         ++pos_;
         quotes_ = 2;
     }
+    const std::size_t quoted = field_.size();
     appendUntil(kFieldEnd.data());
+    quotes_ += quotes_ == 2 && field_.size() > quoted ? 1 : 0;
     fill();
     consumeDelimiter();
     return field_;

@@ -45,7 +45,8 @@ public:
 
     // How the field most recently read stood in its line (for the diary check): the blanks
     // skipped before it; 0 when unquoted, 1 when a quote opened it and the line ended first,
-    // 2 when quoted; whether a comma ended it (another field follows on the same line).
+    // 2 when quoted, 3 when text followed the closing quote; whether a comma ended it (another
+    // field follows on the same line).
     std::size_t blanksSkipped() const { return blanks_; }
     int quotes() const { return quotes_; }
     bool endedAtComma() const { return endedAtComma_; }

@@ -117,7 +117,8 @@ TEST(FieldReader, TellsHowAFieldWasDelimited)
         {"  a , b", "20, 10"},
         {"\"a,b\",c\r\n", "02, 00"},
         {"\"open\r\nx", "01 00"},
-        {" \"q\"r,\r\n", "12, 00"},
+        {" \"q\"r,\r\n", "13, 00"},
+        {"\"q\"\r\n", "02"},
         {"   \r\n", "30"},
     };
     for (const Row& row : rows) {
