@@ -7,6 +7,8 @@
 #include "page_lines.h"
 #include "run_context.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kQuoteOrVerbatim = "行全体を\"\"で囲むか、mirelta.toml に lines = \"verbatim\" と書いてください";
@@ -64,7 +66,7 @@ std::string_view DiaryConverter::readField(FieldReader& diary)
     }
     column_ = lineChars_ + static_cast<long>(diary.blanksSkipped()) + 1;
     if (diary.endedAtComma())  // the comma's column
-        lineChars_ = column_ + static_cast<long>(context_.text().charCount(field)) + diary.quotes();
+        lineChars_ = column_ + static_cast<long>(context_.text().charCount(field)) + std::min(diary.quotes(), 2);
     if (fieldsRead_ < 3)
         ++fieldsRead_;
     return field;
@@ -116,7 +118,8 @@ void DiaryConverter::checkSecondField(std::string_view field, bool isDateField)
                    "): 2行目に日付 (例: 20261203水) を書いてください");
         return;
     }
-    if (!isDateField && !readDateField(field, text).date)
+    pageDated_ = readDateField(field, text).date.has_value();
+    if (!isDateField && !pageDated_)
         report(Severity::Error, FailureKind::NotADate, context_.diary.line(), column_,
                "2番目のフィールド「" + shown(field) + "」は日付ではありませんが、ページ名「" + shown(pageName) +
                    "」はここから作られます: 1行目に「<date>」、2行目に日付 (例: 20261203水) を書いてください");
@@ -154,7 +157,7 @@ void DiaryConverter::checkDate(std::string_view field, long line)
     previousDayLine_ = line;
     const RunState& state = context_.state;
     const std::string_view yearMonth = text.firstChars(field, 6);
-    if (!state.year.empty() && (yearMonth.substr(0, 4) != state.year || yearMonth.substr(4) != state.month)) {
+    if (pageDated_ && (yearMonth.substr(0, 4) != state.year || yearMonth.substr(4) != state.month)) {
         const std::string pageName = page::monthPageName(state.year, state.month);
         report(Severity::Warning, FailureKind::NotADate, line, column_,
                dateText(day).substr(0, dateText(day).find("月") + 3) + "の日ですが、ページは" + shown(pageName) +
@@ -172,7 +175,9 @@ void DiaryConverter::checkContent(std::string_view field, const FieldReader& dia
         report(Severity::Warning, FailureKind::NotADate, line, 1,
                std::string("行頭の空白はページでは取り除かれます: ") + kQuoteOrVerbatim);
         ruleWarnedLine_ = line;
-    } else if (fieldRules && diary.quotes() > 0 && ruleWarnedLine_ != line) {
+    } else if (fieldRules && (diary.quotes() == 1 || diary.quotes() == 3) && ruleWarnedLine_ != line) {
+        // A field quoted whole keeps its commas as intended; a quote left open or followed by
+        // more text is lost.
         report(Severity::Warning, FailureKind::NotADate, line, column_,
                "引用符「\"」はページでは取り除かれます: 「&quot;」と書くか、mirelta.toml に lines = \"verbatim\" "
                "と書いてください");

@@ -56,6 +56,7 @@ private:
     long column_ = 1;      // of the field last read (its first character, or its opening quote)
     int fieldsRead_ = 0;   // counted up to the second field
     long ruleWarnedLine_ = 0;
+    bool pageDated_ = false;  // the page is named from a date, so days can be compared with it
     std::optional<std::chrono::sys_days> previousDay_;
     long previousDayLine_ = 0;
     std::string fullWidthLess_;  // ＜ in the folder's encoding
