@@ -151,15 +151,11 @@ TEST_F(DiaryCheck, CleanDiariesReportNothing)
     EXPECT_TRUE(reporter.problems.empty());
 }
 
-TEST_F(DiaryCheck, TheSampleHasNoErrors)
+TEST_F(DiaryCheck, TheSampleReportsNothing)
 {
     CollectingReporter reporter;
     checkDiary(MIRELTA_EXAMPLES, reporter);
-    // Its one warning is the line that shows how a comma splits a line.
-    ASSERT_EQ(reporter.problems.size(), 1u);
-    EXPECT_EQ(reporter.problems[0].severity, Severity::Warning);
-    EXPECT_EQ(reporter.problems[0].line, 18);
-    EXPECT_EQ(reporter.problems[0].column, 11);
+    EXPECT_TRUE(reporter.problems.empty());
 }
 
 TEST_F(DiaryCheck, UnreadableDiaryFails)
