@@ -128,13 +128,15 @@ TEST_F(DiaryCheck, ColumnsCountCharactersAcrossFieldsOfALine)
 TEST_F(DiaryCheck, SeveralProblemsInFileOrder)
 {
     const auto lines =
-        check(sjLines({"<date>", "20270111火", "<par>", "＜ｐａｒ＞", "<date>", "20270141水", "<par>", "a,b", "<end>"}));
+        check(sjLines({"<date>", "20270111火", "<par>", "＜ｐａｒ＞", "<date>", "20270141水", "<par>", "a,b", "<end>",
+                       "<date>", "20270212木"}));
     std::vector<std::string> places;
     for (const std::string& line : lines)
         places.push_back(line.substr(0, line.find(": ", line.find(": ") + 1)));
     EXPECT_EQ(places, (std::vector<std::string>{"mirelta.txt:2:9: warning", "mirelta.txt:4:1: warning",
                                                 "mirelta.txt:6:7: error", "mirelta.txt:8:2: warning",
-                                                "mirelta.txt:9:1: warning"}));
+                                                "mirelta.txt:9:1: warning", "mirelta.txt:11:1: warning",
+                                                "mirelta.txt:11:9: warning"}));
 }
 
 TEST_F(DiaryCheck, FieldRuleWarningsGoWithVerbatimLines)

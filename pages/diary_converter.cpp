@@ -135,16 +135,6 @@ void DiaryConverter::checkDate(std::string_view field, long line)
         return;
     }
     const std::chrono::sys_days day = *reading.date;
-    const long chars = static_cast<long>(text.charCount(field));
-    const std::string_view expected = weekdayName(day);
-    if (chars < 9) {
-        report(Severity::Warning, FailureKind::NotADate, line, column_ + chars,
-               "曜日がありません: 日付の後に「" + std::string(expected) + "」を書いてください");
-    } else if (shown(text.lastChars(field, 1)) != expected) {
-        report(Severity::Warning, FailureKind::NotADate, line, column_ + chars - 1,
-               "曜日「" + shown(text.lastChars(field, 1)) + "」が日付と合いません: " + dateText(day) + "は「" +
-                   std::string(expected) + "」です");
-    }
     if (previousDay_ && day == *previousDay_) {
         report(Severity::Warning, FailureKind::NotADate, line, column_,
                "同じ日が" + std::to_string(previousDayLine_) + "行目にもあります: 一日は一つの「<date>」にまとめてください");
@@ -163,6 +153,17 @@ void DiaryConverter::checkDate(std::string_view field, long line)
                dateText(day).substr(0, dateText(day).find("月") + 3) + "の日ですが、ページは" + shown(pageName) +
                    "です: この日へのリンクは " + shown(page::monthPageName(yearMonth.substr(0, 4), yearMonth.substr(4))) +
                    " を指します。月が変わったら新しい mirelta.txt を始めてください");
+    }
+    // The weekday stands last on the line.
+    const long chars = static_cast<long>(text.charCount(field));
+    const std::string_view expected = weekdayName(day);
+    if (chars < 9) {
+        report(Severity::Warning, FailureKind::NotADate, line, column_ + chars,
+               "曜日がありません: 日付の後に「" + std::string(expected) + "」を書いてください");
+    } else if (shown(text.lastChars(field, 1)) != expected) {
+        report(Severity::Warning, FailureKind::NotADate, line, column_ + chars - 1,
+               "曜日「" + shown(text.lastChars(field, 1)) + "」が日付と合いません: " + dateText(day) + "は「" +
+                   std::string(expected) + "」です");
     }
 }
 
