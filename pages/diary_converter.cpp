@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* kQuoteOrVerbatim = "行全体を\"\"で囲むか、mirelta.toml に lines = \"verbatim\" と書いてください";
 
+// Bytes of the longest line taken for a marker written wrongly (full-width, with blanks).
+constexpr std::size_t kLongestLookalike = 40;
+
 }  // namespace
 
 void DiaryConverter::convert()
@@ -199,12 +202,13 @@ void DiaryConverter::checkContent(std::string_view field, const FieldReader& dia
                 report(Severity::Warning, FailureKind::NotADate, line, column_,
                        "「" + std::string(marker) + "」の後に同じ行で続きがあるので、印ではなく本文になります: 「" +
                            std::string(marker) + "」だけの行にして、続きは次の行に書いてください");
-            } else if (const std::string_view marker = resembledMarker(shown(field)); !marker.empty()) {
+            } else if (const std::string_view marker = field.size() <= kLongestLookalike ? resembledMarker(shown(field)) : "";
+                       !marker.empty()) {
                 report(Severity::Warning, FailureKind::NotADate, line, column_,
                        "「" + shown(field) + "」は" + std::string(marker) + "に似ていますが、印ではなく本文になります: 印は「" +
                            std::string(marker) + "」(半角小文字、空白なし) だけの行です");
             }
-        } else if (first >= 0x80 && field.starts_with(fullWidthLess_)) {
+        } else if (first >= 0x80 && field.size() <= kLongestLookalike && field.starts_with(fullWidthLess_)) {
             const std::string utf8 = shown(field);
             if (const std::string_view marker = resembledMarker(utf8); !marker.empty())
                 report(Severity::Warning, FailureKind::NotADate, line, column_,
