@@ -16,8 +16,7 @@ protected:
         CollectingReporter reporter;
         checkDiary(folder_, reporter);
         std::vector<std::string> lines;
-        for (const DiaryProblem& problem : reporter.problems)
-            lines.push_back(formatProblem(problem, "mirelta.txt"));
+        for (const DiaryProblem& problem : reporter.problems) lines.push_back(formatProblem(problem, "mirelta.txt"));
         return lines;
     }
 };
@@ -33,28 +32,37 @@ TEST_F(DiaryCheck, EachProblemWithItsPlace)
     } rows[] = {
         // Errors
         {{"<par>", "20261203木", "<date>", "20261203木"},
-         "mirelta.txt:1:1: error: 段落番号がありません: 最初の<date>より前の<par>です。前に「<date>」と日付を書いてください"},
+         "mirelta.txt:1:1: error: 段落番号がありません: "
+         "最初の<date>より前の<par>です。前に「<date>」と日付を書いてください"},
         {{"<date>", "20261203木", "<date>"},
          "mirelta.txt:3:1: error: 「<date>」の後に日付がありません: 次の行に日付 (例: 20261203水) を書いてください"},
         {{"<date>", "2026122水"},
-         "mirelta.txt:2:8: error: 日付「2026122水」が正しくありません: 1-8文字目は年月日の数字8桁です (例: 20261203水)"},
+         "mirelta.txt:2:8: error: 日付「2026122水」が正しくありません: 1-8文字目は年月日の数字8桁です (例: "
+         "20261203水)"},
         {{"<date>", "20271341水"},
          "mirelta.txt:2:5: error: 日付「20271341水」が正しくありません: 月「13」はありません: 01-12にしてください"},
         {{"<date>", "20270141水"},
-         "mirelta.txt:2:7: error: 日付「20270141水」が正しくありません: 2027年01月に41日はありません: 01-31にしてください"},
+         "mirelta.txt:2:7: error: 日付「20270141水」が正しくありません: 2027年01月に41日はありません: "
+         "01-31にしてください"},
         {{"<date>", "20250229土"},
-         "mirelta.txt:2:7: error: 日付「20250229土」が正しくありません: 2025年02月に29日はありません: 01-28にしてください"},
+         "mirelta.txt:2:7: error: 日付「20250229土」が正しくありません: 2025年02月に29日はありません: "
+         "01-28にしてください"},
         {{"<date>", "00001201水"},
-         "mirelta.txt:2:1: error: 日付「00001201水」が正しくありません: 年「0000」はありません: 0001-9999にしてください"},
+         "mirelta.txt:2:1: error: 日付「00001201水」が正しくありません: 年「0000」はありません: "
+         "0001-9999にしてください"},
         {{"<date>", "20/61203木"},
-         "mirelta.txt:2:1: error: ページ名「20/612_1.html」は使えません (「/」「\\」NUL は使えません): 2行目に日付 (例: "
+         "mirelta.txt:2:1: error: ページ名「20/612_1.html」は使えません (「/」「\\」NUL は使えません): 2行目に日付 "
+         "(例: "
          "20261203水) を書いてください",
-         "mirelta.txt:2:3: error: 日付「20/61203木」が正しくありません: 1-8文字目は年月日の数字8桁です (例: 20261203水)"},
+         "mirelta.txt:2:3: error: 日付「20/61203木」が正しくありません: 1-8文字目は年月日の数字8桁です (例: "
+         "20261203水)"},
         {{"", "<date>", "20261203木"},
-         "mirelta.txt:2:1: error: 2番目のフィールド「<date>」は日付ではありませんが、ページ名「<date>_1.html」はここから"
+         "mirelta.txt:2:1: error: "
+         "2番目のフィールド「<date>」は日付ではありませんが、ページ名「<date>_1.html」はここから"
          "作られます: 1行目に「<date>」、2行目に日付 (例: 20261203水) を書いてください"},
         // Warnings about dates
-        {{"<date>", "20270111火"}, "mirelta.txt:2:9: warning: 曜日「火」が日付と合いません: 2027年01月11日は「月」です"},
+        {{"<date>", "20270111火"},
+         "mirelta.txt:2:9: warning: 曜日「火」が日付と合いません: 2027年01月11日は「月」です"},
         {{"<date>", "20270111"}, "mirelta.txt:2:9: warning: 曜日がありません: 日付の後に「月」を書いてください"},
         {{"<date>", "20261203木", "<date>", "20261202水"},
          "mirelta.txt:4:1: warning: 前の日 (2026年12月03日, 2行目) より前の日です: 日は古い順に書いてください"},
@@ -80,7 +88,8 @@ TEST_F(DiaryCheck, EachProblemWithItsPlace)
          "mirelta.txt:3:1: warning: 「<pat>」は<par>に似ていますが、印ではなく本文になります: 印は「<par>」"
          "(半角小文字、空白なし) だけの行です"},
         {{"<date>", "20261203木", "<date>20261204金"},
-         "mirelta.txt:3:1: warning: 「<date>」の後に同じ行で続きがあるので、印ではなく本文になります: 「<date>」だけの行に"
+         "mirelta.txt:3:1: warning: 「<date>」の後に同じ行で続きがあるので、印ではなく本文になります: "
+         "「<date>」だけの行に"
          "して、続きは次の行に書いてください"},
         // Content lines the field rules change
         {{"<date>", "20261203木", "<par>", "朝から雨,午後は晴れ"},
@@ -88,14 +97,17 @@ TEST_F(DiaryCheck, EachProblemWithItsPlace)
         {{"<date>", "20261203木", "<par>", "  字下げ"},
          std::string("mirelta.txt:4:1: warning: 行頭の空白はページでは取り除かれます: ") + kQuoteOrVerbatim},
         {{"<date>", "20261203木", "<par>", "\"はい\"と言った"},
-         "mirelta.txt:4:1: warning: 引用符「\"」はページでは取り除かれます: 「&quot;」と書くか、mirelta.toml に lines = "
+         "mirelta.txt:4:1: warning: 引用符「\"」はページでは取り除かれます: 「&quot;」と書くか、mirelta.toml に lines "
+         "= "
          "\"verbatim\" と書いてください"},
         // Content lines that shape the index
         {{"<date>", "20261203木", "<end>"},
-         "mirelta.txt:3:1: warning: 本文の行「<end>」は index.html に載せる日の取り出しをここで止めます: 「&lt;end&gt;」と"
+         "mirelta.txt:3:1: warning: 本文の行「<end>」は index.html に載せる日の取り出しをここで止めます: "
+         "「&lt;end&gt;」と"
          "書いてください"},
         {{"<date>", "20261203木", "<h4>見出し"},
-         "mirelta.txt:3:1: warning: 「<h4>」で始まる本文の行は index.html では日の見出しとして扱われます: 「<H4>」と大文字で"
+         "mirelta.txt:3:1: warning: 「<h4>」で始まる本文の行は index.html では日の見出しとして扱われます: "
+         "「<H4>」と大文字で"
          "書いてください"},
     };
     for (const Row& row : rows) {
@@ -109,9 +121,10 @@ TEST_F(DiaryCheck, EachProblemWithItsPlace)
 
 TEST_F(DiaryCheck, BytesOutsideTheEncodingAreFoundByColumn)
 {
-    EXPECT_EQ(check(sjLines({"<date>", "20261203木"}) + sj("雨") + "a\xFF\r\n"),
-              std::vector<std::string>{"mirelta.txt:3:3: warning: cp932の文字でないバイト 0xFF があります: mirelta.txt を "
-                                       "cp932 で保存し直してください"});
+    EXPECT_EQ(
+        check(sjLines({"<date>", "20261203木"}) + sj("雨") + "a\xFF\r\n"),
+        std::vector<std::string>{"mirelta.txt:3:3: warning: cp932の文字でないバイト 0xFF があります: mirelta.txt を "
+                                 "cp932 で保存し直してください"});
 }
 
 TEST_F(DiaryCheck, ColumnsCountCharactersAcrossFieldsOfALine)
@@ -127,12 +140,10 @@ TEST_F(DiaryCheck, ColumnsCountCharactersAcrossFieldsOfALine)
 
 TEST_F(DiaryCheck, SeveralProblemsInFileOrder)
 {
-    const auto lines =
-        check(sjLines({"<date>", "20270111火", "<par>", "＜ｐａｒ＞", "<date>", "20270141水", "<par>", "a,b", "<end>",
-                       "<date>", "20270212木"}));
+    const auto lines = check(sjLines({"<date>", "20270111火", "<par>", "＜ｐａｒ＞", "<date>", "20270141水", "<par>",
+                                      "a,b", "<end>", "<date>", "20270212木"}));
     std::vector<std::string> places;
-    for (const std::string& line : lines)
-        places.push_back(line.substr(0, line.find(": ", line.find(": ") + 1)));
+    for (const std::string& line : lines) places.push_back(line.substr(0, line.find(": ", line.find(": ") + 1)));
     EXPECT_EQ(places, (std::vector<std::string>{"mirelta.txt:2:9: warning", "mirelta.txt:4:1: warning",
                                                 "mirelta.txt:6:7: error", "mirelta.txt:8:2: warning",
                                                 "mirelta.txt:9:1: warning", "mirelta.txt:11:1: warning",

@@ -140,7 +140,8 @@ void DiaryConverter::checkDate(std::string_view field, long line)
     const std::chrono::sys_days day = *reading.date;
     if (previousDay_ && day == *previousDay_) {
         report(Severity::Warning, FailureKind::NotADate, line, column_,
-               "同じ日が" + std::to_string(previousDayLine_) + "行目にもあります: 一日は一つの「<date>」にまとめてください");
+               "同じ日が" + std::to_string(previousDayLine_) +
+                   "行目にもあります: 一日は一つの「<date>」にまとめてください");
     } else if (previousDay_ && day < *previousDay_) {
         report(Severity::Warning, FailureKind::NotADate, line, column_,
                "前の日 (" + dateText(*previousDay_) + ", " + std::to_string(previousDayLine_) +
@@ -154,7 +155,8 @@ void DiaryConverter::checkDate(std::string_view field, long line)
         const std::string pageName = page::monthPageName(state.year, state.month);
         report(Severity::Warning, FailureKind::NotADate, line, column_,
                dateText(day).substr(0, dateText(day).find("月") + 3) + "の日ですが、ページは" + shown(pageName) +
-                   "です: この日へのリンクは " + shown(page::monthPageName(yearMonth.substr(0, 4), yearMonth.substr(4))) +
+                   "です: この日へのリンクは " +
+                   shown(page::monthPageName(yearMonth.substr(0, 4), yearMonth.substr(4))) +
                    " を指します。月が変わったら新しい mirelta.txt を始めてください");
     }
     // The weekday stands last on the line.
@@ -192,21 +194,25 @@ void DiaryConverter::checkContent(std::string_view field, const FieldReader& dia
         if (first == '<') {
             if (field == page::kEndMarker) {
                 report(Severity::Warning, FailureKind::NotADate, line, column_,
-                       "本文の行「<end>」は index.html に載せる日の取り出しをここで止めます: 「&lt;end&gt;」と書いてください");
+                       "本文の行「<end>」は index.html に載せる日の取り出しをここで止めます: "
+                       "「&lt;end&gt;」と書いてください");
             } else if (field.starts_with(page::kDayHeaderStart)) {
                 report(Severity::Warning, FailureKind::NotADate, line, column_,
-                       "「<h4>」で始まる本文の行は index.html では日の見出しとして扱われます: 「<H4>」と大文字で書いてください");
+                       "「<h4>」で始まる本文の行は index.html では日の見出しとして扱われます: "
+                       "「<H4>」と大文字で書いてください");
             } else if (field.starts_with(page::kDateMarker) || field.starts_with(page::kParagraphMarker)) {
                 const std::string_view marker =
                     field.starts_with(page::kDateMarker) ? page::kDateMarker : page::kParagraphMarker;
                 report(Severity::Warning, FailureKind::NotADate, line, column_,
                        "「" + std::string(marker) + "」の後に同じ行で続きがあるので、印ではなく本文になります: 「" +
                            std::string(marker) + "」だけの行にして、続きは次の行に書いてください");
-            } else if (const std::string_view marker = field.size() <= kLongestLookalike ? resembledMarker(shown(field)) : "";
+            } else if (const std::string_view marker =
+                           field.size() <= kLongestLookalike ? resembledMarker(shown(field)) : "";
                        !marker.empty()) {
                 report(Severity::Warning, FailureKind::NotADate, line, column_,
-                       "「" + shown(field) + "」は" + std::string(marker) + "に似ていますが、印ではなく本文になります: 印は「" +
-                           std::string(marker) + "」(半角小文字、空白なし) だけの行です");
+                       "「" + shown(field) + "」は" + std::string(marker) +
+                           "に似ていますが、印ではなく本文になります: 印は「" + std::string(marker) +
+                           "」(半角小文字、空白なし) だけの行です");
             }
         } else if (first >= 0x80 && field.size() <= kLongestLookalike && field.starts_with(fullWidthLess_)) {
             const std::string utf8 = shown(field);
