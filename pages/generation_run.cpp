@@ -1,5 +1,6 @@
 #include "generation_run.h"
 
+#include "diary_check.h"
 #include "file_error.h"
 #include "folder_lock.h"
 #include "index_page_writer.h"
@@ -13,6 +14,8 @@
 RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch)
 {
     RunContext context(folder, state, host, scratch);
+    FailingReporter problems;
+    context.problems = &problems;
     // Runs in one folder take turns; an ended run stops waiting at its event point.
     const FolderLock lock(
         folder, folder.string(), FolderLock::Mode::Wait,
@@ -23,6 +26,8 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     state = RunState{};
     scratch.clear();
     readYearMonth(context);
+    if (context.settings.strict)
+        failOnDiaryErrors(context);
 
     PageSet pages(context.output);
     LineWriter& monthPage = pages.add();
@@ -33,5 +38,6 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     context.status(status::kRunDone);
     RunResult result;
     result.pages = pages.publishedPaths();
+    result.warnings = problems.takeKept();
     return result;
 }

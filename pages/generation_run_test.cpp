@@ -260,4 +260,61 @@ TEST_F(GenerationRun, EachDayOnceOnTheIndexOfADiaryCrossingMonths)
     EXPECT_LT(index.find("1999-12-02"), index.find("1999-11-29"));
 }
 
+// A run writes the pages its diary gives and hands back what the check finds; with strict, an
+// error in the diary fails the run before anything is written, naming the error's line.
+class CheckedRun : public RunFolder {
+protected:
+    void putDiaryWithBadDate()
+    {
+        putTemplates();
+        std::vector<DiaryDay> days = kDecember8to12;
+        days[1].date = "19991209火";  // a Thursday
+        days[3].date = "19991241土";  // no such day
+        putDiary(days);
+    }
+};
+
+TEST_F(CheckedRun, WarningsAndErrorsTheRunPassesAreHandedBack)
+{
+    putDiaryWithBadDate();
+    const RunResult result = runGeneration(folder_, state, host, scratch);
+    EXPECT_EQ(host.messages.back(), status::kRunDone);
+    std::vector<std::string> places;
+    for (const DiaryProblem& problem : result.warnings)
+        places.push_back(std::to_string(problem.line) + ":" + std::to_string(problem.column) +
+                         (problem.severity == Severity::Error ? " error" : " warning"));
+    EXPECT_EQ(places, (std::vector<std::string>{"6:9 warning", "14:7 error"}));
+    EXPECT_NE(get("199912_1.html").find(sj("1999年12月41日")), std::string::npos);
+}
+
+TEST_F(CheckedRun, StrictFailsBeforeWritingAnything)
+{
+    putDiaryWithBadDate();
+    put("199912_1.html", "old page");
+    put("index.html", "old index");
+    put("mirelta.toml", "strict = true\n");
+    try {
+        run();
+        FAIL() << "ran";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::NotADate);
+        EXPECT_EQ(error.file(), "mirelta.txt");
+        EXPECT_EQ(error.line(), 14);
+    }
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(get("199912_1.html"), "old page");
+    EXPECT_EQ(get("index.html"), "old index");
+}
+
+TEST_F(CheckedRun, StrictRunOfACleanDiaryWritesThePagesOfAnyRun)
+{
+    putTemplates();
+    putDiary(kDecember8to12);
+    run();
+    const std::string plain = get("199912_1.html") + get("index.html");
+    put("mirelta.toml", "strict = true\n");
+    EXPECT_TRUE(runGeneration(folder_, state, host, scratch).warnings.empty());
+    EXPECT_EQ(get("199912_1.html") + get("index.html"), plain);
+}
+
 }  // namespace

@@ -238,6 +238,7 @@ bool FieldReader::fillSlow()
 
 void FieldReader::consumeDelimiter()
 {
+    endedAtComma_ = pos_ < end_ && data_[pos_] == ',';
     if (pos_ >= end_)
         return;  // the end of the file ended the field
     const char delimiter = data_[pos_++];
@@ -277,11 +278,17 @@ std::string_view FieldReader::continueField()
     if (phase_ == Phase::Quoted) {
         if (!appendUntil(kQuotedEnd.data()))
             return field_;
-        if (fill() && data_[pos_] == '"')
+        if (fill() && data_[pos_] == '"') {
             ++pos_;
+            quotes_ = 2;
+        }
         phase_ = Phase::Unquoted;
     }
-    if (!appendUntil(kFieldEnd.data()))
+    const std::size_t before = field_.size();
+    const bool complete = appendUntil(kFieldEnd.data());
+    if (quotes_ == 2 && field_.size() > before)
+        quotes_ = 3;  // text after the closing quote
+    if (!complete)
         return field_;
     fill();
     consumeDelimiter();
@@ -333,11 +340,14 @@ std::string_view FieldReader::readFieldAt()
     if (!fill())
         throw FileError(FailureKind::ReadPastEnd, name_, line_);
     fieldLine_ = line_;
-    while (data_[pos_] == ' ' && (++pos_ < end_ || fill()))
+    blanks_ = 0;
+    quotes_ = 0;
+    while (data_[pos_] == ' ' && (++blanks_, ++pos_ < end_ || fill()))
         ;
     if (pos_ < end_ && data_[pos_] == '"') {
         field_.clear();
         ++pos_;
+        quotes_ = 1;
         phase_ = Phase::Quoted;
         return continueField();
     }

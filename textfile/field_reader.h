@@ -73,6 +73,14 @@ public:
     // Line the next field starts on.
     long nextLine() const { return line_; }
 
+    // How the field most recently read stood in its line (for the diary check): the blanks
+    // skipped before it; 0 when unquoted, 1 when a quote opened it and the line ended first,
+    // 2 when quoted, 3 when text followed the closing quote; whether a comma ended it (another
+    // field follows on the same line).
+    std::size_t blanksSkipped() const { return blanks_; }
+    int quotes() const { return quotes_; }
+    bool endedAtComma() const { return endedAtComma_; }
+
 private:
     // Where a field that continues stands: inside its quotes, or after them (or unquoted).
     enum class Phase { None, Quoted, Unquoted };
@@ -109,4 +117,7 @@ private:
     std::string field_;
     long line_ = 1;
     long fieldLine_ = 0;
+    std::size_t blanks_ = 0;
+    int quotes_ = 0;
+    bool endedAtComma_ = false;
 };

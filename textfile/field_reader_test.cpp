@@ -270,6 +270,35 @@ TEST(FieldReader, CountsLinesOfAllThreeEnds)
     EXPECT_EQ(lines, (std::vector<long>{1, 2, 3, 4, 4}));
 }
 
+// How each field stood in its line: blanks skipped, quotes dropped, ended at a comma.
+TEST(FieldReader, TellsHowAFieldWasDelimited)
+{
+    struct Row {
+        std::string in;
+        std::string shapes;  // per field: blanks, quotes, then "," when a comma ended it
+    } rows[] = {
+        {"a,b\r\n", "00, 00"},
+        {"  a , b", "20, 10"},
+        {"\"a,b\",c\r\n", "02, 00"},
+        {"\"open\r\nx", "01 00"},
+        {" \"q\"r,\r\n", "13, 00"},
+        {"\"q\"\r\n", "02"},
+        {"   \r\n", "30"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.in);
+        FieldReader reader;
+        reader.openBytes(row.in, "test.txt");
+        std::string shapes;
+        while (!reader.atEnd()) {
+            reader.readField();
+            shapes += (shapes.empty() ? "" : " ") + std::to_string(reader.blanksSkipped()) +
+                      std::to_string(reader.quotes()) + (reader.endedAtComma() ? "," : "");
+        }
+        EXPECT_EQ(shapes, row.shapes);
+    }
+}
+
 TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
 {
     // Fields of every length around the 256 KiB buffer, with a CR LF split over a boundary.
