@@ -1,5 +1,6 @@
 #include "batch_runner.h"
 
+#include "diary_check.h"
 #include "file_error.h"
 #include "generation_run.h"
 #include "run_context.h"
@@ -30,6 +31,13 @@ void catchEndingSignals()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+// What the diary check says about a run that succeeded, after its messages, on stderr.
+void printWarnings(const std::vector<DiaryProblem>& warnings)
+{
+    for (const DiaryProblem& problem : warnings)
+        std::cerr << formatProblem(problem, "mirelta.txt") << '\n';
+}
+
 }  // namespace
 
 void BatchRunner::appendStatus(std::string_view message)
@@ -51,7 +59,7 @@ int BatchRunner::run()
     try {
         RunContext context(folder_, state, *this, scratch);
         startUp(context);
-        runGeneration(folder_, state, *this, scratch);
+        printWarnings(runGeneration(folder_, state, *this, scratch).warnings);
         return 0;
     } catch (const FileError& error) {
         std::cerr << "mirelta: " << error.what() << '\n';

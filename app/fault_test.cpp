@@ -1,14 +1,14 @@
 // Faults around a real `mirelta --batch` run: missing, unreadable and misplaced inputs, an
-// unwritable folder, a full disk, a run ended by a signal, and hostile diaries. After each run
+// unwritable folder, a full disk, a run ended by a signal, hostile diaries, inputs that are
+// not plain files, a publish that fails half-way and runs at the same time. After each run
 // the exit status is 0 or 1 (130/143 when ended), never a crash; a failure names its file; the
 // old pages are byte for byte as they were unless the run succeeded; no temporary file is
 // left; nothing outside the working folder changed.
 
-#include "test_files.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,19 +18,24 @@
 #include <map>
 #include <thread>
 
+#include "test_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kMonthPage = "202612_1.html";
-const char* const kInputs[] = {"mirelta.txt", "header_tuki.txt", "footer_tuki.txt",
+const char* const kInputs[] = {"mirelta.txt",      "header_tuki.txt",  "footer_tuki.txt",
                                "header_index.txt", "footer_index.txt", "tuki.txt"};
 
 struct Options {
-    bool unprivileged = false;    // run as "nobody" when the tests run as root
-    rlim_t fileSizeLimit = 0;     // bytes; 0 for none
+    bool unprivileged = false;  // run as "nobody" when the tests run as root
+    rlim_t fileSizeLimit = 0;   // bytes; 0 for none
+    rlim_t openFileLimit = 0;   // file descriptors; 0 for no limit
+    rlim_t processLimit = 0;    // processes and threads of the user; 0 for no limit
     std::chrono::milliseconds endAfter{-1};
     int endSignal = SIGTERM;
+    const char* sourceDateEpoch = nullptr;  // SOURCE_DATE_EPOCH for this run only
 };
 
 struct Outcome {
@@ -71,6 +76,8 @@ std::map<std::string, std::string> snapshot(const fs::path& top)
         std::error_code error;
         if (entry.is_directory(error))
             files[name] = "<folder>";
+        else if (!entry.is_regular_file(error))
+            files[name] = "<not a file>";  // reading a FIFO would wait for a writer
         else if (::access(entry.path().c_str(), R_OK) == 0)
             files[name] = readAll(entry.path());
         else
@@ -107,19 +114,19 @@ private:
     fs::path folder_;
 };
 
-Outcome runMirelta(const fs::path& folder, const fs::path& logs, const Options& options)
+// Starts `mirelta --batch` on `folder`, its output in `logs`; the child's process id, or -1.
+pid_t startMirelta(const fs::path& folder, const fs::path& logs, const Options& options)
 {
     const bool dropPrivileges = options.unprivileged && ::geteuid() == 0;
     static const UnprivilegedCopy unprivilegedCopy;
     const std::string binary = dropPrivileges ? unprivilegedCopy.path() : std::string(MIRELTA_BINARY);
     const pid_t child = ::fork();
-    if (child < 0)
-        return {};  // status -1: no run
     if (child == 0) {
         const int out = ::open((logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open((logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        ::close_range(3, ~0U, 0);  // only what a run opens counts against a descriptor limit
         if (options.fileSizeLimit > 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
@@ -127,19 +134,43 @@ Outcome runMirelta(const fs::path& folder, const fs::path& logs, const Options& 
         }
         if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(120);
+        if (options.openFileLimit > 0) {
+            const rlimit limit{options.openFileLimit, options.openFileLimit};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        if (options.processLimit > 0) {
+            const rlimit limit{options.processLimit, options.processLimit};
+            ::setrlimit(RLIMIT_NPROC, &limit);
+        }
+        if (options.sourceDateEpoch != nullptr)
+            ::setenv("SOURCE_DATE_EPOCH", options.sourceDateEpoch, 1);
         ::execl(binary.c_str(), "mirelta", "--batch", "-C", folder.c_str(), static_cast<char*>(nullptr));
         ::_exit(121);
     }
-    if (options.endAfter.count() >= 0) {
-        std::this_thread::sleep_for(options.endAfter);
-        ::kill(child, options.endSignal);
-    }
+    return child;
+}
+
+// Waits for the run `child` started with its output in `logs`.
+Outcome finishMirelta(pid_t child, const fs::path& logs)
+{
     int raw = 0;
     ::waitpid(child, &raw, 0);
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     outcome.err = readAll(logs / "err");
     return outcome;
+}
+
+Outcome runMirelta(const fs::path& folder, const fs::path& logs, const Options& options)
+{
+    const pid_t child = startMirelta(folder, logs, options);
+    if (child < 0)
+        return {};  // status -1: no run
+    if (options.endAfter.count() >= 0) {
+        std::this_thread::sleep_for(options.endAfter);
+        ::kill(child, options.endSignal);
+    }
+    return finishMirelta(child, logs);
 }
 
 class Fault : public ScratchFolder {
@@ -201,7 +232,8 @@ protected:
         auto after = snapshot(folder_);
         const std::string stderrText = outcome.err;
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), outcome.status), allowed.end())
-            << "exit status " << outcome.status << "\n" << stderrText;
+            << "exit status " << outcome.status << "\n"
+            << stderrText;
         if (outcome.status == 1 && !named.empty()) {
             EXPECT_NE(stderrText.find(named), std::string::npos) << stderrText;
         }
@@ -216,8 +248,8 @@ protected:
         auto expected = before;
         expected["logs/out"] = after["logs/out"];
         expected["logs/err"] = after["logs/err"];
-        EXPECT_EQ(differences(expected, after), "") << "the run changed files it must not (status " << outcome.status
-                                                    << ")";
+        EXPECT_EQ(differences(expected, after), "")
+            << "the run changed files it must not (status " << outcome.status << ")";
         return outcome;
     }
 
@@ -254,6 +286,21 @@ TEST_F(Fault, InputsThatAreFolders)
     }
 }
 
+TEST_F(Fault, InputsThatAreFifos)
+{
+    // Opening a FIFO for reading waits for a writer: the run must refuse it instead.
+    for (const char* input : kInputs) {
+        SCOPED_TRACE(input);
+        const std::string bytes = readAll(work_ / input);
+        fs::remove(work_ / input);
+        ASSERT_EQ(::mkfifo((work_ / input).c_str(), 0644), 0);
+        const Outcome outcome = check({}, {1}, input);
+        EXPECT_NE(outcome.err.find("通常のファイルではありません"), std::string::npos) << outcome.err;
+        fs::remove(work_ / input);
+        write(input, bytes);
+    }
+}
+
 TEST_F(Fault, UnreadableInputs)
 {
     handOverToUnprivilegedUser();
@@ -275,11 +322,66 @@ TEST_F(Fault, FolderNotWritable)
     fs::permissions(work_, fs::perms::owner_all, fs::perm_options::add);
 }
 
+TEST_F(Fault, PageThatCannotBeReplacedKeepsTheOther)
+{
+    // In a folder of another user with the sticky bit, the unprivileged user may replace its
+    // own month page but not the index page of that user: the month page must stay as it was.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the pages to two users";
+    handOverToUnprivilegedUser();
+    ASSERT_EQ(::chown(work_.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown((work_ / "index.html").c_str(), 0, 0), 0);
+    fs::permissions(work_, fs::perms::sticky_bit | fs::perms::all);
+    check({.unprivileged = true}, {1}, "index.html");
+    fs::permissions(work_, fs::perms::sticky_bit | fs::perms::others_write, fs::perm_options::remove);
+}
+
+TEST_F(Fault, StaleHiddenFilesOfEndedRunsAreRemoved)
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = "." + kMonthPage + "." + std::to_string(gone) + ".0badf00d.0.tmp";
+    const std::string staleOld = ".index.html." + std::to_string(gone) + ".0badf00d.1.old";
+    const std::string live = "." + kMonthPage + "." + std::to_string(::getpid()) + ".0badf00d.2.tmp";
+    for (const std::string& name : {stale, staleOld, live}) write(name, "left behind");
+    EXPECT_EQ(runMirelta(work_, logs_, {}).status, 0);
+    EXPECT_FALSE(fs::exists(work_ / stale));
+    EXPECT_FALSE(fs::exists(work_ / staleOld));
+    EXPECT_TRUE(fs::exists(work_ / live));  // its run may still be going
+}
+
+TEST_F(Fault, RunsAtTheSameTimeNeverMixPages)
+{
+    // Two runs with different times: both pages of the folder always carry the same one.
+    const char* const epochs[] = {"1796000000", "1796100000"};
+    const std::string times[] = {"2026/11/30 00:53:20", "2026/12/01 04:40:00"};  // TZ=UTC
+    const fs::path otherLogs = folder_ / "logs2";
+    fs::create_directories(otherLogs);
+    auto timeOf = [&](const std::string& page) {
+        const std::string text = readAll(work_ / page);
+        const std::size_t at = text.rfind("</B>:");
+        return at == std::string::npos ? std::string("none") : text.substr(at + 5, 19);
+    };
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t first = startMirelta(work_, logs_, {.sourceDateEpoch = epochs[round % 2]});
+        const pid_t second = startMirelta(work_, otherLogs, {.sourceDateEpoch = epochs[1 - round % 2]});
+        ASSERT_GE(first, 0);
+        ASSERT_GE(second, 0);
+        EXPECT_EQ(finishMirelta(first, logs_).status, 0);
+        EXPECT_EQ(finishMirelta(second, otherLogs).status, 0);
+        const std::string monthTime = timeOf(kMonthPage);
+        EXPECT_TRUE(monthTime == times[0] || monthTime == times[1]) << monthTime;
+        ASSERT_EQ(timeOf("index.html"), monthTime);
+    }
+}
+
 TEST_F(Fault, DiskFullDuringTheMonthPage)
 {
     std::string diary = readAll(work_ / "mirelta.txt");
-    for (int i = 0; i < 20000; ++i)
-        diary += "<par>\r\nA line of the diary that fills the disk.\r\n";
+    for (int i = 0; i < 20000; ++i) diary += "<par>\r\nA line of the diary that fills the disk.\r\n";
     write("mirelta.txt", diary);
     check({.fileSizeLimit = 200'000}, {1}, kMonthPage);
 }
@@ -287,8 +389,7 @@ TEST_F(Fault, DiskFullDuringTheMonthPage)
 TEST_F(Fault, DiskFullDuringTheIndexPage)
 {
     std::string months;
-    for (int i = 0; i < 20000; ++i)
-        months += "<li>a long month list</li>\r\n";
+    for (int i = 0; i < 20000; ++i) months += "<li>a long month list</li>\r\n";
     write("tuki.txt", months);
     check({.fileSizeLimit = 200'000}, {1}, "index.html");
 }
@@ -329,8 +430,7 @@ TEST_F(Fault, KilledAtManyPoints)
                                                          {"index.html", "old index\r\n"}};
     for (int step = 0; step <= 10; ++step) {
         SCOPED_TRACE(step);
-        for (const auto& [name, bytes] : oldPages)
-            write(name, bytes);
+        for (const auto& [name, bytes] : oldPages) write(name, bytes);
         const auto before = snapshot(work_);
         const Outcome outcome = runMirelta(work_, logs_, {.endAfter = whole * step / 10, .endSignal = SIGKILL});
         EXPECT_TRUE(outcome.status == 0 || outcome.status == 128 + SIGKILL) << outcome.status;
@@ -365,6 +465,43 @@ TEST_F(Fault, ReaderOfTheMessagesGoesAway)
     EXPECT_NE(readAll(work_ / "index.html"), "old index\r\n");
 }
 
+TEST_F(Fault, ScarceResources)
+{
+    // A diary large enough for the reading and writing threads. Without threads the run goes
+    // on without them; without file descriptors it fails naming the file it could not open.
+    ASSERT_GT(timeLargeRun().count(), 0);
+    write(kMonthPage, "old month page\r\n");
+    write("index.html", "old index\r\n");
+    handOverToUnprivilegedUser();
+    struct Row {
+        const char* what;
+        Options options;
+        std::initializer_list<int> allowed;
+    } rows[] = {
+        {"one process, no thread", {.unprivileged = true, .processLimit = 1}, {0}},
+        {"4 descriptors", {.openFileLimit = 4}, {1}},
+        {"5 descriptors", {.openFileLimit = 5}, {1}},
+        {"6 descriptors", {.openFileLimit = 6}, {0, 1}},
+        {"7 descriptors", {.openFileLimit = 7}, {0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.options.unprivileged && ::geteuid() != 0)
+            continue;  // the process limit does not hold for root; the tests' user may have many
+        const Outcome outcome = check(row.options, row.allowed);
+        if (outcome.status == 1) {
+            EXPECT_NE(outcome.err.find("(Too many open files)"), std::string::npos) << outcome.err;
+            EXPECT_TRUE(outcome.err.find(": mirelta.txt") != std::string::npos ||
+                        outcome.err.find(".txt (") != std::string::npos ||
+                        outcome.err.find(".toml (") != std::string::npos ||
+                        outcome.err.find(".html (") != std::string::npos)
+                << outcome.err;
+        }
+        write(kMonthPage, "old month page\r\n");
+        write("index.html", "old index\r\n");
+    }
+}
+
 TEST_F(Fault, HostileDiaries)
 {
     struct Row {
@@ -375,8 +512,18 @@ TEST_F(Fault, HostileDiaries)
     } rows[] = {
         {"only markers", "<date>\r\n<par>\r\n<date>\r\n<date>\r\n<par>\r\n", {0, 1}, "mirelta.txt"},
         {"NUL in content", std::string("<date>\r\n20261203x\r\n<par>\r\na\0b\r\n", 30), {0}, ""},
-        {"NUL in the date", std::string("<date>\r\n2026\0" "12x\r\n", 17), {1}, ""},
-        {"NUL after a lead byte in the date", std::string("<date>\r\n20\x8C\0" "12x\r\n", 17), {1}, ""},
+        {"NUL in the date",
+         std::string("<date>\r\n2026\0"
+                     "12x\r\n",
+                     17),
+         {1},
+         ""},
+        {"NUL after a lead byte in the date",
+         std::string("<date>\r\n20\x8C\0"
+                     "12x\r\n",
+                     17),
+         {1},
+         ""},
         {"date ../../x", "<date>\r\n../../x\r\n", {1}, ""},
         {"date a/b", "<date>\r\na/b\r\n", {1}, ""},
         {"date a\\b", "<date>\r\na\\b\r\n", {1}, ""},

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "diary_check.h"
 #include "file_error.h"
 #include "generation_run.h"
 #include "run_context.h"
@@ -228,8 +229,9 @@ void Form1::re_mirelta_Click()
     eventPointCount_ = 0;
     lastEvents_ = std::chrono::steady_clock::now();
     try {
-        runGeneration(folder_, state_, *this, scratch_);
+        const RunResult result = runGeneration(folder_, state_, *this, scratch_);
         showScratch(scratch_);
+        showWarnings(result.warnings);
     } catch (const FileError& error) {
         showScratch(scratch_);
         showFailure(QString::fromUtf8(error.what()));
@@ -240,6 +242,18 @@ void Form1::re_mirelta_Click()
         return;
     }
     running_ = false;
+}
+
+// After the run's closing message: the first few problems of the diary check, each on a line of
+// its own starting with "注意:", and how many more there are.
+void Form1::showWarnings(const std::vector<DiaryProblem>& warnings)
+{
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < warnings.size() && i < kShown; ++i)
+        appendStatus("注意: " + formatProblem(warnings[i], "mirelta.txt"));
+    if (warnings.size() > kShown)
+        appendStatus("注意: ほかに" + std::to_string(warnings.size() - kShown) +
+                     "件あります (mirelta --check ですべて見られます)");
 }
 
 void Form1::showFailure(const QString& message)

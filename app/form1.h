@@ -3,6 +3,7 @@
 // which the latest days are collected. It runs the start-up when loaded and a generation run
 // on each press of "edit html"; the runs themselves live in the pages library.
 
+#include "diary_problems.h"
 #include "run_host.h"
 #include "run_state.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -48,6 +50,7 @@ private:
     void showScratch(const ScratchTexts& scratch);
     void takeEdits(ScratchTexts& scratch);
     void showFailure(const QString& message);
+    void showWarnings(const std::vector<DiaryProblem>& warnings);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -201,6 +202,31 @@ private slots:
         QVERIFY(control<QPlainTextEdit>(form, "Text3")->toPlainText().startsWith("<h4><a name=\"2026-12-03\">"));
         control<QPushButton>(form, "re_mirelta")->click();
         QCOMPARE(form.statusLog(), log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    }
+
+    // The check's warnings follow the closing message: ten of them, then how many more.
+    void warningsFollowTheClosingMessage()
+    {
+        SampleFolder sample;
+        const std::string diary = readFile(sample.path("mirelta.txt"));
+        const long lines = static_cast<long>(std::count(diary.begin(), diary.end(), '\n'));
+        std::string tail;
+        for (int i = 0; i < 12; ++i)
+            tail += "a,b\r\n";
+        writeFile(sample.path("mirelta.txt"), diary + tail);
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        control<QPushButton>(form, "re_mirelta")->click();
+        QStringList added = form.statusLog().mid(log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).size()).split("\r\n");
+        QVERIFY(form.statusLog().startsWith(log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})));
+        QCOMPARE(added.takeLast(), QString());
+        QCOMPARE(added.size(), 11);
+        QCOMPARE(added.first(), QString("注意: mirelta.txt:%1:2: warning: この行はページではカンマで分かれます: 行全体を\"\"で"
+                                        "囲むか、mirelta.toml に lines = \"verbatim\" と書いてください")
+                                    .arg(lines + 1));
+        QVERIFY(added[9].startsWith(QString("注意: mirelta.txt:%1:2: warning: ").arg(lines + 10)));
+        QCOMPARE(added.last(), QString("注意: ほかに2件あります (mirelta --check ですべて見られます)"));
+        QVERIFY(QFile::exists(sample.path("202612_1.html")));
     }
 
     void typedTextStaysOnTheMessagesLine()

@@ -1,12 +1,14 @@
 // mirelta: turns the diary mirelta.txt into its month page and index.html.
 
 #include "batch_runner.h"
+#include "check_command.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
+#include <string_view>
 
 #ifdef MIRELTA_WINDOW
 #include "form1.h"
@@ -16,6 +18,8 @@
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string_view(argv[1]) == "--check")
+        return runCheckCommand(argc - 2, argv + 2);
     // The arguments are read before any application object exists: only an opened window
     // needs a display, so --help, --version, a wrong option and --batch work without one.
     QCoreApplication::setApplicationName("mirelta");

@@ -127,7 +127,7 @@ TEST_F(Converter, FailuresNameTheDiaryAndLine)
         FailureKind kind;
         long line;
     } rows[] = {
-        {sjLines({"<p>", "<date>", "19991204土", "<date>"}), FailureKind::ReadPastEnd, 5},
+        {sjLines({"<p>", "<date>", "19991204土", "<date>"}), FailureKind::ReadPastEnd, 4},  // the marker's line
         {sjLines({"intro", "<par>"}), FailureKind::NotANumber, 2},
     };
     for (const Row& row : rows) {

@@ -5,7 +5,9 @@
 
 #include "file_error.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 enum class Severity { Error, Warning };
 
@@ -15,6 +17,7 @@ struct DiaryProblem {
     long line = 0;                             // in mirelta.txt, 1-based; 0 when unknown
     long column = 1;                           // in characters, 1-based
     std::string message;                       // UTF-8: what is wrong and what to write instead
+    bool failsRun = false;                     // a run fails on it (without strict, too)
 };
 
 class ProblemReporter {
@@ -23,9 +26,26 @@ public:
     virtual void report(const DiaryProblem& problem) = 0;
 };
 
-// A generation run's reporter: an error throws FileError naming mirelta.txt, the line and the
-// message; warnings pass (the diary check reports them).
+// A generation run's reporter: a problem the run fails on (with `strict`, every error) throws
+// FileError naming mirelta.txt, the line and the message. The others are kept in file order for
+// the run's result, the first kMaxKept of them, followed by a warning that counts the rest.
 class FailingReporter final : public ProblemReporter {
 public:
+    static constexpr std::size_t kMaxKept = 1000;
+
+    explicit FailingReporter(bool strict = false) : strict_(strict) {}
     void report(const DiaryProblem& problem) override;
+    std::vector<DiaryProblem> takeKept();
+
+private:
+    bool strict_;
+    std::vector<DiaryProblem> kept_;
+    std::size_t dropped_ = 0;
+};
+
+// Keeps every problem, in the order reported (for the check and its tests).
+class CollectingReporter final : public ProblemReporter {
+public:
+    void report(const DiaryProblem& problem) override { problems.push_back(problem); }
+    std::vector<DiaryProblem> problems;
 };

@@ -11,6 +11,7 @@
 
 #include "file_error.h"
 #include "page_lines.h"
+#include "utf8.h"
 
 namespace {
 
@@ -50,57 +51,6 @@ private:
     std::string name_;
 };
 
-// Checks UTF-8 a piece at a time, so that a sequence may be split between pieces.
-class Utf8Check {
-public:
-    // False once a byte is found that cannot be part of valid UTF-8.
-    bool feed(std::string_view bytes)
-    {
-        for (const char c : bytes) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (need_ > 0) {
-                if (byte < low_ || byte > high_)
-                    return valid_ = false;
-                low_ = 0x80;
-                high_ = 0xBF;
-                --need_;
-                continue;
-            }
-            if (byte < 0x80)
-                continue;
-            high_seen_ = true;
-            if (byte >= 0xC2 && byte <= 0xDF) {
-                need_ = 1;
-            } else if (byte >= 0xE0 && byte <= 0xEF) {
-                need_ = 2;
-                low_ = byte == 0xE0 ? 0xA0 : 0x80;
-                high_ = byte == 0xED ? 0x9F : 0xBF;  // no surrogates
-            } else if (byte >= 0xF0 && byte <= 0xF4) {
-                need_ = 3;
-                low_ = byte == 0xF0 ? 0x90 : 0x80;
-                high_ = byte == 0xF4 ? 0x8F : 0xBF;
-            } else {
-                return valid_ = false;
-            }
-        }
-        return true;
-    }
-    // At the end of the text: a sequence cut short is not valid.
-    TextLooks verdict() const
-    {
-        if (!valid_ || need_ > 0)
-            return TextLooks::NotUtf8;
-        return high_seen_ ? TextLooks::Utf8 : TextLooks::Ascii;
-    }
-
-private:
-    int need_ = 0;
-    unsigned char low_ = 0x80;
-    unsigned char high_ = 0xBF;
-    bool valid_ = true;
-    bool high_seen_ = false;
-};
-
 constexpr std::size_t kPiece = 64 * 1024;
 
 bool startsWithUtf16Mark(std::string_view head)
@@ -134,7 +84,7 @@ TextLooks lookAtText(const std::filesystem::path& path, const std::string& name)
 {
     InputFile file(path, name);
     std::array<char, kPiece> buffer;
-    Utf8Check check;
+    utf8::Checker check;
     bool first = true;
     for (;;) {
         std::size_t got = file.read(buffer.data(), buffer.size());
@@ -147,8 +97,11 @@ TextLooks lookAtText(const std::filesystem::path& path, const std::string& name)
             if (startsWithUtf16Mark(head))
                 return TextLooks::Utf16Mark;
         }
-        if (got == 0)
-            return check.verdict();
+        if (got == 0) {
+            if (!check.complete())
+                return TextLooks::NotUtf8;  // a sequence cut short at the end
+            return check.sawNonAscii() ? TextLooks::Utf8 : TextLooks::Ascii;
+        }
         if (!check.feed(std::string_view(buffer.data(), got)))
             return TextLooks::NotUtf8;
     }

@@ -1,53 +1,44 @@
 #include "generation_run.h"
 
+#include "diary_check.h"
 #include "file_error.h"
+#include "folder_lock.h"
 #include "index_page_writer.h"
 #include "line_writer.h"
 #include "month_page_writer.h"
+#include "page_set.h"
 #include "run_context.h"
 #include "run_setup.h"
 #include "start_up.h"
 #include "status_messages.h"
 
-#include <system_error>
-
-namespace {
-
-// A folder standing where a page goes would fail its rename; find that out before either page
-// is published, so that the run publishes both pages or neither.
-void checkPublishable(const LineWriter& page)
-{
-    std::error_code error;
-    const auto target = std::filesystem::symlink_status(page.finalPath(), error);
-    if (std::filesystem::is_directory(target))
-        throw FileError(FailureKind::NotAFile, page.name(), 0, "同じ名前のフォルダがあります");
-}
-
-}  // namespace
-
 RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch)
 {
     RunContext context(folder, state, host, scratch);
+    FailingReporter problems;
+    context.problems = &problems;
+    // Runs in one folder take turns; an ended run stops waiting at its event point.
+    const FolderLock lock(
+        folder, folder.string(), FolderLock::Mode::Wait,
+        [&] { context.status("注意: 別の処理がこのフォルダを使っています。終わるのを待っています"); },
+        [&] { context.eventPoint(); });
     state = RunState{};
     scratch.clear();
     applyFolderSettings(context);
     readYearMonth(context);
+    if (context.settings.strict)
+        failOnDiaryErrors(context);
     makeOutputFolder(context);
 
-    LineWriter monthPage;
-    LineWriter indexPage;
+    PageSet pages(context.output);
+    LineWriter& monthPage = pages.add();
+    LineWriter& indexPage = pages.add();
     MonthPageWriter(context, monthPage).write();
     IndexPageWriter(context, monthPage.tempPath(), indexPage).write();
-    // Both pages reach the disk before either replaces an old one.
-    monthPage.sync();
-    indexPage.sync();
-    checkPublishable(monthPage);
-    checkPublishable(indexPage);
-    monthPage.publish();
-    indexPage.publish();
-    syncFolder(context.output);
+    pages.publish();  // both pages or neither
     context.status(status::kRunDone);
     RunResult result;
-    result.pages = {monthPage.finalPath(), indexPage.finalPath()};
+    result.pages = pages.publishedPaths();
+    result.warnings = problems.takeKept();
     return result;
 }

@@ -2,9 +2,10 @@
 // holds the folder's files separated by lines "--8<--": the diary, the five templates, a
 // previous month's page and that page's name; a missing part is a missing file. A run may
 // fail with a FileError, but it never crashes, never leaves a temporary file, and on success
-// has written exactly its two pages into the folder.
+// has written exactly the pages it reports into the folder.
 #include "file_error.h"
 #include "generation_run.h"
+#include "page_lines.h"
 #include "run_context.h"
 #include "start_up.h"
 
@@ -19,9 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kNames[] = {"mirelta.txt", "header_tuki.txt", "footer_tuki.txt", "header_index.txt",
-                              "footer_index.txt", "tuki.txt"};
 
 class NoWindow : public RunHost {
 public:
@@ -65,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const fs::path folder = folderName;
     const auto parts = splitParts(std::string_view(reinterpret_cast<const char*>(data), size));
-    for (std::size_t i = 0; i < std::size(kNames) && i < parts.size(); ++i)
-        std::ofstream(folder / kNames[i], std::ios::binary) << parts[i];
+    for (std::size_t i = 0; i < page::kInputFiles.size() && i < parts.size(); ++i)
+        std::ofstream(folder / page::kInputFiles[i], std::ios::binary) << parts[i];
     if (parts.size() > 7 && !parts[7].empty() && parts[7].find_first_of(std::string("/\0", 2)) == std::string::npos &&
         parts[7] != "." && parts[7] != "..")
         std::ofstream(folder / parts[7], std::ios::binary) << parts[6];
@@ -75,18 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunState state;
     NoWindow host;
     ScratchTexts scratch;
-    bool done = false;
+    std::set<std::string> expected = before;
     try {
         RunContext context(folder, state, host, scratch);
         startUp(context);
-        runGeneration(folder, state, host, scratch);
-        done = true;
+        const RunResult result = runGeneration(folder, state, host, scratch);
+        expect(result.pages.size() >= 2);
+        for (const fs::path& page : result.pages) {
+            expect(page.parent_path() == folder);
+            expected.insert(page.filename().string());
+        }
     } catch (const FileError&) {
-    }
-    std::set<std::string> expected = before;
-    if (done) {
-        expected.insert(state.monthFile);
-        expected.insert("index.html");
     }
     expect(listing(folder) == expected);
     fs::remove_all(folder);

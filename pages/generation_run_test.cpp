@@ -214,3 +214,107 @@ TEST_F(GenerationRun, UnwritableFolderFails)
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// An editor that saves by writing a new file and renaming it over mirelta.txt, while a run
+// goes on: the run keeps reading the diary it named its page from.
+TEST_F(GenerationRun, ADiaryReplacedDuringTheRunIsNotMixedIn)
+{
+    putTemplates();
+    putDiary({{"19991129火", "November."}, {"19991130水", "Still November."}});
+    // The first message comes after the year and month are read, before the conversion.
+    host.onStatus = [&](std::string_view message) {
+        if (message != status::kSearchingPages)
+            return;
+        writeFile(folder_ / "new.txt", sjLines(diaryLines({{"19991201木", "December."}})));
+        std::filesystem::rename(folder_ / "new.txt", folder_ / "mirelta.txt");
+    };
+    run();
+    const std::string month = get("199911_1.html");
+    EXPECT_NE(month.find("Still November."), std::string::npos);
+    EXPECT_EQ(month.find("December."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "199912_1.html"));
+}
+
+// A diary that crosses into a new month and ends on one of its first days, with no page of its
+// own for the month before: its one page is read once for the index, each day appears once.
+TEST_F(GenerationRun, EachDayOnceOnTheIndexOfADiaryCrossingMonths)
+{
+    putTemplates();
+    putDiary({{"19991129火", "a"}, {"19991130水", "b"}, {"19991201木", "c"}, {"19991202金", "d"}});
+    run();
+    const std::string index = get("index.html");
+    for (const char* day : {"1999-11-29", "1999-11-30", "1999-12-01", "1999-12-02"}) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(occurrences(index, std::string("name=\"") + day + "\""), 1u);
+    }
+    EXPECT_LT(index.find("1999-12-02"), index.find("1999-11-29"));
+}
+
+// A run writes the pages its diary gives and hands back what the check finds; with strict, an
+// error in the diary fails the run before anything is written, naming the error's line.
+class CheckedRun : public RunFolder {
+protected:
+    void putDiaryWithBadDate()
+    {
+        putTemplates();
+        std::vector<DiaryDay> days = kDecember8to12;
+        days[1].date = "19991209火";  // a Thursday
+        days[3].date = "19991241土";  // no such day
+        putDiary(days);
+    }
+};
+
+TEST_F(CheckedRun, WarningsAndErrorsTheRunPassesAreHandedBack)
+{
+    putDiaryWithBadDate();
+    const RunResult result = runGeneration(folder_, state, host, scratch);
+    EXPECT_EQ(host.messages.back(), status::kRunDone);
+    std::vector<std::string> places;
+    for (const DiaryProblem& problem : result.warnings)
+        places.push_back(std::to_string(problem.line) + ":" + std::to_string(problem.column) +
+                         (problem.severity == Severity::Error ? " error" : " warning"));
+    EXPECT_EQ(places, (std::vector<std::string>{"6:9 warning", "14:7 error"}));
+    EXPECT_NE(get("199912_1.html").find(sj("1999年12月41日")), std::string::npos);
+}
+
+TEST_F(CheckedRun, StrictFailsBeforeWritingAnything)
+{
+    putDiaryWithBadDate();
+    put("199912_1.html", "old page");
+    put("index.html", "old index");
+    put("mirelta.toml", "strict = true\n");
+    try {
+        run();
+        FAIL() << "ran";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::NotADate);
+        EXPECT_EQ(error.file(), "mirelta.txt");
+        EXPECT_EQ(error.line(), 14);
+    }
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(get("199912_1.html"), "old page");
+    EXPECT_EQ(get("index.html"), "old index");
+}
+
+TEST_F(CheckedRun, StrictRunOfACleanDiaryWritesThePagesOfAnyRun)
+{
+    putTemplates();
+    putDiary(kDecember8to12);
+    run();
+    const std::string plain = get("199912_1.html") + get("index.html");
+    put("mirelta.toml", "strict = true\n");
+    EXPECT_TRUE(runGeneration(folder_, state, host, scratch).warnings.empty());
+    EXPECT_EQ(get("199912_1.html") + get("index.html"), plain);
+}
+
+}  // namespace

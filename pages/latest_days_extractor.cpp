@@ -8,6 +8,7 @@
 #include "status_messages.h"
 
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -83,7 +84,7 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
         const std::string_view field = readField();
         const bool passes = rule == StartRule::Day ? passesDayRule(field, startText, range) : isDayHeaderStart(field);
         if (passes) {
-            collectFrom(field);
+            collectFrom(field, input.fieldContinues());
             collected = true;
         }
     }
@@ -110,15 +111,18 @@ bool LatestDaysExtractor::passesDayRule(std::string_view field, std::string_view
            *value <= range.lastDay;
 }
 
-void LatestDaysExtractor::collectFrom(std::string_view startField)
+void LatestDaysExtractor::collectFrom(std::string_view startField, bool continues)
 {
     FieldReader& input = context_.input;
     ScratchTexts& scratch = context_.scratch;
     scratch.setDayBlock(startField);
-    for (std::string_view field = startField; field != page::kEndMarker;) {
+    appendRest(input, scratch);
+    // A field too long to hold is no "<end>": it goes into the block part by part.
+    for (std::string_view field = startField; continues || field != page::kEndMarker;) {
         if (input.atEnd())
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
         field = readField();
+        continues = input.fieldContinues();
         if (isDayHeaderStart(field)) {
             scratch.collectDayBlock();
             scratch.setDayBlock(field);
@@ -126,15 +130,43 @@ void LatestDaysExtractor::collectFrom(std::string_view startField)
             scratch.appendToDayBlock(page::kCrlf);
             scratch.appendToDayBlock(field);
         }
+        appendRest(input, scratch);
     }
+}
+
+void LatestDaysExtractor::appendRest(FieldReader& input, ScratchTexts& scratch)
+{
+    while (input.fieldContinues())
+        scratch.appendToDayBlock(readFieldPart());
 }
 
 std::string_view LatestDaysExtractor::readField()
 {
+    heldBack_.clear();
     const std::string_view field = context_.input.readField();
+    return converted(field, context_.input.fieldContinues());
+}
+
+std::string_view LatestDaysExtractor::readFieldPart()
+{
+    const std::string_view part = context_.input.readFieldPart();
+    return converted(part, context_.input.fieldContinues());
+}
+
+// `piece` (a field or a part of one) in the run's encoding. The last characters of a part are
+// held back and converted with the next, so that a character cut by a part boundary stays whole.
+std::string_view LatestDaysExtractor::converted(std::string_view piece, bool continues)
+{
     if (!convertFrom_)
-        return field;
-    converted_ = context_.text().fromUtf8(convertFrom_->toUtf8(field));
+        return piece;
+    std::string bytes = std::exchange(heldBack_, {});
+    bytes.append(piece);
+    if (continues) {
+        const std::size_t keep = convertFrom_->lastChars(bytes, 3).size();
+        heldBack_ = bytes.substr(bytes.size() - keep);
+        bytes.resize(bytes.size() - keep);
+    }
+    converted_ = context_.text().fromUtf8(convertFrom_->toUtf8(bytes));
     return converted_;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+class FieldReader;
+class ScratchTexts;
 struct RunContext;
 
 class LatestDaysExtractor {
@@ -35,13 +37,17 @@ private:
     bool scan(const std::string& pageName, StartRule rule, std::string_view startText = {},
               LatestDaysWindow::DayRange range = {});
     bool passesDayRule(std::string_view field, std::string_view startText, LatestDaysWindow::DayRange range);
-    void collectFrom(std::string_view startField);
+    void collectFrom(std::string_view startField, bool continues);
+    void appendRest(FieldReader& input, ScratchTexts& scratch);
     void closeCollection();
     // The next field of the page being scanned, in the run's encoding.
     std::string_view readField();
+    std::string_view readFieldPart();
+    std::string_view converted(std::string_view piece, bool continues);
 
     RunContext& context_;
     std::filesystem::path monthPagePath_;
     const TextEncoding* convertFrom_ = nullptr;  // the page's encoding, when it is not the run's
     std::string converted_;
+    std::string heldBack_;  // the last characters of a part, converted with the next part
 };

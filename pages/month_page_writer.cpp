@@ -1,6 +1,7 @@
 #include "month_page_writer.h"
 
 #include "diary_converter.h"
+#include "display_text.h"
 #include "file_error.h"
 #include "line_writer.h"
 #include "page_lines.h"
@@ -14,7 +15,8 @@ void MonthPageWriter::write()
     RunState& state = context_.state;
     state.monthFile = page::monthPageName(state.year, state.month);
     if (const auto problem = page::pageNameProblem(state.monthFile, context_.text()))
-        throw FileError(FailureKind::UnsafePageName, state.monthFile, 0, *problem);
+        throw FileError(FailureKind::UnsafePageName, std::string(page::kDiarySource), state.yearMonthLine,
+                        "ページ名「" + displayText(state.monthFile) + "」: " + *problem);
     // The old pages stay until the run publishes the new ones at its end, so there is nothing
     // to look up or delete here; the messages tell the steps as they always were.
     context_.status(status::kSearchingPages);

@@ -23,6 +23,7 @@ struct RunState {
     // (its name and heading).
     std::string year;
     std::string month;
+    long yearMonthLine = 0;  // the line of that second field, for messages
     // The month page's name, year + month + "_1.html". Written by the month page; read by the
     // latest-days extraction (which reads the page back) and by whoever reports the run.
     std::string monthFile;

@@ -11,7 +11,8 @@ void readYearMonth(RunContext& context)
     FieldReader& diary = context.diary;
     diary.open(context.folder / page::kDiarySource, std::string(page::kDiarySource));
     diary.readField();
-    const std::string key(diary.readField());
+    const std::string key(diary.readWholeField());
+    state.yearMonthLine = diary.line();
     // Characters 1-4 are the year, 5-6 the month (as many of them as there are).
     state.year = context.text().firstChars(key, 4);
     state.month = context.text().firstChars(key, 6).substr(state.year.size());

@@ -2,6 +2,7 @@
 // Writes buffers to a file descriptor on a thread of its own, so that the system's copying
 // and the disk's writeback run beside the work that fills the next buffer. Every few MiB it
 // also has the written range put on disk, so that a final fsync finds little left to do.
+// When no thread can be started, each buffer is written when it is handed over.
 
 #include <condition_variable>
 #include <cstdint>
@@ -10,9 +11,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-// Writes all of [data, data + size) to `fd`; the errno of a failed write, or 0.
-int writeFully(int fd, const char* data, std::size_t size);
 
 class BackgroundWriter {
 public:
@@ -23,6 +21,7 @@ public:
         std::size_t capacity = 0;
     };
 
+    // Throws std::bad_alloc when there is no memory for it.
     explicit BackgroundWriter(int fd);
     ~BackgroundWriter();  // stops the thread; never throws
     BackgroundWriter(const BackgroundWriter&) = delete;
@@ -36,6 +35,7 @@ public:
 
 private:
     void run();
+    void writeOne(const Chunk& chunk);
 
     int fd_;
     std::mutex mutex_;
@@ -46,5 +46,7 @@ private:
     bool busy_ = false;
     int error_ = 0;
     std::uint64_t written_ = 0;
-    std::thread thread_;
+    std::uint64_t writebackStart_ = 0;
+    std::uint64_t settledUpTo_ = 0;
+    std::thread thread_;  // not running when none could be started
 };

@@ -4,19 +4,21 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <stdexcept>
+#include <optional>
 
 namespace cp932 {
 namespace {
 
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from))
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter()
     {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+        if (ok())
+            iconv_close(cd_);
     }
-    ~Converter() { iconv_close(cd_); }
+    // False when the system has no such conversion (a missing gconv module).
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
@@ -54,21 +56,58 @@ std::size_t utf8Length(unsigned char lead)
     return 1;
 }
 
+// Without a conversion module: ASCII as it stands, every other byte as `replacement`.
+std::string asciiOnly(std::string_view bytes, std::string_view replacement)
+{
+    std::string text;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80)
+            text += c;
+        else
+            text += replacement;
+    }
+    return text;
+}
+
 }  // namespace
 
-std::string toUtf8(std::string_view bytes)
-{
+std::string toUtf8(std::string_view bytes) noexcept
+try {
     Converter converter("UTF-8", "CP932");
+    if (!converter.ok())
+        return asciiOnly(bytes, "\xEF\xBF\xBD");
     return converter.run(bytes, [](char*& src, std::size_t& left, std::string& out) {
         ++src;
         --left;
         out += "\xEF\xBF\xBD";
     });
+} catch (...) {
+    return {};
 }
 
-std::string fromUtf8(std::string_view utf8)
-{
+std::string fromUtf8(std::string_view utf8) noexcept
+try {
     Converter converter("CP932", "UTF-8");
+    if (!converter.ok()) {
+        // Every character that is not ASCII as a character reference: still nothing is lost.
+        std::string out;
+        for (std::size_t pos = 0; pos < utf8.size();) {
+            const auto lead = static_cast<unsigned char>(utf8[pos]);
+            const std::size_t length = std::min(utf8Length(lead), utf8.size() - pos);
+            if (length == 1 && lead < 0x80) {
+                out += utf8[pos++];
+                continue;
+            }
+            char32_t code = length > 1 ? lead & (0x7F >> length) : 0xFFFD;
+            for (std::size_t i = 1; i < length; ++i)
+                code = (code << 6) | (static_cast<unsigned char>(utf8[pos + i]) & 0x3F);
+            char reference[16];
+            std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));
+            out += reference;
+            pos += length;
+        }
+        return out;
+    }
     return converter.run(utf8, [](char*& src, std::size_t& left, std::string& out) {
         const std::size_t length = std::min(utf8Length(static_cast<unsigned char>(*src)), left);
         char32_t code = 0xFFFD;
@@ -83,6 +122,8 @@ std::string fromUtf8(std::string_view utf8)
         src += length;
         left -= length;
     });
+} catch (...) {
+    return {};
 }
 
 }  // namespace cp932

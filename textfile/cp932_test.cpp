@@ -1,4 +1,5 @@
 #include "cp932.h"
+#include "text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -49,3 +50,25 @@ TEST(Cp932, TrailBytesAreNotCharacters)
 }
 
 }  // namespace
+
+TEST(Cp932Encoding, FindsTheFirstInvalidByte)
+{
+    struct Row {
+        std::string text;
+        std::size_t at;
+    } rows[] = {
+        {"", 0},
+        {"plain ascii text, longer than eight", 35},
+        {"\x95\x5C\xB1\x87\x40\xF0\x40\xF9\xFC", 9},  // 表, half-width katakana, NEC, user-defined
+        {"abcdefgh\x80", 8},
+        {"\xA0", 0},
+        {"a\xFD", 1},
+        {"\x82\xA0\x82", 2},   // a lead byte at the end
+        {"\x82\x39", 0},       // a lead byte without a trail byte
+        {"\x82\x7F", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.at);
+        EXPECT_EQ(cp932Encoding().firstInvalid(row.text), row.at);
+    }
+}

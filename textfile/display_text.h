@@ -1,8 +1,9 @@
 #pragma once
-// Bytes of a name or of file contents made safe to show in a message.
+// Bytes from a file or a file name made safe to show in a message: valid UTF-8 stays as it is,
+// code page 932 is decoded, anything else is shown as \xNN escapes. Control bytes (NUL, CR, LF,
+// tab...) are always escaped. Never throws; without the code page 932 decoder it escapes.
 
 #include <string>
 #include <string_view>
 
-// Valid UTF-8 as it stands, else code page 932 decoded; control bytes escaped. Never throws.
 std::string displayText(std::string_view bytes) noexcept;

@@ -1,17 +1,17 @@
 #include "field_reader.h"
 
-#include "file_error.h"
-#include "utf8.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "file_error.h"
+#include "system_calls.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,8 +22,7 @@ namespace {
 constexpr std::array<bool, 256> stopTable(std::string_view stops)
 {
     std::array<bool, 256> table{};
-    for (char c : stops)
-        table[static_cast<unsigned char>(c)] = true;
+    for (char c : stops) table[static_cast<unsigned char>(c)] = true;
     return table;
 }
 
@@ -46,10 +45,13 @@ const char* findFieldEnd(const char* p, const char* end)
             return p + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
-    while (p < end && !kFieldEnd[static_cast<unsigned char>(*p)])
-        ++p;
+    while (p < end && !kFieldEnd[static_cast<unsigned char>(*p)]) ++p;
     return p;
 }
+
+std::atomic<std::size_t> chunkSizeSetting{ReadAhead::kChunkSize};
+
+const char* const kChangedWhileRead = "読み込み中にファイルが変更されました";
 
 }  // namespace
 
@@ -60,61 +62,90 @@ FieldReader::~FieldReader()
     close();
 }
 
+void FieldReader::setChunkSize(std::size_t bytes)
+{
+    chunkSizeSetting = bytes > 0 ? bytes : 1;
+}
+
+std::size_t FieldReader::chunkSize()
+{
+    return chunkSizeSetting;
+}
+
 void FieldReader::open(const std::filesystem::path& path, std::string name)
 {
     close();
     name_ = std::move(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw systemError(FailureKind::ReadFailed, name_, errno);
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw FileError(FailureKind::NotAFile, name_);
+    try {
+        // Without O_NONBLOCK, opening a FIFO would wait for a writer for good.
+        if (const int error = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, fd_))
+            throw systemError(FailureKind::ReadFailed, name_, error);
+        struct stat info {};
+        if (::fstat(fd_.get(), &info) != 0)
+            throw systemError(FailureKind::ReadFailed, name_, errno);
+        if (!S_ISREG(info.st_mode))
+            throw FileError(FailureKind::NotAFile, name_);
+        const int flags = ::fcntl(fd_.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(fd_.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            throw systemError(FailureKind::ReadFailed, name_, errno);
+        sizeAtOpen_ = info.st_size;
+        chunkSize_ = chunkSize();
+        headroom_ = ReadAhead::headroomFor(chunkSize_);
+        readFromStart();
+    } catch (const FileError&) {
+        close();
+        throw;
+    } catch (const std::exception& cause) {
+        close();
+        throw resourceError(name_, 0, cause);
     }
-    fd_ = fd;
-    // The first chunk is read here; only a file longer than that is read ahead on a thread.
+}
+
+// Reads the first chunk of the open file here; only a file longer than that is read ahead on a
+// thread.
+void FieldReader::readFromStart()
+{
     int error = 0;
-    chunk_ = ReadAhead::readNow(fd_, error);
+    chunk_ = ReadAhead::readNow(fd_.get(), chunkSize_, error);
     if (error != 0)
-        throw FileError(FailureKind::ReadFailed, name_, 0, std::strerror(error));
-    data_ = chunk_.bytes.get() + ReadAhead::kHeadroom;
+        throw systemError(FailureKind::ReadFailed, name_, error);
+    bytesRead_ = static_cast<off_t>(chunk_.length);
+    data_ = chunk_.bytes.get() + headroom_;
+    pos_ = 0;
     end_ = chunk_.length;
-    eof_ = chunk_.length < ReadAhead::kChunkSize;
-    if (!eof_)
-        ahead_ = std::make_unique<ReadAhead>(fd_);
+    eof_ = chunk_.length < chunkSize_;
+    if (eof_)
+        checkUnchanged();
+    else
+        ahead_ = std::make_unique<ReadAhead>(fd_.get(), chunkSize_);
     skipByteOrderMark();
 }
 
 void FieldReader::rewind()
 {
-    if (fd_ < 0) {
-        pos_ = 0;
+    phase_ = Phase::None;
+    skipLf_ = false;
+    line_ = 1;
+    fieldLine_ = 0;
+    pos_ = 0;
+    if (!fd_) {
         end_ = bytes_.size();
         data_ = bytes_.data();
-        skipLf_ = false;
-        line_ = 1;
-        fieldLine_ = 0;
         skipByteOrderMark();
         return;
     }
     ahead_.reset();
-    if (::lseek(fd_, 0, SEEK_SET) != 0)
-        throw FileError(FailureKind::ReadFailed, name_, 0, std::strerror(errno));
-    int error = 0;
-    chunk_ = ReadAhead::readNow(fd_, error);
-    if (error != 0)
-        throw FileError(FailureKind::ReadFailed, name_, 0, std::strerror(error));
-    data_ = chunk_.bytes.get() + ReadAhead::kHeadroom;
-    pos_ = 0;
-    end_ = chunk_.length;
-    eof_ = chunk_.length < ReadAhead::kChunkSize;
-    skipLf_ = false;
-    line_ = 1;
-    fieldLine_ = 0;
-    if (!eof_)
-        ahead_ = std::make_unique<ReadAhead>(fd_);
-    skipByteOrderMark();
+    try {
+        if (::lseek(fd_.get(), 0, SEEK_SET) != 0)
+            throw systemError(FailureKind::ReadFailed, name_, errno);
+        readFromStart();
+    } catch (const FileError&) {
+        close();
+        throw;
+    } catch (const std::exception& cause) {
+        close();
+        throw resourceError(name_, 0, cause);
+    }
 }
 
 void FieldReader::openBytes(std::string bytes, std::string name)
@@ -130,16 +161,43 @@ void FieldReader::openBytes(std::string bytes, std::string name)
 void FieldReader::close()
 {
     ahead_.reset();
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     chunk_ = {};
     data_ = nullptr;
     pos_ = end_ = 0;
     eof_ = true;
     skipLf_ = false;
+    phase_ = Phase::None;
     line_ = 1;
     fieldLine_ = 0;
+    sizeAtOpen_ = bytesRead_ = 0;
+}
+
+// At the end of the file: what was read must be the whole file as it was when it was opened.
+void FieldReader::checkUnchanged()
+{
+    if (!fd_)
+        return;
+    struct stat info {};
+    if (::fstat(fd_.get(), &info) != 0 || info.st_size != sizeAtOpen_ || bytesRead_ != sizeAtOpen_)
+        throw FileError(FailureKind::ReadFailed, name_, line_, kChangedWhileRead);
+}
+
+// The file's next chunk; false at its end.
+bool FieldReader::nextChunk(ReadAhead::Chunk& chunk)
+{
+    int error = 0;
+    try {
+        error = ahead_->next(chunk);
+    } catch (const std::exception& cause) {
+        throw resourceError(name_, line_, cause);
+    }
+    if (error != 0) {
+        const FileError failure = systemError(FailureKind::ReadFailed, name_, error);
+        throw FileError(failure.kind(), name_, line_, std::strerror(error));
+    }
+    bytesRead_ += static_cast<off_t>(chunk.length);
+    return chunk.length > 0;
 }
 
 // Goes on to the next chunk, with the bytes from `keep` on put in front of it. False when the
@@ -150,14 +208,13 @@ bool FieldReader::refill(std::size_t keep)
     if (eof_)
         return false;
     ReadAhead::Chunk next;
-    if (const int error = ahead_->next(next))
-        throw FileError(FailureKind::ReadFailed, name_, line_, std::strerror(error));
-    if (next.length == 0) {
+    if (!nextChunk(next)) {
         eof_ = true;
+        checkUnchanged();
         return false;
     }
     const std::size_t kept = end_ - keep;
-    char* start = next.bytes.get() + ReadAhead::kHeadroom - kept;
+    char* start = next.bytes.get() + headroom_ - kept;
     if (kept > 0)
         std::memcpy(start, data_ + keep, kept);
     ahead_->recycle(std::exchange(chunk_, std::move(next)));
@@ -185,6 +242,7 @@ bool FieldReader::fillSlow()
 
 void FieldReader::consumeDelimiter()
 {
+    endedAtComma_ = pos_ < end_ && data_[pos_] == ',';
     if (pos_ >= end_)
         return;  // the end of the file ended the field
     const char delimiter = data_[pos_++];
@@ -199,33 +257,87 @@ void FieldReader::consumeDelimiter()
     }
 }
 
-// Appends bytes to field_ up to (not including) the next byte in `stops` or the end.
-void FieldReader::appendUntil(const bool* stops)
+// Appends bytes to field_ up to (not including) the next byte in `stops` or the end: true.
+// False when field_ holds maxHeld_ bytes and more of the field follows.
+bool FieldReader::appendUntil(const bool* stops)
 {
     while (fill()) {
         const char* start = data_ + pos_;
-        const char* stop = data_ + end_;
+        if (stops[static_cast<unsigned char>(*start)])
+            return true;
+        if (field_.size() >= maxHeld_)
+            return false;
+        const char* stop = data_ + std::min(end_, pos_ + (maxHeld_ - field_.size()));
         const char* p = start;
-        while (p < stop && !stops[static_cast<unsigned char>(*p)])
-            ++p;
+        while (p < stop && !stops[static_cast<unsigned char>(*p)]) ++p;
         field_.append(start, static_cast<std::size_t>(p - start));
         pos_ += static_cast<std::size_t>(p - start);
-        if (p < stop)
-            return;
+    }
+    return true;
+}
+
+// Gathers the field (or its next part) in field_, from where phase_ says it stands.
+std::string_view FieldReader::continueField()
+{
+    if (phase_ == Phase::Quoted) {
+        if (!appendUntil(kQuotedEnd.data()))
+            return field_;
+        if (fill() && data_[pos_] == '"') {
+            ++pos_;
+            quotes_ = 2;
+        }
+        phase_ = Phase::Unquoted;
+    }
+    const std::size_t before = field_.size();
+    const bool complete = appendUntil(phase_ == Phase::Line ? kLineEnd.data() : kFieldEnd.data());
+    if (quotes_ == 2 && field_.size() > before)
+        quotes_ = 3;  // text after the closing quote
+    if (!complete)
+        return field_;
+    fill();
+    consumeDelimiter();
+    phase_ = Phase::None;
+    return field_;
+}
+
+std::string_view FieldReader::readFieldPart()
+{
+    if (phase_ == Phase::None)
+        return {};
+    field_.clear();
+    try {
+        return checked(continueField());
+    } catch (const FileError&) {
+        throw;
+    } catch (const std::exception& cause) {
+        throw resourceError(name_, line_, cause);
     }
 }
 
-std::string_view FieldReader::readQuoted()
+void FieldReader::skipRest()
 {
-    field_.clear();
-    ++pos_;
-    appendUntil(kQuotedEnd.data());
-    if (fill() && data_[pos_] == '"')
-        ++pos_;
-    appendUntil(kFieldEnd.data());
-    fill();
-    consumeDelimiter();
-    return field_;
+    while (phase_ != Phase::None) readFieldPart();
+}
+
+std::string_view FieldReader::readField()
+{
+    skipRest();
+    try {
+        utf8Check_ = {};
+        return checked(rules_.verbatimLines ? readLineAt() : readFieldAt());
+    } catch (const FileError&) {
+        throw;
+    } catch (const std::exception& cause) {
+        throw resourceError(name_, line_, cause);
+    }
+}
+
+std::string_view FieldReader::readWholeField()
+{
+    const std::string_view field = readField();
+    if (fieldContinues())
+        throw FileError(FailureKind::FieldTooLong, name_, fieldLine_);
+    return field;
 }
 
 // The first chunk holds the file's first bytes (all of them when it is shorter).
@@ -235,41 +347,43 @@ void FieldReader::skipByteOrderMark()
         pos_ = 3;
 }
 
-std::string_view FieldReader::readField()
+// A field, or a part of one, as the rules allow it; a character may be split between parts.
+std::string_view FieldReader::checked(std::string_view part)
 {
-    const std::string_view field = rules_.verbatimLines ? readLine() : readFieldByRules();
-    if (rules_.requireUtf8) {
-        const std::size_t bad = utf8::firstInvalid(field);
-        if (bad < field.size()) {
-            char detail[64];
-            std::snprintf(detail, sizeof detail, "0x%02X", static_cast<unsigned char>(field[bad]));
-            throw FileError(FailureKind::NotUtf8, name_, fieldLine_, detail);
-        }
-    }
-    return field;
+    if (rules_.requireUtf8 && (!utf8Check_.feed(part) || (phase_ == Phase::None && !utf8Check_.complete())))
+        throw FileError(FailureKind::NotUtf8, name_, fieldLine_);
+    return part;
 }
 
-std::string_view FieldReader::readLine()
+// A whole line as the next field (or its first part).
+std::string_view FieldReader::readLineAt()
 {
     if (!fill())
         throw FileError(FailureKind::ReadPastEnd, name_, line_);
     fieldLine_ = line_;
+    blanks_ = 0;
+    quotes_ = 0;
     field_.clear();
-    appendUntil(kLineEnd.data());
-    fill();
-    consumeDelimiter();
-    return field_;
+    phase_ = Phase::Line;
+    return continueField();
 }
 
-std::string_view FieldReader::readFieldByRules()
+std::string_view FieldReader::readFieldAt()
 {
     if (!fill())
         throw FileError(FailureKind::ReadPastEnd, name_, line_);
     fieldLine_ = line_;
-    while (data_[pos_] == ' ' && (++pos_ < end_ || fill()))
+    blanks_ = 0;
+    quotes_ = 0;
+    while (data_[pos_] == ' ' && (++blanks_, ++pos_ < end_ || fill()))
         ;
-    if (pos_ < end_ && data_[pos_] == '"')
-        return readQuoted();
+    if (pos_ < end_ && data_[pos_] == '"') {
+        field_.clear();
+        ++pos_;
+        quotes_ = 1;
+        phase_ = Phase::Quoted;
+        return continueField();
+    }
 
     // Most fields lie whole in the buffer and are handed out as views into it.
     std::size_t start = pos_;
@@ -277,16 +391,20 @@ std::string_view FieldReader::readFieldByRules()
     for (;;) {
         const char* end = findFieldEnd(data_ + scanned, data_ + end_);
         scanned = static_cast<std::size_t>(end - data_);
+        if (scanned - start > maxHeld_) {
+            // A field longer than may be held: its first part, straight from the buffer.
+            pos_ = start + maxHeld_;
+            phase_ = Phase::Unquoted;
+            return std::string_view(data_ + start, maxHeld_);
+        }
         if (scanned < end_ || eof_)
             break;
-        if (end_ - start > ReadAhead::kHeadroom) {
+        if (end_ - start > headroom_) {
             // A long field would not fit in front of the next chunk: gather it in field_.
             field_.assign(data_ + start, end_ - start);
             pos_ = end_;
-            appendUntil(kFieldEnd.data());
-            fill();
-            consumeDelimiter();
-            return field_;
+            phase_ = Phase::Unquoted;
+            return continueField();
         }
         if (!refill(start))
             break;  // the end of the file ends the field

@@ -4,17 +4,24 @@
 // runs to the closing quote on the same line, commas included, and what follows that quote
 // up to the next delimiter is appended as it stands. Fields are code page 932 bytes, as read.
 // The file is streamed; a file larger than one chunk is read ahead on a thread of its own.
-// Only the current field is held.
+// At most maxHeldBytes() of a field are held: a longer field is handed out in parts. A file
+// that changes size while it is read fails with FileError (ReadFailed).
 
-#include "read_ahead.h"
+#include <sys/types.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "read_ahead.h"
+#include "system_calls.h"
+#include "utf8.h"
+
 class FieldReader {
 public:
+    static constexpr std::size_t kDefaultMaxHeld = 1 << 20;
+
     // Rules beyond the field rules; they hold for every file opened until they are changed.
     struct Rules {
         bool skipByteOrderMark = false;  // a leading UTF-8 byte order mark is not part of the first field
@@ -27,22 +34,47 @@ public:
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
 
-    // Opens `path` for reading; `name` is how messages name it. Throws FileError when the file
-    // is missing, is not a regular file or cannot be read.
+    // The size of the chunks files are read in (by every reader opened after the call; the
+    // default is ReadAhead::kChunkSize). Small sizes let small tests cross chunk boundaries.
+    static void setChunkSize(std::size_t bytes);
+    static std::size_t chunkSize();
+
+    // How much of one field is held at most (at least 1); a longer field comes in parts.
+    void setMaxHeldBytes(std::size_t bytes) { maxHeld_ = bytes > 0 ? bytes : 1; }
+    std::size_t maxHeldBytes() const { return maxHeld_; }
+
+    // Opens `path` for reading; `name` is how messages name it. Never blocks (a FIFO is
+    // refused, not waited on). Throws FileError when the file is missing, is not a regular
+    // file (NotAFile) or cannot be read.
     void open(const std::filesystem::path& path, std::string name);
     // Reads from `bytes` instead of a file (for tests and fuzzing).
     void openBytes(std::string bytes, std::string name);
     void close();
-    bool isOpen() const { return fd_ >= 0 || data_ != nullptr; }
+    bool isOpen() const { return static_cast<bool>(fd_) || data_ != nullptr; }
     // Goes back to the start of the same opened file (the one that was opened, even when the
     // name now stands for another file). Throws FileError (ReadFailed).
     void rewind();
 
-    // True when nothing remains to be read.
-    bool atEnd() { return !fill(); }
-    // The next field; valid until the next read, open or close. Throws FileError (ReadPastEnd)
-    // at the end, (ReadFailed) when the system cannot read the file, or (NotUtf8) as the rules say.
+    // True when nothing remains to be read. Skips the rest of a field that continues.
+    bool atEnd()
+    {
+        if (phase_ != Phase::None)
+            skipRest();
+        return !fill();
+    }
+    // The next field, or its first part when it is longer than maxHeldBytes() (then
+    // fieldContinues() is true); valid until the next read, open or close. The rest of a field
+    // that continues is skipped first. Throws FileError (ReadPastEnd) at the end,
+    // (ReadFailed) when the file cannot be read or changed while it was read, or (NotUtf8) as
+    // the rules say.
     std::string_view readField();
+    // Whether the field last read has parts not yet handed out.
+    bool fieldContinues() const { return phase_ != Phase::None; }
+    // The next part of a field that continues; empty when there is none.
+    std::string_view readFieldPart();
+    // The next field whole; throws FileError (FieldTooLong) for a field longer than
+    // maxHeldBytes().
+    std::string_view readWholeField();
 
     void setRules(const Rules& rules) { rules_ = rules; }
     const Rules& rules() const { return rules_; }
@@ -53,30 +85,58 @@ public:
     // Line the next field starts on.
     long nextLine() const { return line_; }
 
+    // How the field most recently read stood in its line (for the diary check): the blanks
+    // skipped before it; 0 when unquoted, 1 when a quote opened it and the line ended first,
+    // 2 when quoted, 3 when text followed the closing quote; whether a comma ended it (another
+    // field follows on the same line).
+    std::size_t blanksSkipped() const { return blanks_; }
+    int quotes() const { return quotes_; }
+    bool endedAtComma() const { return endedAtComma_; }
+
 private:
+    // Where a field that continues stands: inside its quotes, or after them (or unquoted).
+    // Where a field that continues stands: inside its quotes, or after them (or unquoted); or
+    // inside a verbatim line.
+    enum class Phase { None, Quoted, Unquoted, Line };
+
     // Makes at least one byte available at pos_; false at the end of the file.
     bool fill() { return (pos_ < end_ && !skipLf_) || fillSlow(); }
     bool fillSlow();
     bool refill(std::size_t keep);
-    void appendUntil(const bool* stops);
-    std::string_view readQuoted();
+    bool nextChunk(ReadAhead::Chunk& chunk);
+    void checkUnchanged();
+    void readFromStart();
+    bool appendUntil(const bool* stops);
+    std::string_view continueField();
+    void skipRest();
+    std::string_view readFieldAt();
     void consumeDelimiter();
-    std::string_view readFieldByRules();
-    std::string_view readLine();
+    std::string_view readLineAt();
+    std::string_view checked(std::string_view part);
     void skipByteOrderMark();
 
-    int fd_ = -1;
+    UniqueFd fd_;
     std::unique_ptr<ReadAhead> ahead_;
     ReadAhead::Chunk chunk_;  // the chunk data_ points into
-    std::string bytes_;       // what openBytes() reads
+    std::size_t chunkSize_ = ReadAhead::kChunkSize;
+    std::size_t headroom_ = ReadAhead::headroomFor(ReadAhead::kChunkSize);
+    std::size_t maxHeld_ = kDefaultMaxHeld;
+    off_t sizeAtOpen_ = 0;
+    off_t bytesRead_ = 0;
+    std::string bytes_;  // what openBytes() reads
     char* data_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool eof_ = true;
     bool skipLf_ = false;  // a CR ended the last line; a LF right after it belongs to it
+    Phase phase_ = Phase::None;
     std::string name_;
     std::string field_;
     long line_ = 1;
     long fieldLine_ = 0;
+    std::size_t blanks_ = 0;
+    int quotes_ = 0;
+    bool endedAtComma_ = false;
     Rules rules_;
+    utf8::Checker utf8Check_;  // of the field being read
 };

@@ -1,10 +1,7 @@
 // libFuzzer: the field reader gives the same fields and lines from a file, read ahead in
-// (small, in this build) chunks, as from memory; the first input byte decides where the first
-// chunk boundary falls.
-#include "cp932.h"
-#include "field_reader.h"
-#include "read_ahead.h"
-
+// (small, in this build) chunks, as from memory, and the same again when long fields come in
+// small parts; the first input byte decides where the first chunk boundary falls and how
+// small the parts are.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "cp932.h"
+#include "field_reader.h"
+#include "read_ahead.h"
 
 namespace {
 
@@ -44,13 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FieldReader fromBytes;
     FieldReader fromFile;
+    FieldReader inParts;
     fromBytes.openBytes(bytes, "fuzz");
     fromFile.open(scratchFile(), "fuzz");
+    inParts.setMaxHeldBytes(1 + data[0] % 13);
+    inParts.open(scratchFile(), "fuzz");
     while (!fromBytes.atEnd()) {
         expect(!fromFile.atEnd());
+        expect(!inParts.atEnd());
         const std::string field(fromBytes.readField());
         expect(fromFile.readField() == field);
         expect(fromFile.line() == fromBytes.line());
+        std::string joined(inParts.readField());
+        expect(joined.size() <= inParts.maxHeldBytes());
+        expect(inParts.fieldContinues() == (field.size() > inParts.maxHeldBytes()));
+        while (inParts.fieldContinues()) {
+            const std::string_view part = inParts.readFieldPart();
+            expect(part.size() <= inParts.maxHeldBytes());
+            joined += part;
+        }
+        expect(inParts.readFieldPart().empty());
+        expect(joined == field);
+        expect(inParts.line() == fromBytes.line());
         expect(field.find_first_of("\r\n") == std::string::npos);
         for (std::size_t n : {1u, 2u, 4u, 23u}) {
             if (field.size() > 4096)
@@ -61,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     expect(fromFile.atEnd());
+    expect(inParts.atEnd());
     return 0;
 }

@@ -1,14 +1,15 @@
 #include "field_reader.h"
 
-#include "file_error.h"
-#include "test_files.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <vector>
+
+#include "file_error.h"
+#include "test_files.h"
 
 namespace {
 
@@ -23,13 +24,40 @@ std::vector<std::string> readAll(std::string bytes, const std::filesystem::path&
         reader.open(folder / "test.txt", "test.txt");
     }
     std::vector<std::string> fields;
-    while (!reader.atEnd())
-        fields.emplace_back(reader.readField());
+    while (!reader.atEnd()) fields.emplace_back(reader.readField());
     return fields;
 }
 
 using Fields = std::vector<std::string>;
 using FieldReaderFile = ScratchFolder;
+
+// Files are read in chunks of `bytes` while it lives.
+class ChunkSize {
+public:
+    explicit ChunkSize(std::size_t bytes) { FieldReader::setChunkSize(bytes); }
+    ~ChunkSize() { FieldReader::setChunkSize(ReadAhead::kChunkSize); }
+};
+
+// Each field as its parts, with the line it was read on, reading at most `maxHeld` at once.
+struct PartedField {
+    std::vector<std::string> parts;
+    long line;
+    bool operator==(const PartedField&) const = default;
+};
+
+std::vector<PartedField> readParts(FieldReader& reader, std::size_t maxHeld)
+{
+    reader.setMaxHeldBytes(maxHeld);
+    std::vector<PartedField> fields;
+    while (!reader.atEnd()) {
+        PartedField field{{std::string(reader.readField())}, 0};
+        while (reader.fieldContinues()) field.parts.emplace_back(reader.readFieldPart());
+        EXPECT_TRUE(reader.readFieldPart().empty());
+        field.line = reader.line();
+        fields.push_back(field);
+    }
+    return fields;
+}
 
 TEST_F(FieldReaderFile, FieldRules)
 {
@@ -43,12 +71,12 @@ TEST_F(FieldReaderFile, FieldRules)
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb\n", {"a", "b"}},
         {"a\rb\r", {"a", "b"}},
-        {"a\r\n\r\nb", {"a", "", "b"}},          // an empty line is one empty field
-        {" \r\n<hr>\r\n", {"", "<hr>"}},          // a line of blanks reads as one empty field
+        {"a\r\n\r\nb", {"a", "", "b"}},   // an empty line is one empty field
+        {" \r\n<hr>\r\n", {"", "<hr>"}},  // a line of blanks reads as one empty field
         {"   lead, trail  \r\n", {"lead", "trail  "}},
         {"\ttab\r\n", {"\ttab"}},
-        {"a,", {"a"}},                            // a final delimiter gives no further field
-        {"a,  ", {"a", ""}},                      // but blanks after it do
+        {"a,", {"a"}},        // a final delimiter gives no further field
+        {"a,  ", {"a", ""}},  // but blanks after it do
         {",", {""}},
         {"\"a,b\",c\r\n", {"a,b", "c"}},
         {"\"a\"b\"c,d", {"ab\"c", "d"}},
@@ -56,19 +84,155 @@ TEST_F(FieldReaderFile, FieldRules)
         {"  \"q\"  ,z", {"q  ", "z"}},
         {"<a href=\"next.html\">next</a>\r\n", {"<a href=\"next.html\">next</a>"}},
         {"\x95\x5C,\x83\x5C\r\n", {"\x95\x5C", "\x83\x5C"}},
-        {"\x81,\r\n", {"\x81", ""}},              // delimiters are found on the bytes
+        {"\x81,\r\n", {"\x81", ""}},  // delimiters are found on the bytes
         {"\xFF\xFE\x80\r\n", {"\xFF\xFE\x80"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);
         EXPECT_EQ(readAll(row.in), row.out);
-        EXPECT_EQ(readAll(row.in, folder_), row.out);
+        // Chunk boundaries anywhere, down to one byte a chunk (and no headroom).
+        for (std::size_t chunk :
+             {ReadAhead::kChunkSize, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{8}}) {
+            SCOPED_TRACE("chunk " + std::to_string(chunk));
+            const ChunkSize size(chunk);
+            EXPECT_EQ(readAll(row.in, folder_), row.out);
+        }
+    }
+}
+
+TEST_F(FieldReaderFile, LongFieldsComeInParts)
+{
+    using Parts = std::vector<PartedField>;
+    struct Row {
+        std::string in;
+        std::size_t maxHeld;
+        Parts out;
+    } rows[] = {
+        {"abc,de\r\n", 3, {{{"abc"}, 1}, {{"de"}, 1}}},  // exactly the limit: one part
+        {"abcdefg\r\nh", 3, {{{"abc", "def", "g"}, 1}, {{"h"}, 2}}},
+        {"abcdef\r\n", 3, {{{"abc", "def"}, 1}}},
+        {"  abcd  ,x", 2, {{{"ab", "cd", "  "}, 1}, {{"x"}, 1}}},
+        {"\"a,bc\"d,e", 2, {{{"a,", "bc", "d"}, 1}, {{"e"}, 1}}},  // the quotes are not held
+        {"\"ab\"\r\n", 2, {{{"ab"}, 1}}},
+        {"\"abc\r\nx", 1, {{{"a", "b", "c"}, 1}, {{"x"}, 2}}},  // open quote runs to the line end
+        {"a\rbcd\nef", 1, {{{"a"}, 1}, {{"b", "c", "d"}, 2}, {{"e", "f"}, 3}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.in + " held " + std::to_string(row.maxHeld));
+        FieldReader fromBytes;
+        fromBytes.openBytes(row.in, "test.txt");
+        EXPECT_EQ(readParts(fromBytes, row.maxHeld), row.out);
+        put("test.txt", row.in);
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{64}}) {
+            SCOPED_TRACE("chunk " + std::to_string(chunk));
+            const ChunkSize size(chunk);
+            FieldReader fromFile;
+            fromFile.open(folder_ / "test.txt", "test.txt");
+            EXPECT_EQ(readParts(fromFile, row.maxHeld), row.out);
+        }
+    }
+}
+
+TEST_F(FieldReaderFile, LongFieldsAcrossChunksKeepTheirBytesAndLines)
+{
+    // Fields far longer than a chunk and than what is held, read whole as parts or skipped.
+    std::string bytes;
+    Fields expected;
+    for (std::size_t size : {5000u, 1u, 4096u, 4097u, 0u, 12345u}) {
+        std::string field;
+        for (std::size_t i = 0; i < size; ++i) field += static_cast<char>('a' + i % 26);
+        expected.push_back(field);
+        bytes += "\"" + field + "\"\r\n" + field + "\n";
+    }
+    put("long.txt", bytes);
+    const ChunkSize size(1000);
+    FieldReader reader;
+    reader.open(folder_ / "long.txt", "long.txt");
+    reader.setMaxHeldBytes(4096);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string joined(reader.readField());
+        while (reader.fieldContinues()) joined += reader.readFieldPart();
+        EXPECT_EQ(joined, expected[i]);
+        EXPECT_EQ(reader.line(), static_cast<long>(2 * i + 1));
+        reader.readField();  // the same again, its rest skipped by the next read
+        EXPECT_EQ(reader.line(), static_cast<long>(2 * i + 2));
+    }
+    EXPECT_TRUE(reader.atEnd());
+}
+
+TEST(FieldReader, WholeFieldLongerThanHeldNamesFileAndLine)
+{
+    FieldReader reader;
+    reader.openBytes("short\r\n0123456789\r\n", "mirelta.txt");
+    reader.setMaxHeldBytes(9);
+    EXPECT_EQ(reader.readWholeField(), "short");
+    try {
+        reader.readWholeField();
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::FieldTooLong);
+        EXPECT_EQ(error.file(), "mirelta.txt");
+        EXPECT_EQ(error.line(), 2);
+    }
+}
+
+TEST_F(FieldReaderFile, WhatIsNotAPlainFileIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo((folder_ / "fifo.txt").c_str(), 0600), 0);
+    struct Row {
+        std::filesystem::path path;
+    } rows[] = {{folder_ / "fifo.txt"}, {"/dev/null"}, {"/dev/zero"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        FieldReader reader;
+        try {
+            reader.open(row.path, "input.txt");  // a FIFO without a writer would block here
+            FAIL() << "opened";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FailureKind::NotAFile);
+            EXPECT_EQ(error.file(), "input.txt");
+        }
+    }
+}
+
+TEST_F(FieldReaderFile, FileThatChangesWhileReadFails)
+{
+    std::string bytes;
+    for (int i = 0; i < 200; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+    } rows[] = {
+        {"truncated", [&] { std::filesystem::resize_file(folder_ / "diary.txt", 100); }},
+        {"grown", [&] { std::ofstream(folder_ / "diary.txt", std::ios::app | std::ios::binary) << "more\r\n"; }},
+        {"replaced by a shorter one", [&] { std::ofstream(folder_ / "diary.txt", std::ios::binary) << "x\r\n"; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        put("diary.txt", bytes);
+        const ChunkSize size(64);
+        FieldReader reader;
+        reader.open(folder_ / "diary.txt", "diary.txt");
+        reader.readField();
+        row.change();
+        try {
+            while (!reader.atEnd()) reader.readField();
+            FAIL() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FailureKind::ReadFailed);
+            EXPECT_EQ(error.file(), "diary.txt");
+            EXPECT_NE(std::string(error.what()).find("変更"), std::string::npos) << error.what();
+        }
     }
 }
 
 TEST(FieldReader, DayHeaderReadsBackWhole)
 {
-    const std::string header = "<h4><a name=\"1999-12-04\">1999\x94\x4E" "12\x8C\x8E" "04\x93\xFA</a>\x81\x69\x93\x79\x81\x6A</h4>";
+    const std::string header =
+        "<h4><a name=\"1999-12-04\">1999\x94\x4E"
+        "12\x8C\x8E"
+        "04\x93\xFA</a>\x81\x69\x93\x79\x81\x6A</h4>";
     const Fields fields = readAll(header + "\r\n");
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0], header);
@@ -106,6 +270,35 @@ TEST(FieldReader, CountsLinesOfAllThreeEnds)
     EXPECT_EQ(lines, (std::vector<long>{1, 2, 3, 4, 4}));
 }
 
+// How each field stood in its line: blanks skipped, quotes dropped, ended at a comma.
+TEST(FieldReader, TellsHowAFieldWasDelimited)
+{
+    struct Row {
+        std::string in;
+        std::string shapes;  // per field: blanks, quotes, then "," when a comma ended it
+    } rows[] = {
+        {"a,b\r\n", "00, 00"},
+        {"  a , b", "20, 10"},
+        {"\"a,b\",c\r\n", "02, 00"},
+        {"\"open\r\nx", "01 00"},
+        {" \"q\"r,\r\n", "13, 00"},
+        {"\"q\"\r\n", "02"},
+        {"   \r\n", "30"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.in);
+        FieldReader reader;
+        reader.openBytes(row.in, "test.txt");
+        std::string shapes;
+        while (!reader.atEnd()) {
+            reader.readField();
+            shapes += (shapes.empty() ? "" : " ") + std::to_string(reader.blanksSkipped()) +
+                      std::to_string(reader.quotes()) + (reader.endedAtComma() ? "," : "");
+        }
+        EXPECT_EQ(shapes, row.shapes);
+    }
+}
+
 TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
 {
     // Fields of every length around the 256 KiB buffer, with a CR LF split over a boundary.
@@ -119,8 +312,7 @@ TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
     FieldReader reader;
     reader.open(folder_ / "big.txt", "big.txt");
     Fields fields;
-    while (!reader.atEnd())
-        fields.emplace_back(reader.readField());
+    while (!reader.atEnd()) fields.emplace_back(reader.readField());
     EXPECT_EQ(fields, expected);
 }
 

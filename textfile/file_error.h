@@ -17,8 +17,12 @@ enum class FailureKind {
     UnsafePageName,
     PageCutShort,
     BadSetting,
-    NotUtf8,
-    Utf16Text,
+    FieldTooLong,    // a field longer than the reader may hold at once
+    FolderInUse,     // another run holds the folder's lock
+    OutOfResources,  // no memory, no thread, no file descriptor left
+    ClockFailed,     // the time cannot be turned into a local date
+    NotUtf8,         // bytes that are not UTF-8 in a UTF-8 folder
+    Utf16Text,       // a diary saved as UTF-16
 };
 
 class FileError : public std::runtime_error {
@@ -32,7 +36,7 @@ public:
     long line() const { return line_; }
 
     // The message's opening words for each kind, in Japanese (UTF-8).
-    static const char* describe(FailureKind kind);
+    static const char* describe(FailureKind kind) noexcept;
 
 private:
     FailureKind kind_;
@@ -42,3 +46,7 @@ private:
 
 // FileError for a failed system call: picks the kind from errno and adds the system's reason.
 FileError systemError(FailureKind fallback, const std::string& file, int err);
+
+// FileError for a failure that is not the project's own (no memory, no thread): `cause` as
+// it stands when it is a FileError already, else OutOfResources naming `file` and `line`.
+FileError resourceError(const std::string& file, long line, const std::exception& cause);

@@ -1,9 +1,5 @@
 #include "line_writer.h"
 
-#include "background_writer.h"
-#include "file_error.h"
-#include "page_time.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,20 +7,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <system_error>
+
+#include "background_writer.h"
+#include "file_error.h"
+#include "page_time.h"
+#include "system_calls.h"
 
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
-
-std::string uniqueSuffix()
-{
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    char text[40];
-    std::snprintf(text, sizeof text, ".%d.%08x.%u.tmp", static_cast<int>(getpid()), seed, counter++);
-    return text;
-}
 
 }  // namespace
 
@@ -39,37 +31,23 @@ void LineWriter::open(const std::filesystem::path& folder, std::string name)
 {
     discard();
     name_ = std::move(name);
-    folder_ = folder;
-    finalPath_ = folder / name_;
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ >= 0 && ::access("/proc/self/fd", X_OK) == 0) {
-        unnamed_ = true;
-        tempPath_ = "/proc/self/fd/" + std::to_string(fd_);
-    } else if (fd_ >= 0 || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        openNamed(folder);  // a file system without unnamed files
-    } else {
-        throw systemError(FailureKind::WriteFailed, name_, errno);
+    try {
+        folder_ = folder;
+        finalPath_ = folder / name_;
+        std::filesystem::path named;
+        if (const int error = sys::openTemporary(folder, "." + name_, O_WRONLY, fd_, named))
+            throw systemError(FailureKind::WriteFailed, name_, error);
+        unnamed_ = named.empty();
+        tempPath_ = unnamed_ ? std::filesystem::path("/proc/self/fd/" + std::to_string(fd_.get())) : named;
+        buffer_ = {std::make_unique_for_overwrite<char[]>(kBufferSize), 0, kBufferSize};
+    } catch (const FileError&) {
+        discard();
+        throw;
+    } catch (const std::exception& cause) {
+        discard();
+        throw resourceError(name_, 0, cause);
     }
-    buffer_ = {std::make_unique_for_overwrite<char[]>(kBufferSize), 0, kBufferSize};
     closed_ = synced_ = false;
-}
-
-void LineWriter::openNamed(const std::filesystem::path& folder)
-{
-    // Hidden, so that a half-written page never shows among the pages.
-    for (int attempt = 0;; ++attempt) {
-        tempPath_ = folder / ("." + name_ + uniqueSuffix());
-        fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
-            return;
-        const int err = errno;
-        if (err != EEXIST || attempt > 100) {
-            tempPath_.clear();
-            throw systemError(FailureKind::WriteFailed, name_, err);
-        }
-    }
 }
 
 void LineWriter::check(int error)
@@ -84,9 +62,15 @@ void LineWriter::submit()
 {
     if (buffer_.size == 0)
         return;
-    if (!writer_)
-        writer_ = std::make_unique<BackgroundWriter>(fd_);
-    check(writer_->submit(buffer_));
+    try {
+        if (!writer_)
+            writer_ = std::make_unique<BackgroundWriter>(fd_.get());
+        check(writer_->submit(buffer_));
+    } catch (const FileError&) {
+        throw;
+    } catch (const std::exception& cause) {
+        throw resourceError(name_, 0, cause);
+    }
 }
 
 void LineWriter::write(std::string_view bytes)
@@ -118,11 +102,9 @@ void LineWriter::writeLine(std::string_view item)
 void LineWriter::writeLine(std::initializer_list<std::string_view> parts)
 {
     std::size_t size = 2;
-    for (std::string_view part : parts)
-        size += part.size();
+    for (std::string_view part : parts) size += part.size();
     if (size > buffer_.capacity - buffer_.size) {
-        for (std::string_view part : parts)
-            write(part);
+        for (std::string_view part : parts) write(part);
         write("\r\n");
         return;
     }
@@ -138,21 +120,25 @@ void LineWriter::writeLine(std::initializer_list<std::string_view> parts)
 void LineWriter::writeLabelValueLine(std::string_view label, std::time_t when)
 {
     write(label);
-    writeLine(formatPageTime(when));
+    writeLine(formatPageTime(when, name_));
 }
 
 void LineWriter::close()
 {
-    if (fd_ < 0 || closed_)
+    if (!fd_ || closed_)
         return;
     if (writer_) {
         submit();
         check(writer_->drain());
         writer_.reset();  // the file stays open until sync()
         // The wait for the disk overlaps with what the run does next.
-        syncThread_ = std::thread([this, fd = fd_] { syncError_ = ::fsync(fd) == 0 ? 0 : errno; });
+        try {
+            syncThread_ = std::thread([this, fd = fd_.get()] { syncError_ = sys::syncFile(fd); });
+        } catch (const std::system_error&) {
+            // No thread to be had: sync() waits for the disk itself.
+        }
     } else {
-        check(writeFully(fd_, buffer_.bytes.get(), buffer_.size));
+        check(sys::writeFully(fd_.get(), buffer_.bytes.get(), buffer_.size));
     }
     buffer_ = {};
     closed_ = true;
@@ -160,42 +146,54 @@ void LineWriter::close()
 
 void LineWriter::sync()
 {
-    if (fd_ < 0 || synced_)
+    if (!fd_ || synced_)
         return;
     close();
     if (syncThread_.joinable())
         syncThread_.join();
     else
-        syncError_ = ::fsync(fd_) == 0 ? 0 : errno;
+        syncError_ = sys::syncFile(fd_.get());
     check(syncError_);
     synced_ = true;
 }
 
-void LineWriter::publish()
+const std::filesystem::path& LineWriter::stage()
 {
     sync();
-    if (unnamed_) {
-        // The page gets a hidden name only for the moment before it replaces the old one.
-        std::filesystem::path named;
+    if (!unnamed_ || !stagedPath_.empty())
+        return unnamed_ ? stagedPath_ : tempPath_;
+    // The page gets a hidden name only for the moment before it replaces the old one.
+    try {
         for (int attempt = 0;; ++attempt) {
-            named = folder_ / ("." + name_ + uniqueSuffix());
-            if (::linkat(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                break;
-            if (errno != EEXIST || attempt > 100)
-                throw systemError(FailureKind::WriteFailed, name_, errno);
+            std::filesystem::path named = folder_ / ("." + name_ + sys::hiddenSuffix("tmp"));
+            const int error = sys::linkUnnamed(fd_.get(), named);
+            if (error == 0) {
+                stagedPath_ = std::move(named);
+                return stagedPath_;
+            }
+            if (error != EEXIST || attempt > 100)
+                throw systemError(FailureKind::WriteFailed, name_, error);
         }
-        if (std::rename(named.c_str(), finalPath_.c_str()) != 0) {
-            const int err = errno;
-            ::unlink(named.c_str());
-            throw systemError(FailureKind::WriteFailed, name_, err);
-        }
-    } else if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
-        throw systemError(FailureKind::WriteFailed, name_, errno);
+    } catch (const FileError&) {
+        throw;
+    } catch (const std::exception& cause) {
+        throw resourceError(name_, 0, cause);
     }
+}
+
+void LineWriter::markPublished() noexcept
+{
     tempPath_.clear();
-    const int fd = fd_;
-    fd_ = -1;
-    check(::close(fd) == 0 ? 0 : errno);
+    stagedPath_.clear();
+    fd_.reset();
+}
+
+void LineWriter::publish()
+{
+    const std::filesystem::path staged = stage();
+    if (const int error = sys::renamePath(staged, finalPath_))
+        throw systemError(FailureKind::WriteFailed, name_, error);
+    markPublished();
 }
 
 void LineWriter::discard() noexcept
@@ -203,22 +201,19 @@ void LineWriter::discard() noexcept
     writer_.reset();
     if (syncThread_.joinable())
         syncThread_.join();
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     buffer_ = {};
     closed_ = false;
     if (!tempPath_.empty() && !unnamed_)
-        ::unlink(tempPath_.c_str());
+        sys::removePath(tempPath_);
+    if (!stagedPath_.empty())
+        sys::removePath(stagedPath_);
     tempPath_.clear();
+    stagedPath_.clear();
     unnamed_ = synced_ = false;
 }
 
 void syncFolder(const std::filesystem::path& folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    sys::syncFolder(folder);
 }

@@ -2,8 +2,9 @@
 // Writes one page line by line. The page goes to an unnamed file in the page's folder (where
 // the file system has none, a hidden temporary file); publish() puts it on disk, names it and
 // renames it over the final name. A page that is never published leaves any old page untouched
-// and nothing behind, even when the process is killed. A page larger than one
-// buffer is written, and put on disk, by threads of its own while the run goes on.
+// and nothing behind, even when the process is killed. A page larger than one buffer is
+// written, and put on disk, by threads of its own while the run goes on (by the run itself
+// when no thread can be started). Every failure is a FileError naming the page.
 
 #include <cstdint>
 #include <ctime>
@@ -16,6 +17,7 @@
 
 #include "background_writer.h"
 #include "line_sink.h"
+#include "system_calls.h"
 
 class LineWriter final : public LineSink {
 public:
@@ -44,20 +46,24 @@ public:
     bool isUnnamed() const { return unnamed_; }
     // Syncs the page and renames it over its final name; throws FileError on failure.
     void publish();
+    // Syncs the page and gives it a hidden name in its folder, ready to be renamed over its
+    // final name (by PageSet, with the other pages); returns that name. Throws FileError.
+    const std::filesystem::path& stage();
+    // After the staged page was renamed over its final name: forgets the temporary file.
+    void markPublished() noexcept;
     // Removes the temporary file, if any.
     void discard() noexcept;
 
     const std::string& name() const { return name_; }
     const std::filesystem::path& tempPath() const { return tempPath_; }
     const std::filesystem::path& finalPath() const { return finalPath_; }
-    bool isOpen() const { return fd_ >= 0 && !closed_; }
+    bool isOpen() const { return fd_ && !closed_; }
 
 private:
-    void openNamed(const std::filesystem::path& folder);
     void submit();
     void check(int error);
 
-    int fd_ = -1;
+    UniqueFd fd_;
     bool closed_ = false;
     bool synced_ = false;
     bool unnamed_ = false;
@@ -68,6 +74,7 @@ private:
     BackgroundWriter::Chunk buffer_;
     std::string name_;
     std::filesystem::path tempPath_;
+    std::filesystem::path stagedPath_;  // the hidden name of a staged unnamed page
     std::filesystem::path finalPath_;
 };
 

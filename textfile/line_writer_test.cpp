@@ -1,10 +1,11 @@
 #include "line_writer.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "file_error.h"
 #include "test_files.h"
-
-#include <sys/resource.h>
-#include <csignal>
 
 namespace {
 
@@ -16,11 +17,11 @@ TEST_F(LineWriterTest, WritesLinesWithCrLfAndPublishes)
     {
         LineWriter page;
         page.open(folder_, "page.html");
-        page.writeLine("one\r\ntwo");   // an item with a line end inside makes two lines
+        page.writeLine("one\r\ntwo");  // an item with a line end inside makes two lines
         page.writeLine("");
         page.write("raw");
         page.writeLabelValueLine("<B>LAST MODIFIED</B>:", 946674303);  // 1999-12-31 21:05:03 UTC
-        EXPECT_EQ(get("page.html"), "old page\r\n");  // nothing shows before publishing
+        EXPECT_EQ(get("page.html"), "old page\r\n");                   // nothing shows before publishing
         page.publish();
     }
     EXPECT_EQ(get("page.html"), "one\r\ntwo\r\n\r\nraw<B>LAST MODIFIED</B>:1999/12/31 21:05:03\r\n");
@@ -86,8 +87,7 @@ TEST_F(LineWriterTest, FullDiskIsAWriteFailure)
     try {
         LineWriter page;
         page.open(folder_, "page.html");
-        for (int i = 0; i < 1000; ++i)
-            page.writeLine(std::string(1000, 'x'));
+        for (int i = 0; i < 1000; ++i) page.writeLine(std::string(1000, 'x'));
         page.publish();
     } catch (const FileError& error) {
         failed = true;

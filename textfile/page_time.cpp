@@ -1,8 +1,22 @@
 #include "page_time.h"
 
+#include <atomic>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "file_error.h"
+
+namespace {
+
+// The local date of `when`, when it has one of the years 0-9999.
+bool localDate(std::time_t when, std::tm& local)
+{
+    return localtime_r(&when, &local) != nullptr && local.tm_year >= -1900 && local.tm_year <= 9999 - 1900;
+}
+
+}  // namespace
 
 std::time_t pageTime()
 {
@@ -11,17 +25,25 @@ std::time_t pageTime()
         const char* end = epoch + std::strlen(epoch);
         long long seconds = 0;
         const auto [stop, err] = std::from_chars(epoch, end, seconds);
-        if (err == std::errc() && stop == end && epoch[0] != '-')
-            return static_cast<std::time_t>(seconds);
+        if (stop == end && epoch[0] >= '0' && epoch[0] <= '9') {
+            std::tm local{};
+            if (err == std::errc() && static_cast<std::time_t>(seconds) == seconds &&
+                localDate(static_cast<std::time_t>(seconds), local))
+                return static_cast<std::time_t>(seconds);
+            static std::atomic<bool> warned{false};
+            if (!warned.exchange(true))
+                std::fprintf(stderr, "mirelta: SOURCE_DATE_EPOCH=%s は範囲外の日時なので使いません\n", epoch);
+        }
     }
     return std::time(nullptr);
 }
 
-std::string formatPageTime(std::time_t when)
+std::string formatPageTime(std::time_t when, const std::string& file)
 {
     std::tm local{};
-    localtime_r(&when, &local);
-    char text[32];
+    if (!localDate(when, local))
+        throw FileError(FailureKind::ClockFailed, file, 0, std::to_string(when));
+    char text[64];
     const std::size_t size = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
     return std::string(text, size);
 }

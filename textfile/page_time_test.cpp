@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "file_error.h"
+
 namespace {
 
 TEST(PageTime, FormatsLocalTimeZeroPadded)
@@ -19,7 +21,14 @@ TEST(PageTime, SourceDateEpochOnlyWhenAllDigits)
     struct Row {
         const char* value;
         bool used;
-    } rows[] = {{"946674303", true}, {"", false}, {"-5", false}, {"12x", false}, {" 12", false}};
+    } rows[] = {{"946674303", true},
+                {"", false},
+                {"-5", false},
+                {"12x", false},
+                {" 12", false},
+                {"99999999999999999", false},
+                {"253402300800", false},  // past the year 9999
+                {"99999999999999999999999", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);
         setenv("SOURCE_DATE_EPOCH", row.value, 1);
@@ -31,6 +40,21 @@ TEST(PageTime, SourceDateEpochOnlyWhenAllDigits)
             EXPECT_GE(got, before);
     }
     unsetenv("SOURCE_DATE_EPOCH");
+}
+
+TEST(PageTime, TimeWithoutALocalDateIsAnError)
+{
+    for (std::time_t when : {static_cast<std::time_t>(253402300800), static_cast<std::time_t>(99999999999999999)}) {
+        SCOPED_TRACE(when);
+        try {
+            formatPageTime(when, "index.html");
+            FAIL() << "formatted";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FailureKind::ClockFailed);
+            EXPECT_EQ(error.file(), "index.html");
+        }
+    }
+    EXPECT_EQ(formatPageTime(253402300799), "9999/12/31 23:59:59");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "read_ahead.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <system_error>
+
+#include "system_calls.h"
 
 namespace {
 
@@ -10,7 +11,14 @@ constexpr std::size_t kAhead = 3;
 
 }  // namespace
 
-ReadAhead::ReadAhead(int fd) : fd_(fd), thread_([this] { run(); }) {}
+ReadAhead::ReadAhead(int fd, std::size_t chunkSize) : fd_(fd), chunkSize_(chunkSize)
+{
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: next() reads each chunk itself.
+    }
+}
 
 ReadAhead::~ReadAhead()
 {
@@ -19,11 +27,17 @@ ReadAhead::~ReadAhead()
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 int ReadAhead::next(Chunk& chunk)
 {
+    if (!thread_.joinable()) {
+        int error = 0;
+        chunk = readNow(fd_, chunkSize_, error);
+        return error;
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !ready_.empty() || atEnd_ || error_ != 0; });
     if (!ready_.empty()) {
@@ -36,26 +50,17 @@ int ReadAhead::next(Chunk& chunk)
     return error_;
 }
 
-ReadAhead::Chunk ReadAhead::readNow(int fd, int& error)
+ReadAhead::Chunk ReadAhead::readNow(int fd, std::size_t chunkSize, int& error)
 {
-    Chunk chunk{std::make_unique_for_overwrite<char[]>(kHeadroom + kChunkSize), 0};
-    error = 0;
-    while (chunk.length < kChunkSize) {
-        const ssize_t got = ::read(fd, chunk.bytes.get() + kHeadroom + chunk.length, kChunkSize - chunk.length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            break;
-        }
-        chunk.length += static_cast<std::size_t>(got);
-    }
+    const std::size_t headroom = headroomFor(chunkSize);
+    Chunk chunk{std::make_unique_for_overwrite<char[]>(headroom + chunkSize), 0};
+    error = sys::readFully(fd, chunk.bytes.get() + headroom, chunkSize, chunk.length);
     return chunk;
 }
 
 void ReadAhead::recycle(Chunk chunk)
 {
-    if (!chunk.bytes)
+    if (!chunk.bytes || !thread_.joinable())
         return;
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(chunk));
@@ -63,6 +68,7 @@ void ReadAhead::recycle(Chunk chunk)
 
 void ReadAhead::run()
 {
+    const std::size_t headroom = headroomFor(chunkSize_);
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || (!atEnd_ && error_ == 0 && ready_.size() < kAhead); });
@@ -73,21 +79,24 @@ void ReadAhead::run()
             chunk = std::move(spare_.back());
             spare_.pop_back();
         } else {
-            chunk.bytes = std::make_unique_for_overwrite<char[]>(kHeadroom + kChunkSize);
+            try {
+                chunk.bytes = std::make_unique_for_overwrite<char[]>(headroom + chunkSize_);
+            } catch (const std::bad_alloc&) {
+                error_ = ENOMEM;
+                changed_.notify_all();
+                continue;
+            }
         }
         lock.unlock();
-        ssize_t got;
-        do
-            got = ::read(fd_, chunk.bytes.get() + kHeadroom, kChunkSize);
-        while (got < 0 && errno == EINTR);
-        const int error = got < 0 ? errno : 0;
+        std::size_t got = 0;
+        const int error = sys::readFully(fd_, chunk.bytes.get() + headroom, chunkSize_, got);
         lock.lock();
-        if (got > 0) {
-            chunk.length = static_cast<std::size_t>(got);
+        if (error == 0 && got > 0) {
+            chunk.length = got;
             ready_.push_back(std::move(chunk));
         } else {
             spare_.push_back(std::move(chunk));
-            atEnd_ = got == 0;
+            atEnd_ = error == 0;
             error_ = error;
         }
         changed_.notify_all();

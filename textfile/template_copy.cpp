@@ -7,8 +7,17 @@ namespace {
 
 void copyOpenTemplate(FieldReader& reader, LineWriter& page)
 {
-    while (!reader.atEnd())
-        page.writeLine(reader.readField());
+    while (!reader.atEnd()) {
+        const std::string_view field = reader.readField();
+        if (!reader.fieldContinues()) {
+            page.writeLine(field);
+            continue;
+        }
+        // A long field goes through part by part.
+        page.write(field);
+        while (reader.fieldContinues()) page.write(reader.readFieldPart());
+        page.write("\r\n");
+    }
     reader.close();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Copies a template into a page, one line for each field of the template, so a template
-// line with commas becomes several lines.
+// line with commas becomes several lines. A field of any length is streamed through.
 
 #include <filesystem>
 #include <string>

@@ -31,6 +31,19 @@ TEST_F(TemplateCopy, OneLinePerField)
     }
 }
 
+TEST_F(TemplateCopy, LongFieldsStreamThroughWhole)
+{
+    // Fields longer than the reader holds at once come out whole, each on its own line.
+    const std::string longField(10000, 'L');
+    put("header.txt", "ab,\"" + longField + "\"x\r\n" + longField + "\nabcd");
+    FieldReader reader;
+    reader.setMaxHeldBytes(3);
+    LineWriter page;
+    copyHeaderTemplate(reader, folder_, "header.txt", page, folder_, "page.html");
+    page.publish();
+    EXPECT_EQ(get("page.html"), "ab\r\n" + longField + "x\r\n" + longField + "\r\nabcd\r\n");
+}
+
 TEST_F(TemplateCopy, MissingHeaderFailsBeforeThePageBegins)
 {
     FieldReader reader;

@@ -31,6 +31,8 @@ public:
     virtual std::string_view lastChars(std::string_view text, std::size_t n) const = 0;
     // True when `text` holds the one-byte character `c` as a character of its own.
     virtual bool containsChar(std::string_view text, char c) const = 0;
+    // Offset of the first byte that starts no valid character of this encoding, or text.size().
+    virtual std::size_t firstInvalid(std::string_view text) const = 0;
 
     virtual const Pieces& pieces() const = 0;
 

@@ -36,4 +36,35 @@ TEST(TextSpool, RangesReadBackAcrossMemoryAndFile)
     EXPECT_EQ(read(spool, 0, 5), "again");
 }
 
+TEST(TextSpool, EveryMemorySizeReadsBackTheSame)
+{
+    // Boundaries between memory and file at every small size, the default size included.
+    const std::string text = "0123456789abcdefghij";
+    for (std::size_t memory : {0u, 1u, 2u, 7u, 19u, 20u, 21u}) {
+        SCOPED_TRACE(memory);
+        TextSpool::setDefaultMemoryBytes(memory);
+        TextSpool spool;
+        for (char c : text) spool.append(std::string_view(&c, 1));
+        for (std::uint64_t offset = 0; offset <= text.size(); ++offset)
+            EXPECT_EQ(read(spool, offset, text.size() - offset), text.substr(offset));
+    }
+    TextSpool::setDefaultMemoryBytes(TextSpool::kDefaultMemory);
+}
+
+TEST(TextSpool, LargePiecesKeepTheirPlace)
+{
+    // Pieces larger than the file's write buffer, between small ones.
+    TextSpool spool(5);
+    std::string all;
+    for (std::size_t size : {3u, 300000u, 2u, 262144u, 262143u, 1u}) {
+        std::string piece;
+        for (std::size_t i = 0; i < size; ++i) piece += static_cast<char>('a' + (i * 7 + size) % 26);
+        spool.append(piece);
+        all += piece;
+    }
+    ASSERT_EQ(spool.size(), all.size());
+    EXPECT_EQ(read(spool, 0, all.size()), all);
+    EXPECT_EQ(read(spool, 300001, 10), all.substr(300001, 10));
+}
+
 }  // namespace

@@ -79,4 +79,38 @@ std::string_view lastChars(std::string_view text, std::size_t n)
     return count <= n ? text : text.substr(firstChars(text, count - n).size());
 }
 
+bool Checker::feed(std::string_view bytes)
+{
+    if (!valid_)
+        return false;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (need_ > 0) {
+            if (byte < low_ || byte > high_)
+                return valid_ = false;
+            low_ = 0x80;
+            high_ = 0xBF;
+            --need_;
+            continue;
+        }
+        if (byte < 0x80)
+            continue;
+        nonAscii_ = true;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            need_ = 1;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            need_ = 2;
+            low_ = byte == 0xE0 ? 0xA0 : 0x80;
+            high_ = byte == 0xED ? 0x9F : 0xBF;  // no surrogates
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            need_ = 3;
+            low_ = byte == 0xF0 ? 0x90 : 0x80;
+            high_ = byte == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return valid_ = false;
+        }
+    }
+    return true;
+}
+
 }  // namespace utf8

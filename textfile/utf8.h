@@ -19,4 +19,22 @@ std::size_t charCount(std::string_view text);
 std::string_view firstChars(std::string_view text, std::size_t n);
 std::string_view lastChars(std::string_view text, std::size_t n);
 
+// Checks UTF-8 given a piece at a time, so that a character may be split between pieces.
+class Checker {
+public:
+    // False once a byte has come that cannot be part of valid UTF-8 (and from then on).
+    bool feed(std::string_view bytes);
+    // Whether what was fed so far is valid and ends at the end of a character.
+    bool complete() const { return valid_ && need_ == 0; }
+    // Whether a byte 0x80 or above was fed.
+    bool sawNonAscii() const { return nonAscii_; }
+
+private:
+    int need_ = 0;  // continuation bytes still to come
+    unsigned char low_ = 0x80;
+    unsigned char high_ = 0xBF;
+    bool valid_ = true;
+    bool nonAscii_ = false;
+};
+
 }  // namespace utf8

@@ -53,7 +53,12 @@ inline std::vector<std::string> sjEach(const std::vector<std::string>& utf8Lines
 // person typing into a scratch area or pressing end would.
 class FakeHost : public RunHost {
 public:
-    void appendStatus(std::string_view message) override { messages.emplace_back(message); }
+    void appendStatus(std::string_view message) override
+    {
+        messages.emplace_back(message);
+        if (onStatus)
+            onStatus(message);
+    }
     void eventPoint(ScratchTexts& scratch) override
     {
         ++eventPoints;
@@ -64,6 +69,7 @@ public:
     std::vector<std::string> messages;
     long eventPoints = 0;
     std::function<void(ScratchTexts&, long)> onEventPoint;
+    std::function<void(std::string_view)> onStatus;
 };
 
 // A day of the diary: a date, one paragraph marker and one content line.

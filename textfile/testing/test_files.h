@@ -2,23 +2,21 @@
 // A scratch folder for one test, removed afterwards, and whole-file helpers.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 class ScratchFolder : public ::testing::Test {
 protected:
     ScratchFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("mirelta_test.") + info->test_suite_name() + "." + info->name() + "." +
-                   std::to_string(::getpid()));
+        folder_ = std::filesystem::temp_directory_path() / (std::string("mirelta_test.") + info->test_suite_name() +
+                                                            "." + info->name() + "." + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
@@ -42,8 +40,7 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(folder_))
             names.insert(entry.path().filename().string());
         std::string text;
-        for (const auto& name : names)
-            text += name + "\n";
+        for (const auto& name : names) text += name + "\n";
         return text;
     }
 

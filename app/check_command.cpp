@@ -1,0 +1,62 @@
+#include "check_command.h"
+
+#include "diary_check.h"
+#include "file_error.h"
+#include "page_lines.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+namespace {
+
+// Prints each problem as it is found and counts them.
+class PrintingReporter final : public ProblemReporter {
+public:
+    explicit PrintingReporter(std::string fileName) : fileName_(std::move(fileName)) {}
+    void report(const DiaryProblem& problem) override
+    {
+        std::cout << formatProblem(problem, fileName_) << '\n';
+        ++(problem.severity == Severity::Error ? errors : warnings);
+    }
+
+    long errors = 0;
+    long warnings = 0;
+
+private:
+    std::string fileName_;
+};
+
+}  // namespace
+
+int runCheckCommand(int count, char** arguments)
+{
+    if (count > 1 || (count == 1 && arguments[0][0] == '-' && arguments[0][1] != '\0')) {
+        std::cerr << "mirelta: usage: mirelta --check [DIR]\n";
+        return 2;
+    }
+    std::filesystem::path folder = count == 1 ? std::filesystem::path(arguments[0]) : std::filesystem::path(".");
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder, error))
+        folder = folder.has_parent_path() ? folder.parent_path() : std::filesystem::path(".");
+    else if (!std::filesystem::is_directory(folder, error)) {
+        std::cerr << "mirelta: フォルダが見つかりません: " << folder.string() << '\n';
+        return 2;
+    }
+    // Named as the user reaches it, so that an editor finds the file from where it was started.
+    const std::string fileName =
+        count == 1 ? (folder / page::kDiarySource).lexically_normal().string() : std::string(page::kDiarySource);
+    PrintingReporter printer(fileName);
+    try {
+        checkDiary(folder, printer);
+    } catch (const FileError& failure) {
+        const bool inDiary = failure.file() == page::kDiarySource;
+        DiaryProblem problem{Severity::Error, failure.kind(), inDiary ? failure.line() : 0, 1, failure.what()};
+        std::cout << formatProblem(problem, inDiary ? fileName : (folder / failure.file()).string()) << '\n';
+        ++printer.errors;
+    }
+    std::cout << "mirelta: エラー" << printer.errors << "件、警告" << printer.warnings << "件\n" << std::flush;
+    return printer.errors > 0 ? 1 : 0;
+}

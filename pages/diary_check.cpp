@@ -1,0 +1,57 @@
+#include "diary_check.h"
+
+#include "diary_converter.h"
+#include "line_sink.h"
+#include "run_context.h"
+#include "run_setup.h"
+#include "start_up.h"
+
+namespace {
+
+// A check shows no status messages and has no window to serve.
+class QuietHost final : public RunHost {
+public:
+    void appendStatus(std::string_view) override {}
+    void eventPoint(ScratchTexts&) override {}
+};
+
+}  // namespace
+
+void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter)
+{
+    RunState state;
+    QuietHost host;
+    ScratchTexts scratch;
+    RunContext context(folder, state, host, scratch);
+    context.problems = &reporter;
+    applyFolderSettings(context);
+    // Bytes that are not valid in the folder's encoding are warned about, not fatal.
+    FieldReader::Rules rules = context.diary.rules();
+    rules.requireUtf8 = false;
+    context.diary.setRules(rules);
+    readYearMonth(context);
+    NullSink nowhere;
+    DiaryConverter(context, nowhere).convert();
+}
+
+void failOnDiaryErrors(RunContext& context)
+{
+    ProblemReporter* const runReporter = context.problems;
+    FailingReporter strict(true);
+    context.problems = &strict;
+    NullSink nowhere;
+    DiaryConverter(context, nowhere).convert();
+    context.problems = runReporter;
+    context.state.lastDate = DiaryDate{};
+    context.diary.rewind();
+}
+
+std::string formatProblem(const DiaryProblem& problem, std::string_view fileName)
+{
+    std::string text(fileName);
+    if (problem.line > 0)
+        text += ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column);
+    text += problem.severity == Severity::Error ? ": error: " : ": warning: ";
+    text += problem.message;
+    return text;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The diary check: mirelta.txt read exactly as a run reads it (the same settings, the same
+// converter), into no page, with every problem reported in file order and in the form editors
+// jump to. Writes nothing.
+
+#include "diary_problems.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct RunContext;
+
+// Checks `folder`'s mirelta.txt: reads mirelta.toml, the year and month, then the whole diary,
+// reporting each problem to `reporter`. Throws FileError when the settings or the diary cannot
+// be read, or the diary holds fewer than two fields.
+void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter);
+
+// For a run with strict = true: checks the context's diary (open at its start) and throws
+// FileError naming the first error's line; else leaves the diary at its start again.
+void failOnDiaryErrors(RunContext& context);
+
+// "FILE:LINE:COLUMN: error|warning: message"; without a line, "FILE: warning: message".
+std::string formatProblem(const DiaryProblem& problem, std::string_view fileName);

@@ -1,0 +1,182 @@
+#include "diary_check.h"
+
+#include "file_error.h"
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DiaryCheck : public WorkFolder {
+protected:
+    // The diagnostics for mirelta.txt holding `diary` (bytes), as --check prints them.
+    std::vector<std::string> check(const std::string& diary)
+    {
+        put("mirelta.txt", diary);
+        CollectingReporter reporter;
+        checkDiary(folder_, reporter);
+        std::vector<std::string> lines;
+        for (const DiaryProblem& problem : reporter.problems) lines.push_back(formatProblem(problem, "mirelta.txt"));
+        return lines;
+    }
+};
+
+constexpr const char* kQuoteOrVerbatim = "行全体を\"\"で囲むか、mirelta.toml に lines = \"verbatim\" と書いてください";
+
+TEST_F(DiaryCheck, EachProblemWithItsPlace)
+{
+    struct Row {
+        std::vector<std::string> diary;  // UTF-8 lines
+        std::string diagnostic;
+        std::string second = {};  // a further diagnostic of the same fault, if any
+    } rows[] = {
+        // Errors
+        {{"<par>", "20261203木", "<date>", "20261203木"},
+         "mirelta.txt:1:1: error: 段落番号がありません: "
+         "最初の<date>より前の<par>です。前に「<date>」と日付を書いてください"},
+        {{"<date>", "20261203木", "<date>"},
+         "mirelta.txt:3:1: error: 「<date>」の後に日付がありません: 次の行に日付 (例: 20261203水) を書いてください"},
+        {{"<date>", "2026122水"},
+         "mirelta.txt:2:8: error: 日付「2026122水」が正しくありません: 1-8文字目は年月日の数字8桁です (例: "
+         "20261203水)"},
+        {{"<date>", "20271341水"},
+         "mirelta.txt:2:5: error: 日付「20271341水」が正しくありません: 月「13」はありません: 01-12にしてください"},
+        {{"<date>", "20270141水"},
+         "mirelta.txt:2:7: error: 日付「20270141水」が正しくありません: 2027年01月に41日はありません: "
+         "01-31にしてください"},
+        {{"<date>", "20250229土"},
+         "mirelta.txt:2:7: error: 日付「20250229土」が正しくありません: 2025年02月に29日はありません: "
+         "01-28にしてください"},
+        {{"<date>", "00001201水"},
+         "mirelta.txt:2:1: error: 日付「00001201水」が正しくありません: 年「0000」はありません: "
+         "0001-9999にしてください"},
+        {{"<date>", "20/61203木"},
+         "mirelta.txt:2:1: error: ページ名「20/612_1.html」は使えません (「/」「\\」NUL は使えません): 2行目に日付 "
+         "(例: "
+         "20261203水) を書いてください",
+         "mirelta.txt:2:3: error: 日付「20/61203木」が正しくありません: 1-8文字目は年月日の数字8桁です (例: "
+         "20261203水)"},
+        {{"", "<date>", "20261203木"},
+         "mirelta.txt:2:1: error: "
+         "2番目のフィールド「<date>」は日付ではありませんが、ページ名「<date>_1.html」はここから"
+         "作られます: 1行目に「<date>」、2行目に日付 (例: 20261203水) を書いてください"},
+        // Warnings about dates
+        {{"<date>", "20270111火"},
+         "mirelta.txt:2:9: warning: 曜日「火」が日付と合いません: 2027年01月11日は「月」です"},
+        {{"<date>", "20270111"}, "mirelta.txt:2:9: warning: 曜日がありません: 日付の後に「月」を書いてください"},
+        {{"<date>", "20261203木", "<date>", "20261202水"},
+         "mirelta.txt:4:1: warning: 前の日 (2026年12月03日, 2行目) より前の日です: 日は古い順に書いてください"},
+        {{"<date>", "20261203木", "<date>", "20261203木"},
+         "mirelta.txt:4:1: warning: 同じ日が2行目にもあります: 一日は一つの「<date>」にまとめてください"},
+        {{"<date>", "20261231木", "<date>", "20270101金"},
+         "mirelta.txt:4:1: warning: 2027年01月の日ですが、ページは202612_1.htmlです: この日へのリンクは 202701_1.html "
+         "を指します。月が変わったら新しい mirelta.txt を始めてください"},
+        // Lines that look like markers
+        {{"<date>", "20261203木", "＜ｄａｔｅ＞"},
+         "mirelta.txt:3:1: warning: 「＜ｄａｔｅ＞」は<date>に似ていますが、印ではなく本文になります: 印は「<date>」"
+         "(半角小文字、空白なし) だけの行です"},
+        {{"<date>", "20261203木", "<DATE>"},
+         "mirelta.txt:3:1: warning: 「<DATE>」は<date>に似ていますが、印ではなく本文になります: 印は「<date>」"
+         "(半角小文字、空白なし) だけの行です"},
+        {{"<date>", "20261203木", "< par>"},
+         "mirelta.txt:3:1: warning: 「< par>」は<par>に似ていますが、印ではなく本文になります: 印は「<par>」"
+         "(半角小文字、空白なし) だけの行です"},
+        {{"<date>", "20261203木", "<date >"},
+         "mirelta.txt:3:1: warning: 「<date >」は<date>に似ていますが、印ではなく本文になります: 印は「<date>」"
+         "(半角小文字、空白なし) だけの行です"},
+        {{"<date>", "20261203木", "<pat>"},
+         "mirelta.txt:3:1: warning: 「<pat>」は<par>に似ていますが、印ではなく本文になります: 印は「<par>」"
+         "(半角小文字、空白なし) だけの行です"},
+        {{"<date>", "20261203木", "<date>20261204金"},
+         "mirelta.txt:3:1: warning: 「<date>」の後に同じ行で続きがあるので、印ではなく本文になります: "
+         "「<date>」だけの行に"
+         "して、続きは次の行に書いてください"},
+        // Content lines the field rules change
+        {{"<date>", "20261203木", "<par>", "朝から雨,午後は晴れ"},
+         std::string("mirelta.txt:4:5: warning: この行はページではカンマで分かれます: ") + kQuoteOrVerbatim},
+        {{"<date>", "20261203木", "<par>", "  字下げ"},
+         std::string("mirelta.txt:4:1: warning: 行頭の空白はページでは取り除かれます: ") + kQuoteOrVerbatim},
+        {{"<date>", "20261203木", "<par>", "\"はい\"と言った"},
+         "mirelta.txt:4:1: warning: 引用符「\"」はページでは取り除かれます: 「&quot;」と書くか、mirelta.toml に lines "
+         "= "
+         "\"verbatim\" と書いてください"},
+        // Content lines that shape the index
+        {{"<date>", "20261203木", "<end>"},
+         "mirelta.txt:3:1: warning: 本文の行「<end>」は index.html に載せる日の取り出しをここで止めます: "
+         "「&lt;end&gt;」と"
+         "書いてください"},
+        {{"<date>", "20261203木", "<h4>見出し"},
+         "mirelta.txt:3:1: warning: 「<h4>」で始まる本文の行は index.html では日の見出しとして扱われます: "
+         "「<H4>」と大文字で"
+         "書いてください"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.diagnostic);
+        std::vector<std::string> expected = {row.diagnostic};
+        if (!row.second.empty())
+            expected.push_back(row.second);
+        EXPECT_EQ(check(sjLines(row.diary)), expected);
+    }
+}
+
+TEST_F(DiaryCheck, BytesOutsideTheEncodingAreFoundByColumn)
+{
+    EXPECT_EQ(
+        check(sjLines({"<date>", "20261203木"}) + sj("雨") + "a\xFF\r\n"),
+        std::vector<std::string>{"mirelta.txt:3:3: warning: cp932の文字でないバイト 0xFF があります: mirelta.txt を "
+                                 "cp932 で保存し直してください"});
+}
+
+TEST_F(DiaryCheck, ColumnsCountCharactersAcrossFieldsOfALine)
+{
+    // The second field of the line starts after a quoted field with a comma in it, and the
+    // marker look-alike after it is found at its own column.
+    EXPECT_EQ(check(sjLines({"<date>", "20261203木", "\"雨,雪\",  <pat>"})),
+              (std::vector<std::string>{
+                  std::string("mirelta.txt:3:6: warning: この行はページではカンマで分かれます: ") + kQuoteOrVerbatim,
+                  "mirelta.txt:3:9: warning: 「<pat>」は<par>に似ていますが、印ではなく本文になります: 印は「<par>」"
+                  "(半角小文字、空白なし) だけの行です"}));
+}
+
+TEST_F(DiaryCheck, SeveralProblemsInFileOrder)
+{
+    const auto lines = check(sjLines({"<date>", "20270111火", "<par>", "＜ｐａｒ＞", "<date>", "20270141水", "<par>",
+                                      "a,b", "<end>", "<date>", "20270212木"}));
+    std::vector<std::string> places;
+    for (const std::string& line : lines) places.push_back(line.substr(0, line.find(": ", line.find(": ") + 1)));
+    EXPECT_EQ(places, (std::vector<std::string>{"mirelta.txt:2:9: warning", "mirelta.txt:4:1: warning",
+                                                "mirelta.txt:6:7: error", "mirelta.txt:8:2: warning",
+                                                "mirelta.txt:9:1: warning", "mirelta.txt:11:1: warning",
+                                                "mirelta.txt:11:9: warning"}));
+}
+
+TEST_F(DiaryCheck, FieldRuleWarningsGoWithVerbatimLines)
+{
+    put("mirelta.toml", "lines = \"verbatim\"\n");
+    EXPECT_TRUE(check(sjLines({"<date>", "20261203木", "<par>", "a,b", "  indented", "\"quoted\" text"})).empty());
+}
+
+TEST_F(DiaryCheck, CleanDiariesReportNothing)
+{
+    putDiary({{"20261201火", "晴れ。"}, {"20261202水", "<a href=\"x.html\">リンク</a>"}, {"20261231木", "\"a,b\""}});
+    CollectingReporter reporter;
+    checkDiary(folder_, reporter);
+    EXPECT_TRUE(reporter.problems.empty());
+}
+
+TEST_F(DiaryCheck, TheSampleReportsNothing)
+{
+    CollectingReporter reporter;
+    checkDiary(MIRELTA_EXAMPLES, reporter);
+    EXPECT_TRUE(reporter.problems.empty());
+}
+
+TEST_F(DiaryCheck, UnreadableDiaryFails)
+{
+    CollectingReporter reporter;
+    EXPECT_THROW(checkDiary(folder_, reporter), FileError);
+    put("mirelta.txt", "<date>\r\n");
+    EXPECT_THROW(checkDiary(folder_, reporter), FileError);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "diary_field_checks.h"
+
+#include "page_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+unsigned digitsValue(std::string_view digits)
+{
+    unsigned value = 0;
+    for (char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
+    return value;
+}
+
+// The code point at `pos` of UTF-8 text and the length of its sequence (1 for a stray byte).
+char32_t codePoint(std::string_view text, std::size_t& pos)
+{
+    const auto b = static_cast<unsigned char>(text[pos]);
+    std::size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    if (pos + length > text.size())
+        length = 1;
+    char32_t code = length == 1 ? b : b & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
+    pos += length;
+    return code;
+}
+
+// Full-width forms as ASCII, capitals as small letters, blanks (also the ideographic one)
+// left out; anything else beyond ASCII becomes '?'.
+std::string folded(std::string_view utf8)
+{
+    std::string text;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t c = codePoint(utf8, pos);
+        if (c >= 0xFF01 && c <= 0xFF5E)
+            c -= 0xFEE0;
+        if (c == ' ' || c == '\t' || c == 0x3000)
+            continue;
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        text += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return text;
+}
+
+// Edits (a letter changed, added, dropped, or two neighbours swapped) between short texts.
+std::size_t editDistance(std::string_view a, std::string_view b)
+{
+    constexpr std::size_t kMax = 16;
+    if (a.size() >= kMax || b.size() >= kMax)
+        return kMax;
+    std::array<std::array<std::size_t, kMax>, kMax> d{};
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+DateFieldReading readDateField(std::string_view field, const TextEncoding& text)
+{
+    DateFieldReading reading;
+    const std::string_view digits = text.firstChars(field, 8);
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (i >= digits.size() || !isDigit(digits[i])) {
+            reading.badChar = i;
+            reading.problem = "1-8文字目は年月日の数字8桁です (例: 20261203水)";
+            return reading;
+        }
+    }
+    const unsigned year = digitsValue(digits.substr(0, 4));
+    const unsigned month = digitsValue(digits.substr(4, 2));
+    const unsigned day = digitsValue(digits.substr(6, 2));
+    const std::string shown(digits);
+    if (year < 1) {
+        reading.problem = "年「0000」はありません: 0001-9999にしてください";
+        return reading;
+    }
+    if (month < 1 || month > 12) {
+        reading.badChar = 4;
+        reading.problem = "月「" + shown.substr(4, 2) + "」はありません: 01-12にしてください";
+        return reading;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(year)), std::chrono::month(month),
+                                           std::chrono::day(day)};
+    if (!date.ok()) {
+        const auto last = std::chrono::year_month_day_last(date.year(), std::chrono::month_day_last(date.month()));
+        reading.badChar = 6;
+        reading.problem = shown.substr(0, 4) + "年" + shown.substr(4, 2) + "月に" + shown.substr(6, 2) +
+                          "日はありません: 01-" + std::to_string(static_cast<unsigned>(last.day())) + "にしてください";
+        return reading;
+    }
+    reading.date = std::chrono::sys_days(date);
+    return reading;
+}
+
+std::string_view weekdayName(std::chrono::sys_days date)
+{
+    static constexpr std::array<std::string_view, 7> kNames = {"日", "月", "火", "水", "木", "金", "土"};
+    return kNames[std::chrono::weekday(date).c_encoding()];
+}
+
+std::string dateText(std::chrono::sys_days date)
+{
+    const std::chrono::year_month_day ymd(date);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d年%02u月%02u日", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
+std::string_view resembledMarker(std::string_view utf8Field)
+{
+    if (utf8Field == page::kDateMarker || utf8Field == page::kParagraphMarker || utf8Field.size() > 40)
+        return {};
+    const std::string text = folded(utf8Field);
+    if (text.size() < 4 || text.front() != '<' || text.back() != '>')
+        return {};
+    for (std::string_view marker : {page::kDateMarker, page::kParagraphMarker}) {
+        if (text == marker || editDistance(text, marker) == 1)
+            return marker;
+    }
+    return {};
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the diary check asks of a single field: whether a date field holds a date, which
+// weekday a date falls on, and which marker a line that is no marker looks like. Pure text
+// rules without files; the converter decides where they apply and reports what they find.
+
+#include "text_encoding.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A date field read as characters 1-8: the date, or what is wrong with it.
+struct DateFieldReading {
+    std::optional<std::chrono::sys_days> date;
+    std::size_t badChar = 0;  // 0-based character of the field where the fault lies
+    std::string problem;      // UTF-8, empty when `date` is set
+};
+
+// Characters 1-4 must be a year 0001-9999, 5-6 a month 01-12, 7-8 a day of that month, all
+// ASCII digits.
+DateFieldReading readDateField(std::string_view field, const TextEncoding& text);
+
+// 日, 月, ... 土 (UTF-8) for the weekday of `date`.
+std::string_view weekdayName(std::chrono::sys_days date);
+
+// "2026年12月03日" for `date`.
+std::string dateText(std::chrono::sys_days date);
+
+// The marker ("<date>" or "<par>") that `utf8Field` resembles without being it: the same in
+// full-width letters, in capitals or with blanks, or off by one letter. Empty when it is
+// none, or when it is the marker itself.
+std::string_view resembledMarker(std::string_view utf8Field);

@@ -1,0 +1,56 @@
+#pragma once
+// The pages of one run, published together: every page is written, put on disk and checked
+// before any replaces its old page, and when one cannot replace its old page, the pages
+// already replaced are put back, so that either all pages are new or all are as they were.
+// A set that is never published leaves the old pages and no temporary file. Making a set
+// first removes the hidden files that runs which are gone left in the folder.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "line_writer.h"
+
+class PageSet {
+public:
+    // Pages go to `folder`. Removes stale hidden files there (removeStaleTemporaries()).
+    explicit PageSet(std::filesystem::path folder);
+    ~PageSet();  // an unpublished set removes its temporary files; never throws
+    PageSet(const PageSet&) = delete;
+    PageSet& operator=(const PageSet&) = delete;
+
+    // A new page of the set, not yet open: open it in the set's folder (LineWriter::open or
+    // copyHeaderTemplate). It lives as long as the set; its address does not change.
+    LineWriter& add();
+    std::size_t size() const { return pages_.size(); }
+    LineWriter& operator[](std::size_t i) { return *pages_[i]; }
+
+    // Puts every opened page on disk and renames each over its final name, all or none (pages
+    // never opened are left out). Throws FileError: before any rename when a page cannot be
+    // written or a folder stands where a page goes; after putting the old pages back when a
+    // rename fails.
+    void publish();
+    // The final paths of the published pages, in the order they were added.
+    std::vector<std::filesystem::path> publishedPaths() const { return published_; }
+
+    // The rename the set uses (tests put in one that fails); returns 0 or an errno.
+    using Rename = std::function<int(const std::filesystem::path& from, const std::filesystem::path& to)>;
+    void setRename(Rename rename) { rename_ = std::move(rename); }
+
+private:
+    struct Backup;
+    void keepOldPage(const LineWriter& page, Backup& backup);
+    void putBack(std::vector<Backup>& backups, std::size_t renamed) noexcept;
+
+    std::filesystem::path folder_;
+    std::vector<std::unique_ptr<LineWriter>> pages_;
+    std::vector<std::filesystem::path> published_;
+    Rename rename_;
+};
+
+// Removes from `folder` the hidden files of mirelta's naming whose process is gone: pages
+// being written, and old pages kept while publishing (an old page whose final name is empty
+// goes back there). Never throws; what cannot be removed stays.
+void removeStaleTemporaries(const std::filesystem::path& folder) noexcept;

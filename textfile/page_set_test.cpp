@@ -1,0 +1,142 @@
+#include "page_set.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "file_error.h"
+#include "system_calls.h"
+#include "test_files.h"
+
+namespace {
+
+using PageSetTest = ScratchFolder;
+
+const std::vector<std::string> kNames = {"202612_1.html", "index.html", "atom.xml"};
+
+// Three pages "new <name>" in a set; the caller publishes.
+void writePages(PageSet& pages, const std::filesystem::path& folder)
+{
+    for (const std::string& name : kNames) {
+        LineWriter& page = pages.add();
+        page.open(folder, name);
+        page.writeLine("new " + name);
+    }
+}
+
+TEST_F(PageSetTest, PublishesEveryPage)
+{
+    put("index.html", "old index.html\r\n");
+    PageSet pages(folder_);
+    writePages(pages, folder_);
+    pages.add();  // a page never opened is left out
+    EXPECT_EQ(listing(), "index.html\n");
+    pages.publish();
+    for (const std::string& name : kNames) EXPECT_EQ(get(name), "new " + name + "\r\n");
+    EXPECT_EQ(listing(), "202612_1.html\natom.xml\nindex.html\n");
+    EXPECT_EQ(pages.publishedPaths(),
+              (std::vector<std::filesystem::path>{folder_ / kNames[0], folder_ / kNames[1], folder_ / kNames[2]}));
+}
+
+TEST_F(PageSetTest, FailedRenamePutsEveryOldPageBack)
+{
+    // The first page has an old page, the second none, the third an old one; each rename in
+    // turn fails. The folder must end as it began.
+    for (std::size_t failing = 0; failing < kNames.size(); ++failing) {
+        SCOPED_TRACE(kNames[failing]);
+        std::filesystem::remove(folder_ / kNames[1]);
+        put(kNames[0], "old 0");
+        put(kNames[2], "old 2");
+        const std::string before = listing();
+        {
+            PageSet pages(folder_);
+            writePages(pages, folder_);
+            std::size_t calls = 0;
+            pages.setRename([&](const std::filesystem::path& from, const std::filesystem::path& to) {
+                return calls++ == failing ? EPERM : sys::renamePath(from, to);
+            });
+            try {
+                pages.publish();
+                FAIL() << "published";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.kind(), FailureKind::AccessRefused);
+                EXPECT_EQ(error.file(), kNames[failing]);
+            }
+            EXPECT_TRUE(pages.publishedPaths().empty());
+        }
+        EXPECT_EQ(get(kNames[0]), "old 0");
+        EXPECT_EQ(get(kNames[2]), "old 2");
+        EXPECT_EQ(listing(), before);
+    }
+}
+
+TEST_F(PageSetTest, FolderWhereAPageGoesFailsBeforeAnyRename)
+{
+    put(kNames[0], "old 0");
+    std::filesystem::create_directory(folder_ / kNames[2]);
+    PageSet pages(folder_);
+    writePages(pages, folder_);
+    try {
+        pages.publish();
+        FAIL() << "published";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::NotAFile);
+        EXPECT_EQ(error.file(), kNames[2]);
+    }
+    EXPECT_EQ(get(kNames[0]), "old 0");
+}
+
+TEST_F(PageSetTest, UnpublishedSetLeavesOldPagesAndNothingElse)
+{
+    put(kNames[1], "old 1");
+    {
+        PageSet pages(folder_);
+        writePages(pages, folder_);
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            pages[i].stage();  // even pages that were given their hidden names
+    }
+    EXPECT_EQ(listing(), kNames[1] + "\n");
+    EXPECT_EQ(get(kNames[1]), "old 1");
+}
+
+// A process id that is gone: a child that has ended and been waited for.
+long deadProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(PageSetTest, StaleHiddenFilesOfEndedRunsAreRemoved)
+{
+    const std::string dead = std::to_string(deadProcess());
+    const std::string alive = std::to_string(::getpid());
+    put("index.html", "index");
+    struct Row {
+        std::string name;
+        bool stays;
+    } rows[] = {
+        {".202612_1.html." + dead + ".0123abcd.0.tmp", false},
+        {".index.html." + dead + ".0123abcd.7.old", false},     // its page is there: dropped
+        {".202612_1.html." + alive + ".0123abcd.1.tmp", true},  // a run still going
+        {".index.html." + alive + ".0123abcd.2.old", true},
+        {".notes." + dead + ".0123abcd.tmp", true},           // not mirelta's naming
+        {"202612_1.html." + dead + ".0123abcd.0.tmp", true},  // not hidden
+        {".x." + dead + ".0123ABCD.0.tmp", true},
+        {".mirelta.txt.swp", true},
+    };
+    for (const Row& row : rows) put(row.name, "x");
+    put(".202611_1.html." + dead + ".0123abcd.3.old", "kept november");  // its page is gone: it goes back
+    PageSet pages(folder_);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::filesystem::exists(folder_ / row.name), row.stays);
+    }
+    EXPECT_EQ(get("202611_1.html"), "kept november");
+    EXPECT_EQ(get("index.html"), "index");
+}
+
+}  // namespace

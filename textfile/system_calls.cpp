@@ -1,0 +1,248 @@
+#include "system_calls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other)
+        reset(other.release());
+    return *this;
+}
+
+int UniqueFd::release() noexcept
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void UniqueFd::reset(int fd) noexcept
+{
+    if (fd_ >= 0 && fd_ != fd)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+int UniqueFd::close() noexcept
+{
+    if (fd_ < 0)
+        return 0;
+    // Linux frees the descriptor even when close() fails: it is never retried.
+    const int result = ::close(release());
+    return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+namespace sys {
+
+int openFile(const std::filesystem::path& path, int flags, mode_t mode, UniqueFd& fd) noexcept
+{
+    int opened;
+    do opened = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    while (opened < 0 && errno == EINTR);
+    if (opened < 0)
+        return errno;
+    fd.reset(opened);
+    return 0;
+}
+
+int readFully(int fd, char* data, std::size_t size, std::size_t& got) noexcept
+{
+    got = 0;
+    while (got < size) {
+        const ssize_t done = ::read(fd, data + got, size - got);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return errno;
+        if (done == 0)
+            break;
+        got += static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+ssize_t readAt(int fd, char* data, std::size_t size, off_t offset) noexcept
+{
+    ssize_t done;
+    do done = ::pread(fd, data, size, offset);
+    while (done < 0 && errno == EINTR);
+    return done;
+}
+
+int writeFully(int fd, const char* data, std::size_t size) noexcept
+{
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+int writeFullyAt(int fd, const char* data, std::size_t size, off_t offset) noexcept
+{
+    while (size > 0) {
+        const ssize_t done = ::pwrite(fd, data, size, offset);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+        offset += done;
+    }
+    return 0;
+}
+
+int syncFile(int fd) noexcept
+{
+    int result;
+    do result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+int syncFolder(const std::filesystem::path& folder) noexcept
+{
+    UniqueFd fd;
+    if (const int error = openFile(folder, O_RDONLY | O_DIRECTORY, 0, fd))
+        return error;
+    const int error = syncFile(fd.get());
+    // Some file systems cannot sync a folder; their entries are as safe as they get.
+    return error == EINVAL || error == EBADF ? 0 : error;
+}
+
+int linkUnnamed(int fd, const std::filesystem::path& to) noexcept
+{
+    char source[40];
+    std::snprintf(source, sizeof source, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, source, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int linkPath(const std::filesystem::path& from, const std::filesystem::path& to) noexcept
+{
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int renamePath(const std::filesystem::path& from, const std::filesystem::path& to) noexcept
+{
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int removePath(const std::filesystem::path& path) noexcept
+{
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int lockExclusive(int fd, bool wait) noexcept
+{
+    int result;
+    do result = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+std::string hiddenSuffix(const char* kind)
+{
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    char text[64];
+    std::snprintf(text, sizeof text, ".%ld.%08x.%u.%s", static_cast<long>(::getpid()), seed, counter++, kind);
+    return text;
+}
+
+bool parseHiddenName(const std::string& fileName, long& pid, std::string* name, bool* isOld) noexcept
+{
+    // From the end: ".tmp" or ".old", the count, eight hex digits, the process id, and a
+    // hidden name in front.
+    std::string_view rest = fileName;
+    if (rest.size() < 2 || rest[0] != '.')
+        return false;
+    const bool old = rest.ends_with(".old");
+    if (!rest.ends_with(".tmp") && !old)
+        return false;
+    rest.remove_suffix(4);
+    auto takePart = [&rest](std::string_view& part) {
+        const std::size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos || dot == 0)
+            return false;
+        part = rest.substr(dot + 1);
+        rest = rest.substr(0, dot);
+        return !part.empty();
+    };
+    std::string_view count, hex, process;
+    if (!takePart(count) || !takePart(hex) || !takePart(process) || rest.size() < 2)
+        return false;
+    auto all = [](std::string_view text, const char* allowed) {
+        return text.find_first_not_of(allowed) == std::string_view::npos;
+    };
+    if (!all(count, "0123456789") || hex.size() != 8 || !all(hex, "0123456789abcdef") || process.size() > 9 ||
+        !all(process, "0123456789"))
+        return false;
+    long value = 0;
+    for (char digit : process) value = value * 10 + (digit - '0');
+    if (value <= 0)
+        return false;
+    try {
+        if (name != nullptr)
+            name->assign(rest.substr(1));
+    } catch (...) {
+        return false;
+    }
+    pid = value;
+    if (isOld != nullptr)
+        *isOld = old;
+    return true;
+}
+
+bool processGone(long pid) noexcept
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+int openTemporary(const std::filesystem::path& folder, const std::string& prefix, int flags, UniqueFd& fd,
+                  std::filesystem::path& named) noexcept
+{
+    named.clear();
+    int error = openFile(folder, O_TMPFILE | flags, 0666, fd);
+    if (error == 0 && ::access("/proc/self/fd", X_OK) == 0)
+        return 0;  // unnamed; it can be given a name through /proc when it is done
+    if (error != 0 && error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
+        return error;
+    fd.reset();
+    // A file system without unnamed files: a hidden name, so that a half-written file never
+    // shows among the others.
+    try {
+        for (int attempt = 0;; ++attempt) {
+            named = folder / (prefix + hiddenSuffix("tmp"));
+            error = openFile(named, O_CREAT | O_EXCL | flags, 0666, fd);
+            if (error == 0)
+                return 0;
+            if (error != EEXIST || attempt > 100) {
+                named.clear();
+                return error;
+            }
+        }
+    } catch (...) {
+        named.clear();
+        return ENOMEM;
+    }
+}
+
+}  // namespace sys
