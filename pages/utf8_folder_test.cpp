@@ -3,10 +3,14 @@
 
 #include <map>
 
+#include "diary_check.h"
 #include "file_error.h"
 #include "folder_encoding.h"
 #include "generation_run.h"
+#include "latest_days_extractor.h"
+#include "run_context.h"
 #include "run_folder.h"
+#include "run_setup.h"
 #include "utf8.h"
 
 namespace {
@@ -249,6 +253,46 @@ TEST_F(Utf8Folder, InputsThatAreNotUtf8Fail)
             EXPECT_FALSE(std::filesystem::exists(folder_ / "202612_1.html"));
         }
     }
+}
+
+TEST_F(Utf8Folder, PreviousPageConvertedWholeWhenItsFieldsComeInParts)
+{
+    // Last month's page in code page 932, read into a UTF-8 run with a long line in parts, so
+    // that part boundaries fall inside characters (the day header, shorter, comes whole).
+    std::string line;
+    for (int i = 0; i < 8; ++i) line += "十一月も終わり。ｶﾀｶﾅと漢字の、とても長い行。";
+    const std::string block = "<h4><a name=\"2026-11-30\">2026年11月30日</a>（月）</h4>\r\n" + line + "\r\n";
+    put("202611_1.html", sj(block + "<end>\r\n"));
+    put("202612_1.html", "<h4><a name=\"2026-12-01\">x</a>\r\n<end>\r\n");
+    for (std::size_t maxHeld : {60u, 61u, 62u, 63u, 77u, 1u << 20}) {
+        SCOPED_TRACE(maxHeld);
+        RunState runState;
+        ScratchTexts texts;
+        RunContext context(folder_, runState, host, texts);
+        context.encoding = &utf8Encoding();
+        context.input.setRules(inputRules(context));
+        context.input.setMaxHeldBytes(maxHeld);
+        runState.monthFile = "202612_1.html";
+        runState.lastDate = {"2026", "12", "01", "火", 2};
+        LatestDaysExtractor(context, folder_ / "202612_1.html").collect();
+        EXPECT_NE(texts.collectedDays().find(block), std::string::npos) << texts.collectedDays();
+    }
+}
+
+TEST_F(Utf8Folder, CheckReadsTheFolderAsARunDoes)
+{
+    // In UTF-8 the weekday is one character of three bytes; a byte that is not UTF-8 is a
+    // warning of the check (and a failure of a run).
+    Files files = templateTexts();
+    files["mirelta.txt"] = "<date>\r\n20261201火\r\n<par>\r\n雨\x93\r\n";
+    files["mirelta.toml"] = "encoding = \"utf-8\"\nlines = \"verbatim\"\n";
+    writeFiles(folder_, files);
+    CollectingReporter reporter;
+    checkDiary(folder_, reporter);
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(formatProblem(reporter.problems[0], "mirelta.txt").substr(0, 40),
+              std::string("mirelta.txt:4:2: warning: utf-8の文字でないバイト 0x93").substr(0, 40));
+    EXPECT_THROW(run(), FileError);
 }
 
 }  // namespace

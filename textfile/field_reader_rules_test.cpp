@@ -128,3 +128,43 @@ TEST(FieldReaderUtf8, FieldThatIsNotUtf8NamesItsLine)
 }
 
 }  // namespace
+
+namespace {
+
+// The fields of `bytes` with each field's parts joined, read under `rules` with at most
+// `maxHeld` bytes held at once.
+Fields readJoined(const std::string& bytes, FieldReader::Rules rules, std::size_t maxHeld)
+{
+    FieldReader reader;
+    reader.setRules(rules);
+    reader.setMaxHeldBytes(maxHeld);
+    reader.openBytes(bytes, "test.txt");
+    Fields fields;
+    while (!reader.atEnd()) {
+        std::string field(reader.readField());
+        while (reader.fieldContinues()) field += reader.readFieldPart();
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+TEST(FieldReaderParts, RulesHoldForFieldsInParts)
+{
+    const std::string text = "日本語の、とても長い行です, \"そのまま\"";
+    for (std::size_t maxHeld : {1u, 2u, 4u, 7u, 1000u}) {
+        SCOPED_TRACE(maxHeld);
+        // A line comes whole in parts, and a character split between parts is still UTF-8.
+        EXPECT_EQ(readJoined(text + "\r\n\r\n" + text, {.requireUtf8 = true, .verbatimLines = true}, maxHeld),
+                  (Fields{text, "", text}));
+        EXPECT_EQ(readJoined(text + "\r\n", {.requireUtf8 = true}, maxHeld),
+                  (Fields{"日本語の、とても長い行です", "そのまま"}));
+        // A byte that is not UTF-8 fails in whichever part it comes.
+        EXPECT_THROW(readJoined("ok\r\n" + text + "\xFF" + text, {.requireUtf8 = true, .verbatimLines = true}, maxHeld),
+                     FileError);
+        // So does a character cut short at the end of a field.
+        EXPECT_THROW(readJoined(text + "\xE6\x97\r\n", {.requireUtf8 = true, .verbatimLines = true}, maxHeld),
+                     FileError);
+    }
+}
+
+}  // namespace
