@@ -1,7 +1,7 @@
 // libFuzzer: the field reader gives the same fields and lines from a file, read ahead in
 // (small, in this build) chunks, as from memory, and the same again when long fields come in
-// small parts; the first input byte decides where the first chunk boundary falls and how
-// small the parts are.
+// small parts; the first input byte decides where the first chunk boundary falls, how small
+// the parts are and whether lines are read verbatim.
 #include <unistd.h>
 
 #include <cstdint>
@@ -46,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FieldReader fromBytes;
     FieldReader fromFile;
     FieldReader inParts;
+    // Half the inputs are read as verbatim lines.
+    const FieldReader::Rules rules{.verbatimLines = (data[0] & 0x40) != 0};
+    fromBytes.setRules(rules);
+    fromFile.setRules(rules);
+    inParts.setRules(rules);
     fromBytes.openBytes(bytes, "fuzz");
     fromFile.open(scratchFile(), "fuzz");
     inParts.setMaxHeldBytes(1 + data[0] % 13);
