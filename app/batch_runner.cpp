@@ -1,13 +1,14 @@
 #include "batch_runner.h"
 
-#include "file_error.h"
-#include "generation_run.h"
-#include "run_context.h"
-#include "start_up.h"
-
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+
+#include "file_error.h"
+#include "generation_run.h"
+#include "publish_step.h"
+#include "run_context.h"
+#include "start_up.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ int BatchRunner::run()
     try {
         RunContext context(folder_, state, *this, scratch);
         startUp(context);
-        runGeneration(folder_, state, *this, scratch);
-        return 0;
+        const RunResult result = runGeneration(folder_, state, *this, scratch);
+        return publishInBatch(result);
     } catch (const FileError& error) {
         std::cerr << "mirelta: " << error.what() << '\n';
         return 1;

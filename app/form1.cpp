@@ -1,11 +1,5 @@
 #include "form1.h"
 
-#include "cp932_codec.h"
-#include "file_error.h"
-#include "generation_run.h"
-#include "run_context.h"
-#include "start_up.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -13,6 +7,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include "cp932_codec.h"
+#include "file_error.h"
+#include "generation_run.h"
+#include "run_context.h"
+#include "start_up.h"
 
 namespace {
 
@@ -228,9 +228,11 @@ void Form1::re_mirelta_Click()
     endRequested_ = false;
     eventPointCount_ = 0;
     lastEvents_ = std::chrono::steady_clock::now();
+    publish_.wait();  // the last run's command ends before this run writes the pages
     try {
-        runGeneration(folder_, state_, *this, scratch_);
+        const RunResult result = runGeneration(folder_, state_, *this, scratch_);
         showScratch(scratch_);
+        publishInWindow(publish_, result, *this);
     } catch (const FileError& error) {
         showScratch(scratch_);
         showFailure(QString::fromUtf8(error.what()));

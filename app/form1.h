@@ -3,14 +3,14 @@
 // which the latest days are collected. It runs the start-up when loaded and a generation run
 // on each press of "edit html"; the runs themselves live in the pages library.
 
-#include "run_host.h"
-#include "run_state.h"
-
 #include <QWidget>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
+
+#include "publish_step.h"
+#include "run_host.h"
+#include "run_state.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -72,6 +72,7 @@ private:
     unsigned eventPointCount_ = 0;
     bool everyPoint_ = false;
     std::chrono::steady_clock::time_point lastEvents_{};
+    PublishStep publish_;  // last, so that a command still running is waited for first
 };
 
 // Opens the window on `folder` and runs it; the exit status of the program.

@@ -1,17 +1,17 @@
 // mirelta: turns the diary mirelta.txt into its month page and index.html.
 
-#include "batch_runner.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-
 #include <cstdio>
 
-#ifdef MIRELTA_WINDOW
-#include "form1.h"
+#include "batch_runner.h"
+#include "publish_step.h"
 
+#ifdef MIRELTA_WINDOW
 #include <QApplication>
+
+#include "form1.h"
 #endif
 
 int main(int argc, char** argv)
@@ -21,8 +21,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("mirelta");
     QCoreApplication::setApplicationVersion(MIRELTA_VERSION);
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Writes the month page and index.html from the diary mirelta.txt.");
@@ -30,7 +29,8 @@ int main(int argc, char** argv)
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption batchOption("batch", "Run once without a window, printing each status message.");
     const QCommandLineOption folderOption({"C", "directory"}, "Work in <dir> instead of the current folder.", "dir");
-    parser.addOptions({batchOption, folderOption});
+    const QCommandLineOption noPublishOption("no-publish", "Do not run the publish command of mirelta.toml.");
+    parser.addOptions({batchOption, folderOption, noPublishOption});
     if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
         const QString problem = parser.positionalArguments().isEmpty()
                                     ? parser.errorText()
@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    PublishStep::setEnabled(!parser.isSet(noPublishOption));
     const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : QDir::currentPath();
     if (!QDir(folder).exists()) {
         std::fprintf(stderr, "mirelta: フォルダが見つかりません: %s\n", qPrintable(folder));

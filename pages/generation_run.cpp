@@ -1,14 +1,16 @@
 #include "generation_run.h"
 
+#include <system_error>
+
+#include "feed_writer.h"
 #include "file_error.h"
 #include "index_page_writer.h"
 #include "line_writer.h"
 #include "month_page_writer.h"
+#include "page_time.h"
 #include "run_context.h"
 #include "start_up.h"
 #include "status_messages.h"
-
-#include <system_error>
 
 namespace {
 
@@ -37,16 +39,32 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     LineWriter indexPage;
     MonthPageWriter(context, monthPage).write();
     IndexPageWriter(context, monthPage.tempPath(), indexPage).write();
-    // Both pages reach the disk before either replaces an old one.
+    LineWriter feedPage;
+    const bool withFeed = wantsFeed(context.settings);
+    if (withFeed)
+        writeFeedPage(context, feedPage, pageTime());
+    // All pages reach the disk before any replaces an old one.
     monthPage.sync();
     indexPage.sync();
+    if (withFeed)
+        feedPage.sync();
     checkPublishable(monthPage);
     checkPublishable(indexPage);
+    if (withFeed)
+        checkPublishable(feedPage);
     monthPage.publish();
     indexPage.publish();
+    if (withFeed)
+        feedPage.publish();
     syncFolder(folder);
+    if (withFeed && context.output != folder)
+        syncFolder(context.output);
     context.status(status::kRunDone);
     RunResult result;
     result.pages = {monthPage.finalPath(), indexPage.finalPath()};
+    if (withFeed)
+        result.pages.push_back(feedPage.finalPath());
+    result.folder = folder;
+    result.publish = context.settings.publish;
     return result;
 }
