@@ -1,14 +1,14 @@
 #include "batch_runner.h"
 
-#include <csignal>
-#include <cstdio>
-#include <iostream>
-
 #include "file_error.h"
 #include "generation_run.h"
 #include "publish_step.h"
 #include "run_context.h"
 #include "start_up.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
 
 namespace {
 

@@ -1,5 +1,12 @@
 #include "form1.h"
 
+#include "cp932_codec.h"
+#include "file_error.h"
+#include "generation_run.h"
+#include "publish_step.h"
+#include "run_context.h"
+#include "start_up.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -7,12 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-
-#include "cp932_codec.h"
-#include "file_error.h"
-#include "generation_run.h"
-#include "run_context.h"
-#include "start_up.h"
 
 namespace {
 

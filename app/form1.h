@@ -3,14 +3,15 @@
 // which the latest days are collected. It runs the start-up when loaded and a generation run
 // on each press of "edit html"; the runs themselves live in the pages library.
 
+#include "run_host.h"
+#include "publish_step.h"
+#include "run_state.h"
+
 #include <QWidget>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
-
-#include "publish_step.h"
-#include "run_host.h"
-#include "run_state.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -1,17 +1,18 @@
 // mirelta: turns the diary mirelta.txt into its month page and index.html.
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QDir>
-#include <cstdio>
-
 #include "batch_runner.h"
 #include "publish_step.h"
 
-#ifdef MIRELTA_WINDOW
-#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
 
+#include <cstdio>
+
+#ifdef MIRELTA_WINDOW
 #include "form1.h"
+
+#include <QApplication>
 #endif
 
 int main(int argc, char** argv)
@@ -21,7 +22,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("mirelta");
     QCoreApplication::setApplicationVersion(MIRELTA_VERSION);
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Writes the month page and index.html from the diary mirelta.txt.");

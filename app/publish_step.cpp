@@ -1,11 +1,12 @@
 #include "publish_step.h"
 
-#include <QFile>
-#include <QProcessEnvironment>
-#include <cstdio>
-
 #include "generation_run.h"
 #include "run_host.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include <cstdio>
 
 namespace {
 

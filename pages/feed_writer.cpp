@@ -1,9 +1,5 @@
 #include "feed_writer.h"
 
-#include <cstdio>
-#include <functional>
-#include <set>
-
 #include "day_record.h"
 #include "folder_settings.h"
 #include "line_sink.h"
@@ -11,6 +7,10 @@
 #include "run_context.h"
 #include "scratch_texts.h"
 #include "utf8.h"
+
+#include <cstdio>
+#include <functional>
+#include <set>
 
 namespace feed {
 

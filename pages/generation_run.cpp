@@ -1,7 +1,5 @@
 #include "generation_run.h"
 
-#include <system_error>
-
 #include "feed_writer.h"
 #include "file_error.h"
 #include "index_page_writer.h"
@@ -11,6 +9,8 @@
 #include "run_context.h"
 #include "start_up.h"
 #include "status_messages.h"
+
+#include <system_error>
 
 namespace {
 

@@ -3,11 +3,11 @@
 // site) the feed, then all are published together. A run that fails or is ended leaves the old pages
 // exactly as they were and no temporary file.
 
+#include "diary_problems.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "diary_problems.h"
 
 class RunHost;
 struct RunState;
