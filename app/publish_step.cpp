@@ -27,8 +27,13 @@ bool PublishStep::isEnabled()
 QByteArray pagesVariable(const std::vector<std::filesystem::path>& pages)
 {
     QByteArray value;
-    for (const std::filesystem::path& page : pages)
-        value.append(page.native().data(), qsizetype(page.native().size())).append('\n');
+    for (const std::filesystem::path& page : pages) {
+        // Whole paths: the command runs in the working folder, not where mirelta was started.
+        std::error_code error;
+        std::filesystem::path whole = std::filesystem::absolute(page, error);
+        const std::string path = (error ? page : whole.lexically_normal()).native();
+        value.append(path.data(), qsizetype(path.size())).append('\n');
+    }
     return value;
 }
 

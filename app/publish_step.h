@@ -63,5 +63,5 @@ int publishInBatch(const RunResult& result);
 // ended to the host's status log as "公開:" lines.
 void publishInWindow(PublishStep& step, const RunResult& result, RunHost& host);
 
-// The value of MIRELTA_PAGES for `pages`: each path followed by a newline.
+// The value of MIRELTA_PAGES for `pages`: each path, made whole, followed by a newline.
 QByteArray pagesVariable(const std::vector<std::filesystem::path>& pages);
