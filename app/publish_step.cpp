@@ -1,12 +1,11 @@
 #include "publish_step.h"
 
-#include "generation_run.h"
-#include "run_host.h"
-
 #include <QFile>
 #include <QProcessEnvironment>
-
 #include <cstdio>
+
+#include "generation_run.h"
+#include "run_host.h"
 
 namespace {
 
@@ -78,10 +77,8 @@ PublishStep::Outcome PublishStep::outcome()
         done.problem = startProblem_;
         return done;
     }
-    if (process_->processChannelMode() != QProcess::ForwardedChannels) {
+    if (process_->processChannelMode() == QProcess::MergedChannels)
         done.output = process_->readAllStandardOutput();
-        done.errors = process_->readAllStandardError();
-    }
     if (process_->error() == QProcess::FailedToStart) {
         done.problem =
             QString("公開のコマンドを起動できません: %1 (%2)").arg(process_->program(), process_->errorString());

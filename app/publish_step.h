@@ -20,8 +20,7 @@ public:
     struct Outcome {
         bool ran = false;  // false: there was no command
         bool succeeded = false;
-        QByteArray output;  // standard output, as the command wrote it
-        QByteArray errors;  // standard error, as the command wrote it
+        QByteArray output;  // what start()'s command wrote on either channel (run() passes both on)
         QString problem;    // why it failed (UTF-8, names the command and the exit status)
     };
     using Finished = std::function<void(const Outcome&)>;
