@@ -1,5 +1,9 @@
 #include "feed_writer.h"
 
+#include <cstdio>
+#include <functional>
+#include <set>
+
 #include "day_record.h"
 #include "folder_settings.h"
 #include "line_sink.h"
@@ -7,10 +11,6 @@
 #include "run_context.h"
 #include "scratch_texts.h"
 #include "utf8.h"
-
-#include <cstdio>
-#include <functional>
-#include <set>
 
 namespace feed {
 
@@ -113,47 +113,35 @@ std::string dayStart(std::string_view anchor)
     return formatLocal(local);
 }
 
+Utf8Pieces::Utf8Pieces(const TextEncoding& encoding, std::function<void(std::string_view)> out, std::size_t chunk)
+    : encoding_(encoding), out_(std::move(out)), chunk_(chunk)
+{
+}
+
+void Utf8Pieces::add(std::string_view bytes)
+{
+    pending_.append(bytes);
+    if (pending_.size() >= chunk_)
+        flush(false);
+}
+
+void Utf8Pieces::flush(bool all)
+{
+    // A character cut at the end is held back: its bytes count as at most four characters.
+    constexpr std::size_t kHeldChars = 4;
+    std::string_view text = pending_;
+    if (!all) {
+        const std::size_t count = encoding_.charCount(text);
+        text = encoding_.firstChars(text, count > kHeldChars ? count - kHeldChars : 0);
+    }
+    if (!text.empty())
+        out_(encoding_.toUtf8(text));
+    pending_.erase(0, text.size());
+}
+
 }  // namespace feed
 
 namespace {
-
-// Folder text given in pieces, handed on as UTF-8 in pieces that end at whole characters. Holds
-// at most about one piece of kChunk bytes.
-class Utf8Pieces {
-public:
-    Utf8Pieces(const TextEncoding& encoding, std::function<void(std::string_view)> out)
-        : encoding_(encoding), out_(std::move(out))
-    {
-    }
-    void add(std::string_view bytes)
-    {
-        pending_.append(bytes);
-        if (pending_.size() >= kChunk)
-            flush(false);
-    }
-    void finish() { flush(true); }
-
-private:
-    static constexpr std::size_t kChunk = 64 * 1024;
-    // A character cut at the end is held back: it counts as at most four characters.
-    static constexpr std::size_t kHeldChars = 4;
-
-    void flush(bool all)
-    {
-        std::string_view text = pending_;
-        if (!all) {
-            const std::size_t count = encoding_.charCount(text);
-            text = encoding_.firstChars(text, count > kHeldChars ? count - kHeldChars : 0);
-        }
-        if (!text.empty())
-            out_(encoding_.toUtf8(text));
-        pending_.erase(0, text.size());
-    }
-
-    const TextEncoding& encoding_;
-    std::function<void(std::string_view)> out_;
-    std::string pending_;
-};
 
 // A name as it may stand in a URL: what a URL cannot hold as it is, percent-encoded.
 std::string urlPath(std::string_view utf8)
@@ -249,7 +237,7 @@ void FeedWriter::write(std::time_t updated)
         feed_.write(xml(page));
         feed_.write("\">");
         std::string escaped;
-        Utf8Pieces body(text, [&](std::string_view utf8) {
+        feed::Utf8Pieces body(text, [&](std::string_view utf8) {
             escaped.clear();
             feed::appendXmlText(escaped, utf8);
             feed_.write(escaped);

@@ -4,11 +4,13 @@
 // a write that fails throws FileError from the sink, and nothing else here fails.
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
 class LineSink;
 class LineWriter;
+class TextEncoding;
 struct FolderSettings;
 struct RunContext;
 
@@ -40,6 +42,23 @@ std::string joinUrl(std::string_view url, std::string_view path);
 void appendXmlText(std::string& out, std::string_view text);
 // "YYYY-MM-DDTHH:MM:SS+HH:MM" in local time.
 std::string rfc3339(std::time_t when);
+// Text in a folder's encoding given in pieces, handed on as UTF-8 in pieces that end at whole
+// characters; holds back at most about `chunk` bytes.
+class Utf8Pieces {
+public:
+    Utf8Pieces(const TextEncoding& encoding, std::function<void(std::string_view)> out, std::size_t chunk = 64 * 1024);
+    void add(std::string_view bytes);
+    void finish() { flush(true); }
+
+private:
+    void flush(bool all);
+
+    const TextEncoding& encoding_;
+    std::function<void(std::string_view)> out_;
+    std::size_t chunk_;
+    std::string pending_;
+};
+
 // Midnight in local time of the day named by an anchor "YYYY-MM-DD" as RFC 3339, or an empty
 // string when `anchor` names no date.
 std::string dayStart(std::string_view anchor);
