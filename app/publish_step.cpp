@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QProcessEnvironment>
-#include <csignal>
 #include <cstdio>
 
 #include "generation_run.h"
@@ -65,9 +64,6 @@ bool PublishStep::begin(const RunResult& result)
     environment.insert("MIRELTA_PAGES", QFile::decodeName(pagesVariable(result.pages)));
     process_->setProcessEnvironment(environment);
     process_->setStandardInputFile(QProcess::nullDevice());
-    // Batch mode ignores SIGPIPE, and an ignored signal stays ignored across exec: give the command
-    // the default back, so that `... | head` in it ends as usual.
-    process_->setChildProcessModifier([] { std::signal(SIGPIPE, SIG_DFL); });
     process_->setProgram(words.first());
     process_->setArguments(words.mid(1));
     return true;

@@ -25,7 +25,6 @@ cp "$examples"/* "$folder/"
 cat >"$folder/publish.sh" <<'EOF'
 #!/bin/sh
 { pwd; for word in "$@"; do echo "word:$word"; done; printf '%s' "$MIRELTA_PAGES"; } >published.txt
-sed -n 's/^SigIgn:\t*//p' /proc/$$/status >ignored.txt
 echo "sent $# words"
 echo "a note" >&2
 exit "${PUBLISH_EXIT:-0}"
@@ -49,7 +48,6 @@ check "its output after the status messages" test "$(sed -n 12p "$work/out")" = 
 check "... the closing message before it" grep -q '終了して下さい。$' <(sed -n 11p "$work/out")
 check "... and nothing else" test "$(wc -l <"$work/out")" -eq 12
 check "its errors on stderr" test "$(cat "$work/err")" = "a note"
-check "SIGPIPE not ignored in the command" test $((0x$(cat "$folder/ignored.txt") & 0x1000)) -eq 0
 
 # A failing command: reported with its exit status; the pages are written all the same.
 rm "$folder/index.html" "$folder/published.txt"
