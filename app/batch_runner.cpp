@@ -3,6 +3,7 @@
 #include "diary_check.h"
 #include "file_error.h"
 #include "generation_run.h"
+#include "publish_step.h"
 #include "run_context.h"
 #include "start_up.h"
 
@@ -59,8 +60,9 @@ int BatchRunner::run()
     try {
         RunContext context(folder_, state, *this, scratch);
         startUp(context);
-        printWarnings(runGeneration(folder_, state, *this, scratch).warnings);
-        return 0;
+        const RunResult result = runGeneration(folder_, state, *this, scratch);
+        printWarnings(result.warnings);
+        return publishInBatch(result);
     } catch (const FileError& error) {
         std::cerr << "mirelta: " << error.what() << '\n';
         return 1;

@@ -394,6 +394,27 @@ TEST_F(Fault, DiskFullDuringTheIndexPage)
     check({.fileSizeLimit = 200'000}, {1}, "index.html");
 }
 
+// With a site in mirelta.toml the feed is the third page: when it cannot be written, no page is.
+TEST_F(Fault, FeedThatCannotBeWritten)
+{
+    write("mirelta.toml", "[site]\nurl = \"https://example.org/\"\n");
+    write("atom.xml", "old feed\r\n");
+    {
+        SCOPED_TRACE("a folder where the feed goes");
+        fs::remove(work_ / "atom.xml");
+        fs::create_directory(work_ / "atom.xml");
+        check({}, {1}, "atom.xml");
+        fs::remove(work_ / "atom.xml");
+        write("atom.xml", "old feed\r\n");
+    }
+    {
+        SCOPED_TRACE("disk full during the feed");
+        // An ampersand grows fivefold in the feed: the pages fit under the limit, the feed does not.
+        write("mirelta.txt", readAll(work_ / "mirelta.txt") + "<par>\r\n" + std::string(60'000, '&') + "\r\n");
+        check({.fileSizeLimit = 200'000}, {1}, "atom.xml");
+    }
+}
+
 TEST_F(Fault, EndedAtManyPoints)
 {
     const auto whole = timeLargeRun();

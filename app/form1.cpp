@@ -3,6 +3,7 @@
 #include "diary_check.h"
 #include "file_error.h"
 #include "generation_run.h"
+#include "publish_step.h"
 #include "run_context.h"
 #include "start_up.h"
 
@@ -228,10 +229,12 @@ void Form1::re_mirelta_Click()
     endRequested_ = false;
     eventPointCount_ = 0;
     lastEvents_ = std::chrono::steady_clock::now();
+    publish_.wait();  // the last run's command ends before this run writes the pages
     try {
         const RunResult result = runGeneration(folder_, state_, *this, scratch_);
         showScratch(scratch_);
         showWarnings(result.warnings);
+        publishInWindow(publish_, result, *this);
     } catch (const FileError& error) {
         showScratch(scratch_);
         showFailure(QString::fromUtf8(error.what()));

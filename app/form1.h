@@ -5,6 +5,7 @@
 
 #include "diary_problems.h"
 #include "run_host.h"
+#include "publish_step.h"
 #include "run_state.h"
 
 #include <QWidget>
@@ -75,6 +76,7 @@ private:
     unsigned eventPointCount_ = 0;
     bool everyPoint_ = false;
     std::chrono::steady_clock::time_point lastEvents_{};
+    PublishStep publish_;  // last, so that a command still running is waited for first
 };
 
 // Opens the window on `folder` and runs it; the exit status of the program.

@@ -229,6 +229,52 @@ private slots:
         QVERIFY(QFile::exists(sample.path("202612_1.html")));
     }
 
+    // The publish command's output, then how it ended, as lines after the run's closing message
+    // (the reason a command cannot start is the system's and left open).
+    void publishResultsFollowTheClosingMessage_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("succeeds") << R"(sh -c "echo sent; echo warned >&2")"
+                                  << "公開: sent\r\n公開: warned\r\n公開: 終わりました\r\n";
+        QTest::newRow("fails") << R"(sh -c "exit 4")"
+                               << "公開: 公開のコマンドが失敗しました（終了コード 4）: sh -c \"exit 4\"\r\n";
+        QTest::newRow("missing") << "./no-such-command"
+                                 << "公開: 公開のコマンドを起動できません: ./no-such-command (";
+    }
+    void publishResultsFollowTheClosingMessage()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, lines);
+        SampleFolder sample;
+        writeFile(sample.path("mirelta.toml"), "publish = '" + command.toStdString() + "'\n");
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        control<QPushButton>(form, "re_mirelta")->click();
+        QTRY_VERIFY(form.statusLog().startsWith(log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + lines));
+        QVERIFY(form.statusLog().endsWith("\r\n"));
+        QVERIFY(!readFile(sample.path("index.html")).empty());
+    }
+
+    // A run started while the last run's command still runs waits for it: its results come first.
+    void nextRunWaitsForThePublishCommand()
+    {
+        SampleFolder sample;
+        writeFile(sample.path("mirelta.toml"), R"(publish = 'sh -c "sleep 1; echo sent"')" "\n");
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        auto* button = control<QPushButton>(form, "re_mirelta");
+        button->click();
+        button->click();
+        const QString published = "公開: sent\r\n公開: 終わりました\r\n";
+        QCOMPARE(form.statusLog(),
+                 log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published + log({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QTRY_COMPARE_WITH_TIMEOUT(form.statusLog(),
+                                  log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published +
+                                      log({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published,
+                                  20000);
+    }
+
     void typedTextStaysOnTheMessagesLine()
     {
         SampleFolder sample;

@@ -2,6 +2,7 @@
 
 #include "batch_runner.h"
 #include "check_command.h"
+#include "publish_step.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption batchOption("batch", "Run once without a window, printing each status message.");
     const QCommandLineOption folderOption({"C", "directory"}, "Work in <dir> instead of the current folder.", "dir");
-    parser.addOptions({batchOption, folderOption});
+    const QCommandLineOption noPublishOption("no-publish", "Do not run the publish command of mirelta.toml.");
+    parser.addOptions({batchOption, folderOption, noPublishOption});
     if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
         const QString problem = parser.positionalArguments().isEmpty()
                                     ? parser.errorText()
@@ -51,6 +53,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    PublishStep::setEnabled(!parser.isSet(noPublishOption));
     const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : QDir::currentPath();
     if (!QDir(folder).exists()) {
         std::fprintf(stderr, "mirelta: フォルダが見つかりません: %s\n", qPrintable(folder));

@@ -1,12 +1,14 @@
 #include "generation_run.h"
 
 #include "diary_check.h"
+#include "feed_writer.h"
 #include "file_error.h"
 #include "folder_lock.h"
 #include "index_page_writer.h"
 #include "line_writer.h"
 #include "month_page_writer.h"
 #include "page_set.h"
+#include "page_time.h"
 #include "run_context.h"
 #include "run_setup.h"
 #include "start_up.h"
@@ -35,10 +37,14 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     LineWriter& indexPage = pages.add();
     MonthPageWriter(context, monthPage).write();
     IndexPageWriter(context, monthPage.tempPath(), indexPage).write();
-    pages.publish();  // both pages or neither
+    if (wantsFeed(context.settings))
+        writeFeedPage(context, pages.add(), pageTime());
+    pages.publish();  // all pages or none
     context.status(status::kRunDone);
     RunResult result;
     result.pages = pages.publishedPaths();
     result.warnings = problems.takeKept();
+    result.folder = folder;
+    result.publish = context.settings.publish;
     return result;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// One generation run: the month page, then the index page, then both are published together.
-// A run that fails or is ended leaves the old pages exactly as they were and no temporary file.
+// One generation run: the month page, then the index page, then (when the folder's settings name a
+// site) the feed, then all are published together. A run that fails or is ended leaves the old pages
+// exactly as they were and no temporary file.
 
 #include "diary_problems.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 class RunHost;
@@ -15,6 +17,8 @@ class ScratchTexts;
 struct RunResult {
     std::vector<std::filesystem::path> pages;  // the files written, in the order published
     std::vector<DiaryProblem> warnings;        // what the diary check warns about, in file order
+    std::filesystem::path folder;              // the working folder the run read
+    std::string publish;                       // the folder's publish command (UTF-8), or empty
 };
 
 // Every run starts from the files: the settings are read from mirelta.toml, year and month

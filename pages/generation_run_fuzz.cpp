@@ -1,18 +1,22 @@
 // libFuzzer: a whole start-up and generation run over a fuzzed working folder. The input
 // holds the folder's files separated by lines "--8<--": the diary, the five templates, a
-// previous month's page and that page's name; a missing part is a missing file. A run may
-// fail with a FileError, but it never crashes, never leaves a temporary file, and on success
-// has written exactly the pages it reports into the folder.
+// previous month's page and that page's name; a missing part is a missing file. A ninth part,
+// whatever it holds, gives the folder settings that name a site, so that the run writes a feed too.
+// A run may fail with a FileError, but it never crashes, never leaves a temporary file, and on
+// success has written exactly the pages it reports into the folder (the feed among them when
+// asked for); a feed is UTF-8 that XML can hold.
 #include "file_error.h"
 #include "generation_run.h"
 #include "page_lines.h"
 #include "run_context.h"
 #include "start_up.h"
+#include "utf8.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,12 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parts.size() > 7 && !parts[7].empty() && parts[7].find_first_of(std::string("/\0", 2)) == std::string::npos &&
         parts[7] != "." && parts[7] != "..")
         std::ofstream(folder / parts[7], std::ios::binary) << parts[6];
+    const bool withFeed = parts.size() > 8;
+    if (withFeed)
+        std::ofstream(folder / "mirelta.toml", std::ios::binary) << "[site]\nurl = \"https://example.org/d\"\n";
     const std::set<std::string> before = listing(folder);
 
     RunState state;
     NoWindow host;
     ScratchTexts scratch;
     std::set<std::string> expected = before;
+    bool done = false;
     try {
         RunContext context(folder, state, host, scratch);
         startUp(context);
@@ -83,9 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expect(page.parent_path() == folder);
             expected.insert(page.filename().string());
         }
+        expect(!withFeed || expected.count("atom.xml") == 1);
+        done = true;
     } catch (const FileError&) {
     }
     expect(listing(folder) == expected);
+    if (done && withFeed) {
+        std::ifstream in(folder / "atom.xml", std::ios::binary);
+        const std::string feed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        expect(utf8::isValid(feed));
+        for (const char c : feed)
+            expect(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n');
+        expect(feed.find("\xEF\xBF\xBE") == std::string::npos && feed.find("\xEF\xBF\xBF") == std::string::npos);
+    }
     fs::remove_all(folder);
     return 0;
 }

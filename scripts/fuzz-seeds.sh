@@ -15,3 +15,8 @@ separator=$'\n--8<--\n'
   done
   printf '202611_1.html'
 } >"$out/generation_run/sample"
+# The sample again with a ninth part: the folder settings name a site, and the run writes a feed.
+{
+  cat "$out/generation_run/sample"
+  printf '%s' "$separator"
+} >"$out/generation_run/sample-feed"

@@ -25,6 +25,8 @@ packages=(
   librsvg2-bin
   man-db
   gzip
+  python3-feedparser
+  libxml2-utils
   chromium
   python3
 )

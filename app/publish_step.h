@@ -1,0 +1,66 @@
+#pragma once
+// The folder's publish command, run after a successful run in the working folder with the written
+// files in MIRELTA_PAGES (one path a line). The command is split into words as QProcess does and
+// run without a shell. A command that cannot start or fails is reported with its exit status; it
+// never touches the pages.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct RunResult;
+
+class PublishStep {
+public:
+    // The outcome of one command.
+    struct Outcome {
+        bool ran = false;  // false: there was no command
+        bool succeeded = false;
+        QByteArray output;  // what start()'s command wrote on either channel (run() passes both on)
+        QString problem;    // why it failed (UTF-8, names the command and the exit status)
+    };
+    using Finished = std::function<void(const Outcome&)>;
+
+    PublishStep() = default;
+    ~PublishStep();  // waits for a command still running
+    PublishStep(const PublishStep&) = delete;
+    PublishStep& operator=(const PublishStep&) = delete;
+
+    // Runs the command of `result` (none when it is empty) and waits for it to end.
+    Outcome run(const RunResult& result);
+    // Starts the command of `result` and returns; `finished` is called from the event loop when it
+    // ends. Returns false (and calls nothing) when there is no command.
+    bool start(const RunResult& result, Finished finished);
+    // Waits for a command started earlier to end (before the next run writes the pages).
+    void wait();
+    bool isRunning() const;
+
+    // Whether commands run at all (--no-publish turns them off for the whole program).
+    static void setEnabled(bool enabled);
+    static bool isEnabled();
+
+private:
+    bool begin(const RunResult& result);
+    Outcome outcome();
+
+    std::unique_ptr<QProcess> process_;
+    QString command_;
+    QString startProblem_;
+    Finished finished_;
+};
+
+class RunHost;
+
+// After a batch run: runs the command with its output going to stdout and stderr, and reports a
+// failure on stderr. Returns the exit status of the program: 0, or 1 when the command failed.
+int publishInBatch(const RunResult& result);
+// After a run in the window: starts the command and, when it ends, appends its output and how it
+// ended to the host's status log as "公開:" lines.
+void publishInWindow(PublishStep& step, const RunResult& result, RunHost& host);
+
+// The value of MIRELTA_PAGES for `pages`: each path, made whole, followed by a newline.
+QByteArray pagesVariable(const std::vector<std::filesystem::path>& pages);

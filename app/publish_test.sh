@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The publish command of mirelta.toml in batch mode: where and how it runs, what it is told, its
+# output after the status messages, a failing or missing command, and --no-publish.
+#   app/publish_test.sh MIRELTA EXAMPLES
+set -uo pipefail
+mirelta=$(realpath "$1")
+examples=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+checks=0
+check() {  # check DESCRIPTION COMMAND...
+  checks=$((checks + 1))
+  if ! "${@:2}"; then
+    echo "FAILED: $1"
+    failures=$((failures + 1))
+  fi
+}
+
+export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
+folder="$work/my diary"
+mkdir "$folder"
+cp "$examples"/* "$folder/"
+# The command records where it ran, its words and the pages, then speaks on both channels.
+cat >"$folder/publish.sh" <<'EOF'
+#!/bin/sh
+{ pwd; for word in "$@"; do echo "word:$word"; done; printf '%s' "$MIRELTA_PAGES"; } >published.txt
+echo "sent $# words"
+echo "a note" >&2
+exit "${PUBLISH_EXIT:-0}"
+EOF
+chmod +x "$folder/publish.sh"
+publish() {  # publish COMMAND: the folder's settings with this publish command
+  printf "publish = '%s'\n[site]\nurl = \"https://example.org/\"\n" "$1" >"$folder/mirelta.toml"
+}
+publish './publish.sh one "two words" three'
+
+# Started from elsewhere with a relative folder: the command runs in the working folder.
+(cd "$work" && "$mirelta" --batch -C "my diary" >"$work/out" 2>"$work/err")
+check "a run with a publish command exits 0" test $? -eq 0
+check "the command ran in the working folder" test "$(head -1 "$folder/published.txt")" = "$folder"
+check "its words split as QProcess splits them" \
+  test "$(grep '^word:' "$folder/published.txt" | tr '\n' '|')" = "word:one|word:two words|word:three|"
+printf '%s\n' "$folder/202612_1.html" "$folder/index.html" "$folder/atom.xml" >"$work/pages"
+check "MIRELTA_PAGES: the written files, whole paths, one a line" \
+  cmp -s <(grep -v -e '^word:' "$folder/published.txt" | tail -n +2) "$work/pages"
+check "its output after the status messages" test "$(sed -n 12p "$work/out")" = "sent 3 words"
+check "... the closing message before it" grep -q '終了して下さい。$' <(sed -n 11p "$work/out")
+check "... and nothing else" test "$(wc -l <"$work/out")" -eq 12
+check "its errors on stderr" test "$(cat "$work/err")" = "a note"
+
+# A failing command: reported with its exit status; the pages are written all the same.
+rm "$folder/index.html" "$folder/published.txt"
+PUBLISH_EXIT=3 "$mirelta" --batch -C "$folder" >"$work/out" 2>"$work/err"
+check "a failing command exits 1" test $? -eq 1
+check "... naming its exit status" grep -q '終了コード 3' "$work/err"
+check "... the pages written" test -s "$folder/index.html"
+
+# A command that does not exist.
+publish './no-such-command --flag'
+"$mirelta" --batch -C "$folder" >"$work/out" 2>"$work/err"
+check "a missing command exits 1" test $? -eq 1
+check "... naming it" grep -q 'no-such-command' "$work/err"
+
+# No shell: a pipeline is given to sh -c "...".
+publish 'sh -c "printenv MIRELTA_PAGES | grep -c / > count.txt"'
+"$mirelta" --batch -C "$folder" >/dev/null 2>&1
+check "sh -c runs a pipeline" test "$(tr -d ' ' <"$folder/count.txt" 2>/dev/null)" = "3"
+
+# --no-publish.
+rm -f "$folder/count.txt"
+"$mirelta" --batch --no-publish -C "$folder" >"$work/out" 2>&1
+check "--no-publish runs no command" test ! -e "$folder/count.txt"
+check "... and the run succeeds" test "$(wc -l <"$work/out")" -eq 11
+
+echo "$((checks - failures)) passed, $failures failed"
+test "$failures" -eq 0

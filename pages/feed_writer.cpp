@@ -1,0 +1,258 @@
+#include "feed_writer.h"
+
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "day_record.h"
+#include "folder_settings.h"
+#include "line_sink.h"
+#include "line_writer.h"
+#include "run_context.h"
+#include "scratch_texts.h"
+#include "utf8.h"
+
+namespace feed {
+
+std::string joinUrl(std::string_view url, std::string_view path)
+{
+    std::string joined(url);
+    while (!joined.empty() && joined.back() == '/') joined.pop_back();
+    std::size_t start = 0;
+    while (start < path.size() && path[start] == '/') ++start;
+    joined.append("/").append(path.substr(start));
+    return joined;
+}
+
+void appendXmlText(std::string& out, std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8::sequenceLength(text, at);
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (length == 1 && byte >= 0x80) {
+            ++at;  // not UTF-8
+            continue;
+        }
+        if (length == 3 && text.compare(at, 2, "\xEF\xBF") == 0 && static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
+            at += 3;  // U+FFFE, U+FFFF
+            continue;
+        }
+        switch (byte) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\t':
+            case '\r':
+            case '\n':
+                out += static_cast<char>(byte);
+                break;
+            default:
+                if (byte >= 0x20)
+                    out.append(text.substr(at, length));
+        }
+        at += length;
+    }
+}
+
+namespace {
+
+std::string formatLocal(const std::tm& local)
+{
+    const long offset = local.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
+                  minutes / 60, minutes % 60);
+    return text;
+}
+
+bool digits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string rfc3339(std::time_t when)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    return formatLocal(local);
+}
+
+std::string dayStart(std::string_view anchor)
+{
+    if (anchor.size() != 10 || anchor[4] != '-' || anchor[7] != '-' || !digits(anchor.substr(0, 4)) ||
+        !digits(anchor.substr(5, 2)) || !digits(anchor.substr(8, 2)))
+        return {};
+    const int year = std::stoi(std::string(anchor.substr(0, 4)));
+    const int month = std::stoi(std::string(anchor.substr(5, 2)));
+    const int day = std::stoi(std::string(anchor.substr(8, 2)));
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap))
+        return {};
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_isdst = -1;
+    // Where midnight does not exist (a clock change at 00:00), the day starts at the first
+    // time that does: mktime moves the time forward and sets the offset of the result.
+    std::mktime(&local);
+    return formatLocal(local);
+}
+
+Utf8Pieces::Utf8Pieces(const TextEncoding& encoding, std::function<void(std::string_view)> out, std::size_t chunk)
+    : encoding_(encoding), out_(std::move(out)), chunk_(chunk)
+{
+}
+
+void Utf8Pieces::add(std::string_view bytes)
+{
+    pending_.append(bytes);
+    if (pending_.size() >= chunk_)
+        flush(false);
+}
+
+void Utf8Pieces::flush(bool all)
+{
+    // A character cut at the end is held back: its bytes count as at most four characters.
+    constexpr std::size_t kHeldChars = 4;
+    std::string_view text = pending_;
+    if (!all) {
+        const std::size_t count = encoding_.charCount(text);
+        text = encoding_.firstChars(text, count > kHeldChars ? count - kHeldChars : 0);
+    }
+    if (!text.empty())
+        out_(encoding_.toUtf8(text));
+    pending_.erase(0, text.size());
+}
+
+}  // namespace feed
+
+namespace {
+
+// A name as it may stand in a URL: what a URL cannot hold as it is, percent-encoded.
+std::string urlPath(std::string_view utf8)
+{
+    static constexpr std::string_view kKept = "-._~!$&'()*+,;=:@/";
+    std::string path;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool alnum = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+        if (alnum || byte >= 0x80 || kKept.find(c) != std::string_view::npos) {
+            path += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            path += escaped;
+        }
+    }
+    return path;
+}
+
+// The text of an HTML line: its tags left out, blanks at either end trimmed.
+std::string withoutTags(std::string_view html)
+{
+    std::string text;
+    bool inTag = false;
+    for (const char c : html) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>' && inTag)
+            inTag = false;
+        else if (!inTag)
+            text += c;
+    }
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string xml(std::string_view utf8)
+{
+    std::string out;
+    feed::appendXmlText(out, utf8);
+    return out;
+}
+
+}  // namespace
+
+bool wantsFeed(const FolderSettings& settings)
+{
+    return !settings.site.url.empty();
+}
+
+void FeedWriter::write(std::time_t updated)
+{
+    const SiteSettings& site = context_.settings.site;
+    const std::string& url = site.url;
+    const std::string title = site.title.empty() ? url : site.title;
+    const std::string author = site.author.empty() ? title : site.author;
+    const std::string self = feed::joinUrl(url, urlPath(context_.settings.feed.file));
+
+    feed_.writeLine(R"(<?xml version="1.0" encoding="utf-8"?>)");
+    feed_.writeLine(R"(<feed xmlns="http://www.w3.org/2005/Atom">)");
+    feed_.writeLine({"<title>", xml(title), "</title>"});
+    feed_.writeLine({R"(<link rel="self" type="application/atom+xml" href=")", xml(self), "\"/>"});
+    feed_.writeLine(
+        {R"(<link rel="alternate" type="text/html" href=")", xml(feed::joinUrl(url, "index.html")), "\"/>"});
+    feed_.writeLine({"<id>", xml(self), "</id>"});
+    feed_.writeLine({"<updated>", feed::rfc3339(updated), "</updated>"});
+    feed_.writeLine({"<author><name>", xml(author), "</name></author>"});
+
+    const TextEncoding& text = context_.text();
+    std::set<std::string> written;  // a day written twice in the diary is one entry, the newest
+    context_.scratch.visitDays([&](const DayRecord& day) {
+        const std::optional<std::string> anchor = day.anchor();
+        const std::string dayUpdated = anchor ? feed::dayStart(*anchor) : std::string();
+        if (dayUpdated.empty())
+            return;  // not a day header: no entry
+        const std::string page = feed::joinUrl(url, urlPath(text.toUtf8(day.page())));
+        const std::string link = page + "#" + *anchor;
+        if (!written.insert(link).second)
+            return;
+        std::string heading = withoutTags(text.toUtf8(day.headerLine()));
+        if (heading.empty())
+            heading = *anchor;
+        feed_.writeLine("<entry>");
+        feed_.writeLine({R"(<title type="html">)", xml(heading), "</title>"});
+        feed_.writeLine({R"(<link rel="alternate" type="text/html" href=")", xml(link), "\"/>"});
+        feed_.writeLine({"<id>", xml(link), "</id>"});
+        feed_.writeLine({"<updated>", dayUpdated, "</updated>"});
+        // Links in the day's lines are relative to its month page: xml:base makes them whole.
+        feed_.write(R"(<content type="html" xml:base=")");
+        feed_.write(xml(page));
+        feed_.write("\">");
+        std::string escaped;
+        feed::Utf8Pieces body(text, [&](std::string_view utf8) {
+            escaped.clear();
+            feed::appendXmlText(escaped, utf8);
+            feed_.write(escaped);
+        });
+        day.visitBody([&](std::string_view bytes) { body.add(bytes); });
+        body.finish();
+        feed_.writeLine("</content>");
+        feed_.writeLine("</entry>");
+    });
+    feed_.writeLine("</feed>");
+}
+
+void writeFeedPage(RunContext& context, LineWriter& page, std::time_t updated)
+{
+    page.open(context.output, context.settings.feed.file);
+    FeedWriter(context, page).write(updated);
+    page.close();
+}
