@@ -74,7 +74,9 @@ protected:
                 EXPECT_TRUE(utf8::isValid(bytes)) << page;
                 EXPECT_FALSE(bytes.starts_with("\xEF\xBB\xBF")) << page;
             }
-            pages[page.filename().string()] = encoding.toUtf8(bytes);
+            // The feed is UTF-8 whatever the folder's encoding.
+            const bool feed = page.extension() == ".xml";
+            pages[page.filename().string()] = feed ? bytes : encoding.toUtf8(bytes);
         }
         return pages;
     }
@@ -82,10 +84,10 @@ protected:
     // `cp932Files` is a code page 932 folder; `previousPages` name the pages in it that earlier
     // runs wrote. The folder is run as it is and as its UTF-8 twin, each with the earlier pages
     // in code page 932 and in UTF-8: every run gives the same text.
-    void expectTwinsAgree(const Files& cp932Files, const std::vector<std::string>& previousPages)
+    Files expectTwinsAgree(const Files& cp932Files, const std::vector<std::string>& previousPages)
     {
         const Files expected = runPages("reference", cp932Files, cp932Encoding());
-        ASSERT_EQ(expected.size(), 2u);
+        EXPECT_GE(expected.size(), 2u);
         for (const bool utf8Folder : {false, true}) {
             for (const bool utf8Previous : {false, true}) {
                 SCOPED_TRACE(std::string(utf8Folder ? "UTF-8" : "cp932") + " folder, previous pages in " +
@@ -94,11 +96,14 @@ protected:
                 for (const auto& [name, bytes] : cp932Files) {
                     const bool previous =
                         std::find(previousPages.begin(), previousPages.end(), name) != previousPages.end();
-                    files[name] = (previous ? utf8Previous : utf8Folder) ? cp932::toUtf8(bytes) : bytes;
+                    // mirelta.toml is UTF-8 in every folder.
+                    const bool convert = name != "mirelta.toml" && (previous ? utf8Previous : utf8Folder);
+                    files[name] = convert ? cp932::toUtf8(bytes) : bytes;
                 }
                 EXPECT_EQ(runPages("twin", files, utf8Folder ? utf8Encoding() : cp932Encoding()), expected);
             }
         }
+        return expected;
     }
 };
 
@@ -140,7 +145,8 @@ TEST_F(Utf8Folder, GeneratedDiaryTwinsGiveTheSameText)
         Files files = asCp932(templateTexts());
         files["mirelta.txt"] = sj(diaryText(row.days));
         files["202611_1.html"] = cp932::fromUtf8(novemberPage);
-        expectTwinsAgree(files, {"202611_1.html"});
+        files["mirelta.toml"] = "[site]\nurl = \"https://example.org/diary/\"\ntitle = \"日記\"\n";
+        EXPECT_TRUE(expectTwinsAgree(files, {"202611_1.html"}).contains("atom.xml"));
     }
 }
 
