@@ -1,13 +1,18 @@
 #include "batch_runner.h"
 
-#include "file_error.h"
+#include "failure_text.h"
+#include "folder_watch.h"
 #include "generation_run.h"
 #include "run_context.h"
 #include "start_up.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <system_error>
 
 namespace {
 
@@ -18,16 +23,56 @@ extern "C" void onEndingSignal(int signal)
     endingSignal = signal;
 }
 
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 void catchEndingSignals()
 {
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (int signal : kEndingSignals)
+        sigaction(signal, &action, nullptr);
     // A reader of the messages that goes away (`mirelta --batch | head -1`) does not end the run.
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+// Blocks the ending signals while it lives; `unblocked()` is the mask to wait with.
+class EndingSignalsBlocked {
+public:
+    EndingSignalsBlocked()
+    {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int signal : kEndingSignals)
+            sigaddset(&blocked, signal);
+        sigprocmask(SIG_BLOCK, &blocked, &previous_);
+    }
+    ~EndingSignalsBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    const sigset_t* unblocked() const { return &previous_; }
+
+private:
+    sigset_t previous_;
+};
+
+// Waits until a read file changed and the folder then stayed quiet for `quietMs`; false when an
+// ending signal came first. The signals are let in only while waiting, so none is missed.
+bool waitForChange(FolderWatch& watch, int quietMs)
+{
+    const EndingSignalsBlocked blocked;
+    bool changed = false;
+    for (;;) {
+        if (endingSignal != 0)
+            return false;
+        pollfd ready{watch.descriptor(), POLLIN, 0};
+        const timespec quiet{quietMs / 1000, (quietMs % 1000) * 1000000L};
+        const int count = ::ppoll(&ready, 1, changed ? &quiet : nullptr, blocked.unblocked());
+        if (count < 0 && errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "ppoll");
+        if (count == 0)
+            return true;  // quiet since the last change
+        if (count > 0 && watch.inputChanged())
+            changed = true;
+    }
 }
 
 }  // namespace
@@ -43,9 +88,8 @@ void BatchRunner::eventPoint(ScratchTexts&)
         throw RunEnded();
 }
 
-int BatchRunner::run()
+int BatchRunner::runOnce()
 {
-    catchEndingSignals();
     RunState state;
     ScratchTexts scratch;
     try {
@@ -53,11 +97,38 @@ int BatchRunner::run()
         startUp(context);
         runGeneration(folder_, state, *this, scratch);
         return 0;
-    } catch (const FileError& error) {
-        std::cerr << "mirelta: " << error.what() << '\n';
-        return 1;
     } catch (const RunEnded&) {
         std::cerr << "mirelta: 中断しました。ページは元のままです\n";
         return 128 + endingSignal;
+    } catch (const std::exception& error) {
+        std::cerr << "mirelta: " << failureText(error) << '\n';
+        return 1;
+    }
+}
+
+int BatchRunner::run()
+{
+    catchEndingSignals();
+    return runOnce();
+}
+
+int BatchRunner::watch(int quietMs)
+{
+    catchEndingSignals();
+    try {
+        FolderWatch watch(folder_);
+        for (bool first = true;; first = false) {
+            if (!first)
+                std::cout << '\n' << std::flush;
+            const int status = runOnce();
+            if (endingSignal != 0)
+                return 128 + endingSignal;
+            (void)status;  // a failed run was reported; the next save gets another chance
+            if (!waitForChange(watch, quietMs))
+                return 128 + endingSignal;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "mirelta: 保存を見張れません: " << failureText(error) << '\n';
+        return 1;
     }
 }

@@ -3,6 +3,7 @@
 #include "batch_runner.h"
 #include "form1.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -90,31 +91,39 @@ private slots:
         Form1 form(sample.folder());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.windowTitle(), QString("mirelta ver2.51"));
+        QCOMPARE(form.windowTitle(), "mirelta ver2.51 — " + QFileInfo(sample.dir.path()).fileName());
         QCOMPARE(form.size(), QSize(522, 226));
+        // Assistive technology reads the captions a person reads, not the control names.
         struct Row {
             const char* name;
             QRect place;
             const char* text;
+            const char* accessibleName;
         } rows[] = {
-            {"Label4", {8, 0, 185, 25}, "mirelta ver2.51"},
-            {"Label5", {192, 8, 153, 17}, "html edit for nikki"},
-            {"Text1", {8, 32, 497, 153}, ""},
-            {"Label6", {16, 192, 273, 17}, nullptr},
-            {"re_mirelta", {304, 192, 97, 25}, "edit html"},
-            {"end", {408, 192, 97, 25}, "end mirelta"},
-            {"Label7", {64, 208, 217, 17}, nullptr},
-            {"Label8", {16, 264, 297, 25}, "このtmp用テキストボックスに気が付いた人いるかな(^^;"},
-            {"Label2", {16, 288, 41, 17}, "3"},
-            {"Text3", {8, 312, 369, 97}, ""},
-            {"Label3", {16, 416, 49, 25}, "4"},
-            {"Text4", {8, 432, 369, 81}, ""},
-            {"Label1", {8, 80, 121, 17}, "処理状況"},
+            {"Label4", {8, 0, 185, 25}, "mirelta ver2.51", "mirelta ver2.51"},
+            {"Label5", {192, 8, 153, 17}, "html edit for nikki", "html edit for nikki"},
+            {"Text1", {8, 32, 497, 153}, "", "処理状況"},
+            {"Label6", {16, 192, 273, 17}, nullptr, "mirelta — 日記を web ページに"},
+            {"re_mirelta", {304, 192, 97, 25}, "edit html", "edit html"},
+            {"end", {408, 192, 97, 25}, "end mirelta", "end mirelta"},
+            {"Label7", {64, 208, 217, 17}, nullptr, nullptr},
+            {"Label8",
+             {16, 264, 297, 25},
+             "このtmp用テキストボックスに気が付いた人いるかな(^^;",
+             "このtmp用テキストボックスに気が付いた人いるかな(^^;"},
+            {"Label2", {16, 288, 41, 17}, "3", "3"},
+            {"Text3", {8, 312, 369, 97}, "", "3"},
+            {"Label3", {16, 416, 49, 25}, "4", "4"},
+            {"Text4", {8, 432, 369, 81}, "", "4"},
+            {"Label1", {8, 80, 121, 17}, "処理状況", "処理状況"},
         };
         for (const Row& row : rows) {
             QWidget* widget = control<QWidget>(form, row.name);
             QCOMPARE(widget->geometry(), row.place);
-            QCOMPARE(widget->accessibleName(), QString(row.name));
+            if (row.accessibleName != nullptr)
+                QCOMPARE(widget->accessibleName(), QString::fromUtf8(row.accessibleName));
+            else
+                QCOMPARE(widget->accessibleName(), qobject_cast<QLabel*>(widget)->text());
             if (row.text == nullptr)
                 continue;
             if (auto* label = qobject_cast<QLabel*>(widget))
