@@ -69,14 +69,15 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& folder)
     std::filesystem::path absolute = std::filesystem::absolute(folder, error);
     if (error)
         return folder;
-    return absolute.lexically_normal();
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename() && absolute.has_relative_path())
+        absolute = absolute.parent_path();  // "/a/b/" of "/a/b/." is "/a/b"
+    return absolute;
 }
 
 std::string folderName(const std::filesystem::path& folder)
 {
-    std::filesystem::path absolute = absoluteFolder(folder);
-    if (!absolute.has_filename())
-        absolute = absolute.parent_path();  // "dir/" ends in an empty name
+    const std::filesystem::path absolute = absoluteFolder(folder);
     const std::string name = absolute.filename().string();
     return name.empty() ? absolute.string() : name;
 }
