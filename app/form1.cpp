@@ -106,7 +106,10 @@ Form1::Form1(std::filesystem::path folder, QWidget* parent) : Form1(parent)
     setWindowTitle(QString(kCaption) + " — " + QString::fromStdString(printableBytes(folderName(folder_))));
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    delete watchNotifier_;  // before the watch whose descriptor it listens to
+}
 
 Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
 {

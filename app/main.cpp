@@ -2,6 +2,7 @@
 
 #include "batch_runner.h"
 #include "command_line.h"
+#include "failure_text.h"
 #include "folder_path.h"
 #include "new_folder.h"
 #include "version.h"
@@ -46,9 +47,8 @@ std::time_t today()
     return seconds;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Everything main does; exceptions that escape it are reported by main.
+int runProgram(int argc, char** argv)
 {
     // The arguments are read as bytes before any application object exists: only an opened
     // window needs a display, so everything else works without one.
@@ -96,4 +96,17 @@ int main(int argc, char** argv)
     (void)isSet;
     return usageError("this build has no window; use --batch");
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::exception& error) {
+        // The runs report their own failures; this is for what fails around them.
+        std::fprintf(stderr, "mirelta: %s\n", failureText(error).c_str());
+        return 1;
+    }
 }
