@@ -39,8 +39,9 @@ template <typename Base> void throwAtConversion(Hooked<Base>& host, std::functio
 {
     host.onMessage = [&host, thrown](std::string_view message) {
         if (message == kMessages[4]) {
+            const std::function<void()> throwNow = thrown;  // this lambda ends on the next line
             host.onMessage = nullptr;
-            thrown();
+            throwNow();
         }
     };
 }
