@@ -87,6 +87,12 @@ QUrl fileUrl(const std::filesystem::path& path)
     return QUrl::fromEncoded("file://" + encoded);
 }
 
+// The caption, then the name of the folder the window works on.
+QString titleFor(const std::filesystem::path& folder)
+{
+    return QString(kCaption) + " — " + QString::fromStdString(printableBytes(folderName(folder)));
+}
+
 QString shownPath(const std::filesystem::path& path)
 {
     return QString::fromStdString(printableBytes(absoluteFolder(path).native()));
@@ -103,7 +109,7 @@ void installFontSubstitutions()
 Form1::Form1(std::filesystem::path folder, QWidget* parent) : Form1(parent)
 {
     folder_ = std::move(folder);
-    setWindowTitle(QString(kCaption) + " — " + QString::fromStdString(printableBytes(folderName(folder_))));
+    setWindowTitle(titleFor(folder_));
 }
 
 Form1::~Form1()
@@ -293,7 +299,7 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
     Text1->clear();
     for (const std::string& message : host.messages)
         appendStatus(message);
-    setWindowTitle(QString(kCaption) + " — " + QString::fromStdString(printableBytes(folderName(folder_))));
+    setWindowTitle(titleFor(folder_));
     setRebuildOnSave(rebuild);
     return std::nullopt;
 }
