@@ -16,6 +16,7 @@
 #include "window_start.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #endif
 
 namespace {
@@ -71,12 +72,14 @@ int runProgram(int argc, char** argv)
     }
 
     std::optional<std::filesystem::path> folder;
+    std::string folderProblem;
     if (line.folder) {
         FolderChoice choice = resolveFolder(*line.folder);
-        if (!choice.problem.empty())
-            return usageError(choice.problem);
+        folderProblem = std::move(choice.problem);
         folder = std::move(choice.folder);
     }
+    if (!folderProblem.empty() && line.mode != Mode::Window)
+        return usageError(folderProblem);
     if (line.mode == Mode::Batch)
         return BatchRunner(folder.value_or(".")).run();
     if (line.mode == Mode::Watch)
@@ -84,13 +87,18 @@ int runProgram(int argc, char** argv)
 #ifdef MIRELTA_WINDOW
     // Without a display Qt would abort; a platform named in QT_QPA_PLATFORM is left to Qt.
     if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
-        return usageError(
-            "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-            "use 'mirelta --batch' to write the pages without a window");
+        return usageError(!folderProblem.empty() ? folderProblem
+                                                 : "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                                                   "use 'mirelta --batch' to write the pages without a window");
     QApplication app(argc, argv);
     QApplication::setApplicationName("mirelta");
     QApplication::setOrganizationName("mirelta");
     QApplication::setApplicationVersion(MIRELTA_VERSION);
+    if (!folderProblem.empty()) {
+        // Started from a file manager or the desktop, nobody reads standard error.
+        QMessageBox::critical(nullptr, kCaption, QString::fromStdString(folderProblem));
+        return usageError(folderProblem);
+    }
     return runWindow(folder);
 #else
     (void)isSet;
