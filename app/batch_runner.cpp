@@ -55,7 +55,8 @@ private:
 };
 
 // Waits until a read file changed and the folder then stayed quiet for `quietMs`; false when an
-// ending signal came first. The signals are let in only while waiting, so none is missed.
+// ending signal came first. The signals are let in only while waiting, so none is missed. Also
+// returns when the folder itself is gone.
 bool waitForChange(FolderWatch& watch, int quietMs)
 {
     const EndingSignalsBlocked blocked;
@@ -72,6 +73,8 @@ bool waitForChange(FolderWatch& watch, int quietMs)
             return true;  // quiet since the last change
         if (count > 0 && watch.inputChanged())
             changed = true;
+        if (watch.folderGone())
+            return true;  // the caller reports it
     }
 }
 
@@ -126,6 +129,10 @@ int BatchRunner::watch(int quietMs)
             (void)status;  // a failed run was reported; the next save gets another chance
             if (!waitForChange(watch, quietMs))
                 return 128 + endingSignal;
+            if (watch.folderGone()) {
+                std::cerr << "mirelta: フォルダがなくなりました。見張りを終えます\n";
+                return 1;
+            }
         }
     } catch (const std::exception& error) {
         std::cerr << "mirelta: 保存を見張れません: " << failureText(error) << '\n';

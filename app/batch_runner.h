@@ -17,7 +17,7 @@ public:
 
     // Runs once, then again after each change of a read file once it has been quiet for
     // `quietMs`; a blank line between runs; a failed run does not end the watching.
-    // Exit status: 128 + the ending signal, or 1 when the folder cannot be watched.
+    // Exit status: 128 + the ending signal, or 1 when the folder cannot be watched or is gone.
     int watch(int quietMs = 300);
 
     void appendStatus(std::string_view message) override;

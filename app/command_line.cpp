@@ -109,7 +109,8 @@ Window settings:      ~/.config/mirelta/mirelta.conf (last folder, rebuild on sa
 Exit status:
   0    done (--watch: never; --init: folder written)
   1    a run failed; the message names the file and, where known, the line
-       (--init: a file already exists or cannot be written)
+       (--init: a file already exists or cannot be written;
+       --watch: the folder was removed or moved away)
   2    wrong usage: unknown option, missing folder, empty folder name, no display
   130  ended by SIGINT (Ctrl+C); 143 by SIGTERM; 129 by SIGHUP; the old pages are kept
 )";

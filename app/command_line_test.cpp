@@ -172,6 +172,12 @@ TEST_F(FolderOnDisk, WatchNoticesSavesOfReadFilesOnly)
     }
     fs::remove(folder_ / "tuki.txt");
     EXPECT_TRUE(watch.inputChanged()) << "a removed template";
+    EXPECT_FALSE(watch.folderGone());
+
+    fs::rename(folder_, folder_.native() + ".moved");
+    watch.inputChanged();
+    EXPECT_TRUE(watch.folderGone());
+    fs::rename(folder_.native() + ".moved", folder_);
 }
 
 TEST(FolderWatch, AFolderThatIsNotThereCannotBeWatched)

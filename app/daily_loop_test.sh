@@ -129,5 +129,16 @@ for signal in INT TERM; do
   check "SIG$signal: no temporary file left" test "$(ls -A "$work/w" | grep -c '^\.')" -eq 0
 done
 
+rm -rf "$work/w" && new_sample "$work/w"
+"$mirelta" --watch "$work/w" >"$work/watch.out" 2>"$work/watch.err" &
+watcher=$!
+check "a watched folder: first run" eventually lines 11
+mv "$work/w" "$work/w.moved"
+wait "$watcher"
+status=$?
+watcher=
+check "a watched folder moved away ends --watch with 1" test "$status" -eq 1
+check "... saying so" grep -q 'フォルダがなくなりました' "$work/watch.err"
+
 echo "$((checks - failures)) passed, $failures failed"
 test "$failures" -eq 0

@@ -24,7 +24,7 @@ FolderWatch::FolderWatch(const std::filesystem::path& folder)
     descriptor_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor_ < 0)
         throw std::system_error(errno, std::generic_category(), "inotify");
-    if (::inotify_add_watch(descriptor_, folder.c_str(), kChanges | IN_ONLYDIR) < 0) {
+    if (::inotify_add_watch(descriptor_, folder.c_str(), kChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
         const int error = errno;
         ::close(descriptor_);
         throw std::system_error(error, std::generic_category(), "inotify_add_watch");
@@ -60,6 +60,8 @@ bool FolderWatch::inputChanged()
             const char* name = buffer + offset + sizeof(inotify_event);
             if ((event.mask & IN_Q_OVERFLOW) != 0 || (event.len > 0 && isInput(std::string_view(name))))
                 changed = true;
+            if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0)
+                gone_ = true;
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
         }
     }

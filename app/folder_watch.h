@@ -18,10 +18,13 @@ public:
 
     // Reads every pending notification without waiting; true when one concerns a read file.
     bool inputChanged();
+    // Whether the folder itself was removed or moved away: nothing more will be noticed.
+    bool folderGone() const { return gone_; }
 
     // Whether a run reads a file of this name from the working folder.
     static bool isInput(std::string_view name);
 
 private:
     int descriptor_ = -1;
+    bool gone_ = false;
 };

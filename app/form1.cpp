@@ -489,8 +489,14 @@ void Form1::setRebuildOnSave(bool on, int quietMs)
 
 void Form1::inputSaved()
 {
-    if (watch_ != nullptr && watch_->inputChanged())
+    if (watch_ == nullptr)
+        return;
+    if (watch_->inputChanged())
         quiet_.start();  // each change starts the quiet time again
+    if (watch_->folderGone()) {
+        setRebuildOnSave(false);
+        showNotice(QStringLiteral("フォルダがなくなりました: %1\n保存しても作り直しません。").arg(shownPath(folder_)));
+    }
 }
 
 void Form1::end_Click()
