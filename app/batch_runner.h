@@ -1,7 +1,8 @@
 #pragma once
-// Runs the start-up and one generation run without a window: each status message goes to
-// standard output as it comes, a failure to standard error. SIGINT, SIGTERM and SIGHUP end the
-// run at its next event point, keeping the old pages.
+// Runs without a window: the start-up and one generation run (--batch), or one run now and one
+// after each burst of saves (--watch). Each status message goes to standard output as it comes,
+// a failure of any kind to standard error. SIGINT, SIGTERM and SIGHUP end a run at its next event
+// point, keeping the old pages, and end the watching.
 
 #include "run_host.h"
 
@@ -14,9 +15,21 @@ public:
     // Exit status: 0 done, 1 failed, 128 + the signal when ended by one (130 SIGINT, 143 SIGTERM).
     int run();
 
+    // Runs once, then again after each change of a read file once it has been quiet for
+    // `quietMs`; a blank line between runs; a failed run does not end the watching.
+    // Exit status: 128 + the ending signal, or 1 when the folder cannot be watched or is gone.
+    int watch(int quietMs = 300);
+
+    // Whether a run waits for another run in the same folder (the default) or fails at once.
+    void setWaitForFolder(bool wait) { waitForFolder_ = wait; }
+
     void appendStatus(std::string_view message) override;
     void eventPoint(ScratchTexts& scratch) override;
 
 private:
+    // One start-up and run; 0, 1, or 128 + the signal that ended it.
+    int runOnce();
+
     std::filesystem::path folder_;
+    bool waitForFolder_ = true;
 };

@@ -71,7 +71,7 @@ check "a wrong option exits 2" test $? -eq 2
 "$mirelta" --batch -C "$work/none" >/dev/null 2>&1
 check "a missing folder exits 2" test $? -eq 2
 "$mirelta" --batch extra >/dev/null 2>&1
-check "an extra argument exits 2" test $? -eq 2
+check "a positional folder that is not there exits 2" test $? -eq 2
 check "--version needs no display" bash -c "DISPLAY= WAYLAND_DISPLAY= '$mirelta' --version | grep -q '^mirelta 2.51$'"
 check "--help needs no display" bash -c "DISPLAY= WAYLAND_DISPLAY= '$mirelta' --help | grep -q -- '--directory'"
 

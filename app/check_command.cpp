@@ -31,23 +31,11 @@ private:
 
 }  // namespace
 
-int runCheckCommand(int count, char** arguments)
+int runCheckCommand(const std::filesystem::path& folder, bool named)
 {
-    if (count > 1 || (count == 1 && arguments[0][0] == '-' && arguments[0][1] != '\0')) {
-        std::cerr << "mirelta: usage: mirelta --check [DIR]\n";
-        return 2;
-    }
-    std::filesystem::path folder = count == 1 ? std::filesystem::path(arguments[0]) : std::filesystem::path(".");
-    std::error_code error;
-    if (std::filesystem::is_regular_file(folder, error))
-        folder = folder.has_parent_path() ? folder.parent_path() : std::filesystem::path(".");
-    else if (!std::filesystem::is_directory(folder, error)) {
-        std::cerr << "mirelta: フォルダが見つかりません: " << folder.string() << '\n';
-        return 2;
-    }
     // Named as the user reaches it, so that an editor finds the file from where it was started.
     const std::string fileName =
-        count == 1 ? (folder / page::kDiarySource).lexically_normal().string() : std::string(page::kDiarySource);
+        named ? (folder / page::kDiarySource).lexically_normal().string() : std::string(page::kDiarySource);
     PrintingReporter printer(fileName);
     try {
         checkDiary(folder, printer);

@@ -3,6 +3,9 @@
 // mirelta.txt itself) and prints each problem as "mirelta.txt:LINE:COLUMN: error|warning:
 // message" on standard output, in file order, then a summary line. Writes no file.
 
-// `arguments` are those after --check. Exit status: 0 without errors, 1 with one (also when the
-// diary or the settings cannot be read), 2 on wrong usage.
-int runCheckCommand(int count, char** arguments);
+#include <filesystem>
+
+// `folder` is the working folder; `named` says whether the person named it, so that the
+// problems name the diary by the path they gave. Exit status: 0 without errors, 1 with one
+// (also when the diary or the settings cannot be read).
+int runCheckCommand(const std::filesystem::path& folder, bool named);

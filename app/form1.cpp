@@ -1,19 +1,30 @@
 #include "form1.h"
 
 #include "diary_check.h"
+#include "failure_text.h"
 #include "file_error.h"
+#include "folder_path.h"
+#include "folder_watch.h"
 #include "generation_run.h"
+#include "page_lines.h"
 #include "publish_step.h"
 #include "run_context.h"
 #include "start_up.h"
+#include "version.h"
+#include "window_settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSocketNotifier>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +72,34 @@ std::string typedText(const QPlainTextEdit* area, const TextEncoding& encoding)
     return encoding.fromUtf8(text.toStdString());
 }
 
+// Collects the start-up's messages, so that a failed start-up leaves the log as it was.
+class CollectingHost : public RunHost {
+public:
+    void appendStatus(std::string_view message) override { messages.emplace_back(message); }
+    void eventPoint(ScratchTexts&) override {}
+
+    std::vector<std::string> messages;
+};
+
+// A file address made from the path's bytes, so that any folder name opens as it is.
+QUrl fileUrl(const std::filesystem::path& path)
+{
+    const std::string bytes = absoluteFolder(path).native();
+    const QByteArray encoded = QByteArray(bytes.data(), qsizetype(bytes.size())).toPercentEncoding("/");
+    return QUrl::fromEncoded("file://" + encoded);
+}
+
+// The caption, then the name of the folder the window works on.
+QString titleFor(const std::filesystem::path& folder)
+{
+    return QString(kCaption) + " — " + QString::fromStdString(printableBytes(folderName(folder)));
+}
+
+QString shownPath(const std::filesystem::path& path)
+{
+    return QString::fromStdString(printableBytes(absoluteFolder(path).native()));
+}
+
 void installFontSubstitutions()
 {
     QFont::insertSubstitutions(kGothic, {"IPAPGothic", "IPA P Gothic", "Noto Sans CJK JP"});
@@ -69,11 +108,22 @@ void installFontSubstitutions()
 
 }  // namespace
 
-Form1::Form1(std::filesystem::path folder, QWidget* parent) : QWidget(parent), folder_(std::move(folder))
+Form1::Form1(std::filesystem::path folder, QWidget* parent) : Form1(parent)
+{
+    folder_ = std::move(folder);
+    setWindowTitle(titleFor(folder_));
+}
+
+Form1::~Form1()
+{
+    delete watchNotifier_;  // before the watch whose descriptor it listens to
+}
+
+Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
 {
     installFontSubstitutions();
     setObjectName("Form1");
-    setWindowTitle("mirelta ver2.51");
+    setWindowTitle(kCaption);
     setFont(gothic(9, false, true));
     resize(522, 226);  // 7830 x 3390 twips
     createControls();
@@ -84,13 +134,76 @@ Form1::Form1(std::filesystem::path folder, QWidget* parent) : QWidget(parent), f
     setTabOrder(Text3, Text4);
     setTabOrder(Text4, Text1);
     end->setFocus();
+    createActions();
+    quiet_.setSingleShot(true);
+    connect(&quiet_, &QTimer::timeout, this, [this] {
+        if (running_)
+            rebuildWanted_ = true;  // the run going on finishes first
+        else
+            re_mirelta_Click();
+    });
+}
+
+QAction* Form1::addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    action->setShortcutVisibleInContextMenu(true);
+    addAction(action);  // the shortcuts work wherever the focus is in the window
+    menu_->addAction(action);
+    return action;
+}
+
+void Form1::createActions()
+{
+    menu_ = new QMenu(this);
+    menu_->setObjectName("contextMenu");
+    connect(addMenuAction("chooseFolder", QStringLiteral("別のフォルダを選ぶ…"), {QKeySequence("Ctrl+O")}),
+            &QAction::triggered, this, &Form1::chooseAnotherFolder);
+    connect(addMenuAction("generate", QStringLiteral("edit html（ページを作る）"),
+                          {QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)}),
+            &QAction::triggered, this, &Form1::re_mirelta_Click);
+    menu_->addSeparator();
+    connect(addMenuAction("openIndex", QStringLiteral("index.html をブラウザで開く"), {QKeySequence("Ctrl+B")}),
+            &QAction::triggered, this, [this] { openInFolder(std::string(page::kIndexPage)); });
+    connect(addMenuAction("openMonthPage", QStringLiteral("今月のページを開く"), {}), &QAction::triggered, this,
+            &Form1::openMonthPage);
+    connect(addMenuAction("openDiary", QStringLiteral("日記をエディタで開く"), {QKeySequence("Ctrl+E")}),
+            &QAction::triggered, this, [this] { openInFolder(std::string(page::kDiarySource)); });
+    connect(addMenuAction("openFolder", QStringLiteral("フォルダを開く"), {}), &QAction::triggered, this,
+            [this] { openInFolder({}); });
+    menu_->addSeparator();
+    connect(addMenuAction("checkDiary", QStringLiteral("日記を確かめる"), {QKeySequence("Ctrl+K")}),
+            &QAction::triggered, this, [this] {
+                if (running_)
+                    return;
+                if (hooks_.checkDiary)
+                    hooks_.checkDiary(this);
+                else
+                    checkDiaryNow();
+            });
+    rebuildAction_ = addMenuAction("rebuildOnSave", QStringLiteral("保存したら作り直す"), {});
+    rebuildAction_->setCheckable(true);
+    connect(rebuildAction_, &QAction::toggled, this, [this](bool on) {
+        setRebuildOnSave(on);
+        rememberRebuildOnSave(rebuildsOnSave());
+    });
+    menu_->addSeparator();
+    connect(addMenuAction("about", QStringLiteral("mirelta について"), {}), &QAction::triggered, this,
+            &Form1::showAbout);
+}
+
+void Form1::contextMenuEvent(QContextMenuEvent* event)
+{
+    menu_->popup(event->globalPos());
 }
 
 QLabel* Form1::createLabel(const char* name, const QString& caption, const QRect& place)
 {
     auto* label = new QLabel(caption, this);
     label->setObjectName(name);
-    label->setAccessibleName(name);
+    label->setAccessibleName(caption);  // what a person reads, not the control's name
     label->setGeometry(place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(gothic(9));
@@ -101,7 +214,6 @@ QPlainTextEdit* Form1::createTextArea(const char* name, const QRect& place, bool
 {
     auto* area = new QPlainTextEdit(this);
     area->setObjectName(name);
-    area->setAccessibleName(name);
     area->setGeometry(place);
     area->setFont(gothic(9));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -116,7 +228,7 @@ void Form1::createControls()
     // Created bottom of the stack first: Label1 lies under the status log.
     Label1 = createLabel("Label1", QStringLiteral("処理状況"), twips(120, 1200, 1815, 255));
 
-    Label4 = createLabel("Label4", "mirelta ver2.51", twips(120, 0, 2775, 375));
+    Label4 = createLabel("Label4", kCaption, twips(120, 0, 2775, 375));
     Label4->setFont(gothic(18, true));
     QPalette red = Label4->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
@@ -137,13 +249,13 @@ void Form1::createControls()
 
     re_mirelta = new QPushButton("edit html", this);
     re_mirelta->setObjectName("re_mirelta");
-    re_mirelta->setAccessibleName("re_mirelta");
+    re_mirelta->setAccessibleName(re_mirelta->text());
     re_mirelta->setGeometry(twips(4560, 2880, 1455, 375));
     re_mirelta->setFont(gothic(9));
 
     end = new QPushButton("end mirelta", this);
     end->setObjectName("end");
-    end->setAccessibleName("end");
+    end->setAccessibleName(end->text());
     end->setGeometry(twips(6120, 2880, 1455, 375));
     end->setFont(gothic(9));
 
@@ -157,17 +269,45 @@ void Form1::createControls()
     Text3 = createTextArea("Text3", twips(120, 4680, 5535, 1455), false);
     Label3 = createLabel("Label3", "4", twips(240, 6240, 735, 375));
     Text4 = createTextArea("Text4", twips(120, 6480, 5535, 1215), false);
+
+    // Each area is named by the caption next to it.
+    Text1->setAccessibleName(Label1->text());
+    Text3->setAccessibleName(Label2->text());
+    Text3->setAccessibleDescription(Label8->text());
+    Text4->setAccessibleName(Label3->text());
+    Text4->setAccessibleDescription(Label8->text());
 }
 
 std::optional<QString> Form1::Form_Load()
 {
+    return setFolder(folder_);
+}
+
+std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
+{
+    if (running_)
+        return QStringLiteral("処理中はフォルダを変えられません");
+    RunState state;
+    ScratchTexts scratch;
+    CollectingHost host;
     try {
-        RunContext context(folder_, state_, *this, scratch_);
+        RunContext context(folder, state, host, scratch);
         startUp(context);
-        return std::nullopt;
-    } catch (const FileError& error) {
-        return QString::fromUtf8(error.what());
+    } catch (const std::exception& error) {
+        return QString::fromStdString(failureText(error));
     }
+    const bool rebuild = rebuildsOnSave();
+    setRebuildOnSave(false);
+    folder_ = folder;
+    state_ = std::move(state);
+    scratch_.clear();
+    showScratch(scratch_);
+    Text1->clear();
+    for (const std::string& message : host.messages)
+        appendStatus(message);
+    setWindowTitle(titleFor(folder_));
+    setRebuildOnSave(rebuild);
+    return std::nullopt;
 }
 
 QString Form1::statusLog() const
@@ -227,6 +367,7 @@ void Form1::re_mirelta_Click()
         return;  // a press during a run is ignored
     running_ = true;
     endRequested_ = false;
+    rebuildWanted_ = false;
     eventPointCount_ = 0;
     lastEvents_ = std::chrono::steady_clock::now();
     publish_.wait();  // the last run's command ends before this run writes the pages
@@ -235,16 +376,45 @@ void Form1::re_mirelta_Click()
         showScratch(scratch_);
         showWarnings(result.warnings);
         publishInWindow(publish_, result, *this);
-    } catch (const FileError& error) {
-        showScratch(scratch_);
-        showFailure(QString::fromUtf8(error.what()));
     } catch (const RunEnded&) {
-        running_ = false;
+        endRequested_ = true;
+    } catch (const std::exception& error) {
+        showScratch(scratch_);
+        showFailure(QString::fromStdString(failureText(error)));
+    }
+    // Input that waited while the run had no event point (the latest days are collected
+    // without one) was made during the run: it is taken now, while the run still counts as
+    // going, so that a queued press of "edit html" is ignored rather than starting another run.
+    if (!endRequested_)
+        QCoreApplication::processEvents();
+    running_ = false;
+    if (endRequested_) {
         close();
         QCoreApplication::quit();
         return;
     }
-    running_ = false;
+    if (rebuildWanted_) {
+        rebuildWanted_ = false;
+        QTimer::singleShot(0, this, &Form1::re_mirelta_Click);
+    }
+}
+
+// The diary check from the window: its problems as "注意:" lines of the log, then a count.
+void Form1::checkDiaryNow()
+{
+    CollectingReporter collected;
+    try {
+        checkDiary(folder_, collected);
+    } catch (const std::exception& error) {
+        showFailure(QString::fromStdString(failureText(error)));
+        return;
+    }
+    showWarnings(collected.problems);
+    long errors = 0;
+    for (const DiaryProblem& problem : collected.problems)
+        errors += problem.severity == Severity::Error ? 1 : 0;
+    appendStatus("注意: 日記の確認: エラー" + std::to_string(errors) + "件、警告" +
+                 std::to_string(collected.problems.size() - static_cast<std::size_t>(errors)) + "件");
 }
 
 // After the run's closing message: the first few problems of the diary check, each on a line of
@@ -262,10 +432,110 @@ void Form1::showWarnings(const std::vector<DiaryProblem>& warnings)
 void Form1::showFailure(const QString& message)
 {
     appendStatus(message.toStdString());
+    if (auto* old = findChild<QMessageBox*>("failure", Qt::FindDirectChildrenOnly))
+        old->close();  // one box at a time, also when runs follow saves
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     box->setObjectName("failure");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void Form1::showNotice(const QString& message)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, windowTitle(), message, QMessageBox::Ok, this);
+    box->setObjectName("notice");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void Form1::chooseAnotherFolder()
+{
+    if (running_ || !hooks_.chooseFolder)
+        return;
+    const std::optional<std::filesystem::path> folder = hooks_.chooseFolder(this);
+    if (!folder)
+        return;
+    if (const std::optional<QString> failure = setFolder(*folder)) {
+        showNotice(QStringLiteral("フォルダ %1 では始められません。元のフォルダのままです。\n\n%2")
+                       .arg(shownPath(*folder), *failure));
+        return;
+    }
+    rememberFolder(*folder);
+}
+
+void Form1::openInFolder(const std::string& name)
+{
+    const std::filesystem::path path = name.empty() ? folder_ : folder_ / name;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        showNotice(QStringLiteral("まだありません: %1\n「edit html」で作ってください。").arg(shownPath(path)));
+        return;
+    }
+    if (!hooks_.openUrl || !hooks_.openUrl(fileUrl(path)))
+        showNotice(QStringLiteral("開けませんでした: %1").arg(shownPath(path)));
+}
+
+void Form1::openMonthPage()
+{
+    // The month of the diary as it stands now, read as a run reads it.
+    RunState state;
+    ScratchTexts scratch;
+    CollectingHost host;
+    try {
+        RunContext context(folder_, state, host, scratch);
+        startUp(context);
+    } catch (const std::exception& error) {
+        showNotice(QString::fromStdString(failureText(error)));
+        return;
+    }
+    openInFolder(page::monthPageName(state.year, state.month));
+}
+
+void Form1::showAbout()
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("mirelta について"),
+                                QStringLiteral("%1\n日記 mirelta.txt から月のページと index.html を作ります。\n\n"
+                                               "ホームページ: %2\nライセンス: %3")
+                                    .arg(kCaption, MIRELTA_HOME_PAGE, MIRELTA_LICENSE),
+                                QMessageBox::Ok, this);
+    box->setObjectName("about");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void Form1::setRebuildOnSave(bool on, int quietMs)
+{
+    quiet_.setInterval(quietMs);
+    if (!on) {
+        delete watchNotifier_;
+        watchNotifier_ = nullptr;
+        watch_.reset();
+        quiet_.stop();
+    } else if (watch_ == nullptr && !folder_.empty()) {
+        try {
+            watch_ = std::make_unique<FolderWatch>(folder_);
+        } catch (const std::exception& error) {
+            showNotice(QStringLiteral("保存を見張れません: %1").arg(QString::fromStdString(failureText(error))));
+        }
+        if (watch_ != nullptr) {
+            watchNotifier_ = new QSocketNotifier(watch_->descriptor(), QSocketNotifier::Read, this);
+            connect(watchNotifier_, &QSocketNotifier::activated, this, &Form1::inputSaved);
+        }
+    }
+    const QSignalBlocker quietly(rebuildAction_);
+    rebuildAction_->setChecked(rebuildsOnSave());
+}
+
+void Form1::inputSaved()
+{
+    if (watch_ == nullptr)
+        return;
+    if (watch_->inputChanged())
+        quiet_.start();  // each change starts the quiet time again
+    if (watch_->folderGone()) {
+        setRebuildOnSave(false);
+        showNotice(QStringLiteral("フォルダがなくなりました: %1\n保存しても作り直しません。").arg(shownPath(folder_)));
+    }
 }
 
 void Form1::end_Click()
@@ -286,15 +556,4 @@ void Form1::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-}
-
-int runWindow(const std::filesystem::path& folder)
-{
-    Form1 form(folder);
-    if (const auto failure = form.Form_Load()) {
-        QMessageBox::critical(nullptr, "mirelta ver2.51", *failure);
-        return 1;
-    }
-    form.show();
-    return QApplication::exec();
 }

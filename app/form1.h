@@ -1,32 +1,47 @@
 #pragma once
 // The main window: the status log, the generate and end buttons, and the two scratch areas in
-// which the latest days are collected. It runs the start-up when loaded and a generation run
-// on each press of "edit html"; the runs themselves live in the pages library.
+// which the latest days are collected. It runs the start-up when given a folder and a generation
+// run on each press of "edit html"; the runs themselves live in the pages library. A context menu
+// and shortcuts add the folder, opening the pages and the diary, and rebuilding on save.
 
 #include "diary_problems.h"
 #include "run_host.h"
 #include "publish_step.h"
 #include "run_state.h"
+#include "window_hooks.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class FolderWatch;
+class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSocketNotifier;
 
 class Form1 : public QWidget, public RunHost {
     Q_OBJECT
 
 public:
+    explicit Form1(QWidget* parent = nullptr);
+    // A window on `folder`; its start-up runs with Form_Load.
     explicit Form1(std::filesystem::path folder, QWidget* parent = nullptr);
+    ~Form1() override;
 
     // Runs the start-up; gives back the failure's message when it failed.
     std::optional<QString> Form_Load();
+    // Runs the start-up in `folder` and works there from now on, starting a fresh status log;
+    // on a failure gives back its message and keeps the folder it had. Ignored during a run.
+    std::optional<QString> setFolder(const std::filesystem::path& folder);
+    const std::filesystem::path& folder() const { return folder_; }
 
     // The status log as the program keeps it: each message followed by CR LF.
     QString statusLog() const;
@@ -34,11 +49,18 @@ public:
     // Processes window events at every event point instead of at most every 10 ms (for tests).
     void processEventsAtEveryPoint() { everyPoint_ = true; }
 
+    WindowHooks& hooks() { return hooks_; }
+    QMenu* contextMenu() const { return menu_; }
+    // Runs "edit html" after each burst of saves of a read file (about `quietMs` of quiet).
+    void setRebuildOnSave(bool on, int quietMs = 300);
+    bool rebuildsOnSave() const { return watch_ != nullptr; }
+
     void appendStatus(std::string_view message) override;
     void eventPoint(ScratchTexts& scratch) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private slots:
     void re_mirelta_Click();
@@ -46,12 +68,21 @@ private slots:
 
 private:
     void createControls();
+    void createActions();
+    QAction* addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys);
     QLabel* createLabel(const char* name, const QString& caption, const QRect& twips);
     QPlainTextEdit* createTextArea(const char* name, const QRect& twips, bool wrap);
     void showScratch(const ScratchTexts& scratch);
     void takeEdits(ScratchTexts& scratch);
     void showFailure(const QString& message);
     void showWarnings(const std::vector<DiaryProblem>& warnings);
+    void checkDiaryNow();
+    void showNotice(const QString& message);
+    void chooseAnotherFolder();
+    void openInFolder(const std::string& name);
+    void openMonthPage();
+    void showAbout();
+    void inputSaved();
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -66,18 +97,22 @@ private:
     QPlainTextEdit* Text4 = nullptr;
     QPushButton* re_mirelta = nullptr;
     QPushButton* end = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* rebuildAction_ = nullptr;
 
+    WindowHooks hooks_;
     std::filesystem::path folder_;
     RunState state_;
     ScratchTexts scratch_;
     bool running_ = false;
     bool endRequested_ = false;
+    bool rebuildWanted_ = false;
     unsigned long shownVersion_ = ~0ul;
     unsigned eventPointCount_ = 0;
     bool everyPoint_ = false;
     std::chrono::steady_clock::time_point lastEvents_{};
+    std::unique_ptr<FolderWatch> watch_;
+    QSocketNotifier* watchNotifier_ = nullptr;
+    QTimer quiet_;
     PublishStep publish_;  // last, so that a command still running is waited for first
 };
-
-// Opens the window on `folder` and runs it; the exit status of the program.
-int runWindow(const std::filesystem::path& folder);

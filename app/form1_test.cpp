@@ -2,10 +2,13 @@
 
 #include "batch_runner.h"
 #include "form1.h"
+#include "window_test_support.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QAction>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -15,57 +18,48 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
 
 namespace {
 
-const char* const kMessages[] = {
-    "mirelta.txtファイルを開きました。「年」「月」データを取得",
-    "「今月ファイル」と「index.html」ファイルの検索",
-    "「今月ファイル」と「index.html」ファイルを削除しました",
-    "「header_tuki.txt」ファイルを読み込みました。「今月ファイル」に内容を反映します",
-    "「mirelta.txt」を読み込みました「mirelta専用タグ」の変換中です",
-    "「mirelta.txt」の変換が終了しました",
-    "「今月ファイル」の生成が完了しました。",
-    "「index.html」の生成中です",
-    "「今月ファイル」から最新５日分のテキストを生成中です",
-    "「index.html」の生成が完了しました。",
-    "mireltaの処理は全て終了しました。「end mirelta」で終了して下さい。",
+// A host that lets a test act when a given status message is appended, where the run has no
+// event point of its own.
+template <typename Base> class Hooked : public Base {
+public:
+    using Base::Base;
+    void appendStatus(std::string_view message) override
+    {
+        if (onMessage)
+            onMessage(message);
+        Base::appendStatus(message);
+    }
+    std::function<void(std::string_view)> onMessage;
 };
 
-QString log(std::initializer_list<int> messages)
+// Throws `thrown` once, when the conversion starts.
+template <typename Base> void throwAtConversion(Hooked<Base>& host, std::function<void()> thrown)
 {
-    QString text;
-    for (int number : messages)
-        text += QString::fromUtf8(kMessages[number - 1]) + "\r\n";
-    return text;
+    host.onMessage = [&host, thrown](std::string_view message) {
+        if (message == kMessages[4]) {
+            const std::function<void()> throwNow = thrown;  // this lambda ends on the next line
+            host.onMessage = nullptr;
+            throwNow();
+        }
+    };
 }
 
-std::string readFile(const QString& path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+struct ThrownCase {
+    const char* name;
+    std::function<void()> thrown;
+    const char* shown;
+};
 
-void writeFile(const QString& path, const std::string& bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
-
-// A copy of the sample working folder.
-class SampleFolder {
-public:
-    explicit SampleFolder(const QString& source = MIRELTA_EXAMPLES)
-    {
-        for (const QString& name : QDir(source).entryList(QDir::Files))
-            QFile::copy(source + "/" + name, dir.filePath(name));
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    std::filesystem::path folder() const { return dir.path().toStdString(); }
-    QStringList names() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
-
-    QTemporaryDir dir;
+const ThrownCase kThrownCases[] = {
+    {"no memory", [] { throw std::bad_alloc(); }, "メモリが足りません"},
+    {"no thread", [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); }, "thread"},
+    {"anything else", [] { throw std::runtime_error("odd failure"); }, "odd failure"},
 };
 
 }  // namespace
@@ -91,31 +85,39 @@ private slots:
         Form1 form(sample.folder());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.windowTitle(), QString("mirelta ver2.51"));
+        QCOMPARE(form.windowTitle(), "mirelta ver2.51 — " + QFileInfo(sample.dir.path()).fileName());
         QCOMPARE(form.size(), QSize(522, 226));
+        // Assistive technology reads the captions a person reads, not the control names.
         struct Row {
             const char* name;
             QRect place;
             const char* text;
+            const char* accessibleName;
         } rows[] = {
-            {"Label4", {8, 0, 185, 25}, "mirelta ver2.51"},
-            {"Label5", {192, 8, 153, 17}, "html edit for nikki"},
-            {"Text1", {8, 32, 497, 153}, ""},
-            {"Label6", {16, 192, 273, 17}, nullptr},
-            {"re_mirelta", {304, 192, 97, 25}, "edit html"},
-            {"end", {408, 192, 97, 25}, "end mirelta"},
-            {"Label7", {64, 208, 217, 17}, nullptr},
-            {"Label8", {16, 264, 297, 25}, "このtmp用テキストボックスに気が付いた人いるかな(^^;"},
-            {"Label2", {16, 288, 41, 17}, "3"},
-            {"Text3", {8, 312, 369, 97}, ""},
-            {"Label3", {16, 416, 49, 25}, "4"},
-            {"Text4", {8, 432, 369, 81}, ""},
-            {"Label1", {8, 80, 121, 17}, "処理状況"},
+            {"Label4", {8, 0, 185, 25}, "mirelta ver2.51", "mirelta ver2.51"},
+            {"Label5", {192, 8, 153, 17}, "html edit for nikki", "html edit for nikki"},
+            {"Text1", {8, 32, 497, 153}, "", "処理状況"},
+            {"Label6", {16, 192, 273, 17}, nullptr, "mirelta — 日記を web ページに"},
+            {"re_mirelta", {304, 192, 97, 25}, "edit html", "edit html"},
+            {"end", {408, 192, 97, 25}, "end mirelta", "end mirelta"},
+            {"Label7", {64, 208, 217, 17}, nullptr, nullptr},
+            {"Label8",
+             {16, 264, 297, 25},
+             "このtmp用テキストボックスに気が付いた人いるかな(^^;",
+             "このtmp用テキストボックスに気が付いた人いるかな(^^;"},
+            {"Label2", {16, 288, 41, 17}, "3", "3"},
+            {"Text3", {8, 312, 369, 97}, "", "3"},
+            {"Label3", {16, 416, 49, 25}, "4", "4"},
+            {"Text4", {8, 432, 369, 81}, "", "4"},
+            {"Label1", {8, 80, 121, 17}, "処理状況", "処理状況"},
         };
         for (const Row& row : rows) {
             QWidget* widget = control<QWidget>(form, row.name);
             QCOMPARE(widget->geometry(), row.place);
-            QCOMPARE(widget->accessibleName(), QString(row.name));
+            if (row.accessibleName != nullptr)
+                QCOMPARE(widget->accessibleName(), QString::fromUtf8(row.accessibleName));
+            else
+                QCOMPARE(widget->accessibleName(), qobject_cast<QLabel*>(widget)->text());
             if (row.text == nullptr)
                 continue;
             if (auto* label = qobject_cast<QLabel*>(widget))
@@ -143,11 +145,11 @@ private slots:
             bool bold;
             bool italic;
         } rows[] = {
-            {"Label4", "ＭＳ Ｐゴシック", 18, true, false}, {"Label5", "ＭＳ Ｐ明朝", 12, false, false},
-            {"Text1", "ＭＳ Ｐゴシック", 9, false, false},  {"Label6", "ＭＳ Ｐゴシック", 9, false, true},
+            {"Label4", "ＭＳ Ｐゴシック", 18, true, false},     {"Label5", "ＭＳ Ｐ明朝", 12, false, false},
+            {"Text1", "ＭＳ Ｐゴシック", 9, false, false},      {"Label6", "ＭＳ Ｐゴシック", 9, false, true},
             {"re_mirelta", "ＭＳ Ｐゴシック", 9, false, false}, {"end", "ＭＳ Ｐゴシック", 9, false, false},
-            {"Label7", "ＭＳ Ｐゴシック", 9, false, false}, {"Label8", "ＭＳ Ｐゴシック", 9, false, true},
-            {"Text3", "ＭＳ Ｐゴシック", 9, false, false},  {"Text4", "ＭＳ Ｐゴシック", 9, false, false},
+            {"Label7", "ＭＳ Ｐゴシック", 9, false, false},     {"Label8", "ＭＳ Ｐゴシック", 9, false, true},
+            {"Text3", "ＭＳ Ｐゴシック", 9, false, false},      {"Text4", "ＭＳ Ｐゴシック", 9, false, false},
         };
         for (const Row& row : rows) {
             const QFont font = control<QWidget>(form, row.name)->font();
@@ -194,14 +196,30 @@ private slots:
         SampleFolder sample;
         Form1 form(sample.folder());
         QVERIFY(!form.Form_Load().has_value());
-        QCOMPARE(form.statusLog(), log({1}));
+        QCOMPARE(form.statusLog(), messages({1}));
         QCOMPARE(control<QPlainTextEdit>(form, "Text3")->toPlainText(), QString());
         QCOMPARE(control<QPlainTextEdit>(form, "Text4")->toPlainText(), QString());
         control<QPushButton>(form, "re_mirelta")->click();
-        QCOMPARE(form.statusLog(), log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
         QVERIFY(control<QPlainTextEdit>(form, "Text3")->toPlainText().startsWith("<h4><a name=\"2026-12-03\">"));
         control<QPushButton>(form, "re_mirelta")->click();
-        QCOMPARE(form.statusLog(), log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    }
+
+    // "Check the diary" in the window lists what the check finds in the log, with a count,
+    // and writes no page.
+    void checkActionListsTheProblems()
+    {
+        SampleFolder sample;
+        writeFile(sample.path("mirelta.txt"), readFile(sample.path("mirelta.txt")) + "<date>\r\n20261211\x8C\x8E\r\n");
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        form.findChild<QAction*>("checkDiary")->trigger();
+        const QString added = form.statusLog().mid(messages({1}).size());
+        QVERIFY2(added.startsWith("注意: mirelta.txt:"), qPrintable(added));
+        QVERIFY2(added.contains("warning: 曜日「月」が日付と合いません"), qPrintable(added));
+        QVERIFY(added.endsWith("注意: 日記の確認: エラー0件、警告1件\r\n"));
+        QVERIFY(!QFile::exists(sample.path("202612_1.html")));
     }
 
     // The check's warnings follow the closing message: ten of them, then how many more.
@@ -217,8 +235,8 @@ private slots:
         Form1 form(sample.folder());
         QVERIFY(!form.Form_Load().has_value());
         control<QPushButton>(form, "re_mirelta")->click();
-        QStringList added = form.statusLog().mid(log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).size()).split("\r\n");
-        QVERIFY(form.statusLog().startsWith(log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})));
+        QStringList added = form.statusLog().mid(messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).size()).split("\r\n");
+        QVERIFY(form.statusLog().startsWith(messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})));
         QCOMPARE(added.takeLast(), QString());
         QCOMPARE(added.size(), 11);
         QCOMPARE(added.first(), QString("注意: mirelta.txt:%1:2: warning: この行はページではカンマで分かれます: 行全体を\"\"で"
@@ -251,7 +269,7 @@ private slots:
         Form1 form(sample.folder());
         QVERIFY(!form.Form_Load().has_value());
         control<QPushButton>(form, "re_mirelta")->click();
-        QTRY_VERIFY(form.statusLog().startsWith(log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + lines));
+        QTRY_VERIFY(form.statusLog().startsWith(messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + lines));
         QVERIFY(form.statusLog().endsWith("\r\n"));
         QVERIFY(!readFile(sample.path("index.html")).empty());
     }
@@ -268,10 +286,10 @@ private slots:
         button->click();
         const QString published = "公開: sent\r\n公開: 終わりました\r\n";
         QCOMPARE(form.statusLog(),
-                 log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published + log({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+                 messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published + messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
         QTRY_COMPARE_WITH_TIMEOUT(form.statusLog(),
-                                  log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published +
-                                      log({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published,
+                                  messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published +
+                                      messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published,
                                   20000);
     }
 
@@ -284,7 +302,7 @@ private slots:
         text1->moveCursor(QTextCursor::End);
         QTest::keyClicks(text1, "abc");
         control<QPushButton>(form, "re_mirelta")->click();
-        QCOMPARE(form.statusLog(), log({1}) + "abc" + log({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(form.statusLog(), messages({1}) + "abc" + messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     }
 
     void windowWritesWhatTheBatchWrites()
@@ -313,7 +331,7 @@ private slots:
         });
         button->click();
         QVERIFY(pressedDuringRun);
-        QCOMPARE(form.statusLog(), log({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     }
 
     void editsOfTheScratchAreasAreTakenUp()
@@ -354,12 +372,7 @@ private slots:
     {
         QFETCH(bool, byClosing);
         SampleFolder sample;
-        std::string diary;
-        for (int day = 1; day <= 28; ++day)
-            for (int paragraph = 0; paragraph < 2000; ++paragraph)
-                diary += (paragraph == 0 ? "<date>\r\n202612" + std::to_string(10 + day % 10) + "x\r\n" : "") +
-                         "<par>\r\nsome text of the day\r\n";
-        writeFile(sample.path("mirelta.txt"), diary);
+        writeFile(sample.path("mirelta.txt"), largeDiary());
         writeFile(sample.path("202612_1.html"), "old month page\r\n");
         writeFile(sample.path("index.html"), "old index\r\n");
         const QStringList before = sample.names();
@@ -403,8 +416,71 @@ private slots:
 
         QFile::rename(sample.path("footer.moved"), sample.path("footer_tuki.txt"));
         control<QPushButton>(form, "re_mirelta")->click();
-        QVERIFY(form.statusLog().endsWith(log({11})));
+        QVERIFY(form.statusLog().endsWith(messages({11})));
         QVERIFY(QFile::exists(sample.path("202612_1.html")));
+    }
+
+    // Whatever a run throws (no memory, no thread, ...) ends that run with a message; the window
+    // stays usable and the command line exits 1.
+    void anyFailureEndsOnlyTheRun_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < int(std::size(kThrownCases)); ++row)
+            QTest::newRow(kThrownCases[row].name) << row;
+    }
+
+    void anyFailureEndsOnlyTheRun()
+    {
+        QFETCH(int, row);
+        const ThrownCase& thrown = kThrownCases[row];
+        SampleFolder sample;
+        Hooked<Form1> form(sample.folder());
+        form.show();
+        QVERIFY(!form.Form_Load().has_value());
+        throwAtConversion(form, thrown.thrown);
+        control<QPushButton>(form, "re_mirelta")->click();
+        const QString lastLine = form.statusLog().section("\r\n", -2, -2);
+        QVERIFY2(lastLine.contains(QString::fromUtf8(thrown.shown)), qPrintable(lastLine));
+        QVERIFY(form.findChild<QMessageBox*>("failure") != nullptr);
+        QVERIFY(!QFile::exists(sample.path("202612_1.html")));
+        QVERIFY(!form.isRunning());
+        control<QPushButton>(form, "re_mirelta")->click();  // the window goes on working
+        QVERIFY(form.statusLog().endsWith(messages({11})));
+
+        SampleFolder batchFolder;
+        Hooked<BatchRunner> batch(batchFolder.folder());
+        throwAtConversion(batch, thrown.thrown);
+        QCOMPARE(batch.run(), 1);
+        QVERIFY(!QFile::exists(batchFolder.path("202612_1.html")));
+    }
+
+    // Input waiting in the queue when the run ends was made during the run: a click made while
+    // the index page is finished (where the run has no event point) starts no second run.
+    void pressQueuedDuringARunIsIgnored()
+    {
+        SampleFolder sample;
+        Hooked<Form1> form(sample.folder());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.Form_Load().has_value());
+        auto* button = control<QPushButton>(form, "re_mirelta");
+        form.onMessage = [&](std::string_view message) {
+            if (message != kMessages[9])
+                return;
+            const QPointF centre = button->rect().center();
+            const QPointF global = button->mapToGlobal(centre);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    button,
+                    new QMouseEvent(type, centre, global, Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        };
+        button->click();
+        form.onMessage = nullptr;
+        QTest::qWait(50);  // whatever is still queued is handled now
+        QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        button->click();  // a press after the run starts one
+        QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     }
 
     void largeScratchTextsAreShownCutShort()
@@ -434,5 +510,9 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1Test)
+std::unique_ptr<QObject> newForm1Test()
+{
+    return std::make_unique<Form1Test>();
+}
+
 #include "form1_test.moc"

@@ -2,73 +2,128 @@
 
 #include "batch_runner.h"
 #include "check_command.h"
+#include "command_line.h"
+#include "failure_text.h"
+#include "folder_path.h"
+#include "new_folder.h"
 #include "publish_step.h"
-
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QDir>
+#include "version.h"
 
 #include <cstdio>
-#include <string_view>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include <QCoreApplication>
 
 #ifdef MIRELTA_WINDOW
-#include "form1.h"
+#include "window_start.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #endif
+
+namespace {
+
+int usageError(const std::string& problem)
+{
+    std::fprintf(stderr, "mirelta: %s\nTry 'mirelta --help'.\n", problem.c_str());
+    return 2;
+}
+
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Today for a new diary: SOURCE_DATE_EPOCH when it holds whole seconds, as for the pages.
+std::time_t today()
+{
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr || *epoch == '\0')
+        return std::time(nullptr);
+    std::time_t seconds = 0;
+    for (const char* digit = epoch; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || seconds > (std::time_t(1) << 40))
+            return std::time(nullptr);
+        seconds = seconds * 10 + (*digit - '0');
+    }
+    return seconds;
+}
+
+// Everything main does; exceptions that escape it are reported by main.
+int runProgram(int argc, char** argv)
+{
+    // The arguments are read as bytes before any application object exists: only an opened
+    // window needs a display, so everything else works without one.
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (!line.problem.empty())
+        return usageError(line.problem);
+    switch (line.mode) {
+        case Mode::Help:
+            std::fputs(helpText().c_str(), stdout);
+            return 0;
+        case Mode::Version:
+            std::printf("mirelta %s\n", MIRELTA_VERSION);
+            return 0;
+        case Mode::Init:
+            if (line.folder && line.folder->empty())
+                return usageError("the folder name is empty");
+            return writeNewFolder(line.folder.value_or("."), today());
+        default:
+            break;
+    }
+
+    std::optional<std::filesystem::path> folder;
+    std::string folderProblem;
+    if (line.folder) {
+        FolderChoice choice = resolveFolder(*line.folder);
+        folderProblem = std::move(choice.problem);
+        folder = std::move(choice.folder);
+    }
+    if (!folderProblem.empty() && line.mode != Mode::Window)
+        return usageError(folderProblem);
+    if (line.mode == Mode::Check)
+        return runCheckCommand(folder.value_or("."), line.folder.has_value());
+    PublishStep::setEnabled(!line.noPublish);
+    if (line.mode == Mode::Batch || line.mode == Mode::Watch) {
+        QCoreApplication app(argc, argv);  // for the publish command
+        BatchRunner runner(folder.value_or("."));
+        runner.setWaitForFolder(!line.noWait);
+        return line.mode == Mode::Batch ? runner.run() : runner.watch();
+    }
+#ifdef MIRELTA_WINDOW
+    // Without a display Qt would abort; a platform named in QT_QPA_PLATFORM is left to Qt.
+    if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+        return usageError(!folderProblem.empty() ? folderProblem
+                                                 : "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                                                   "use 'mirelta --batch' to write the pages without a window");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("mirelta");
+    QApplication::setOrganizationName("mirelta");
+    QApplication::setApplicationVersion(MIRELTA_VERSION);
+    if (!folderProblem.empty()) {
+        // Started from a file manager or the desktop, nobody reads standard error.
+        QMessageBox::critical(nullptr, kCaption, QString::fromStdString(folderProblem));
+        return usageError(folderProblem);
+    }
+    return runWindow(folder);
+#else
+    (void)isSet;
+    return usageError("this build has no window; use --batch");
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::string_view(argv[1]) == "--check")
-        return runCheckCommand(argc - 2, argv + 2);
-    // The arguments are read before any application object exists: only an opened window
-    // needs a display, so --help, --version, a wrong option and --batch work without one.
-    QCoreApplication::setApplicationName("mirelta");
-    QCoreApplication::setApplicationVersion(MIRELTA_VERSION);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Writes the month page and index.html from the diary mirelta.txt.");
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption batchOption("batch", "Run once without a window, printing each status message.");
-    const QCommandLineOption folderOption({"C", "directory"}, "Work in <dir> instead of the current folder.", "dir");
-    const QCommandLineOption noPublishOption("no-publish", "Do not run the publish command of mirelta.toml.");
-    parser.addOptions({batchOption, folderOption, noPublishOption});
-    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
-        const QString problem = parser.positionalArguments().isEmpty()
-                                    ? parser.errorText()
-                                    : "unexpected argument: " + parser.positionalArguments().first();
-        std::fprintf(stderr, "mirelta: %s\nTry 'mirelta --help'.\n", qPrintable(problem));
-        return 2;
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::exception& error) {
+        // The runs report their own failures; this is for what fails around them.
+        std::fprintf(stderr, "mirelta: %s\n", failureText(error).c_str());
+        return 1;
     }
-    if (parser.isSet(helpOption)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        std::printf("mirelta %s\n", MIRELTA_VERSION);
-        return 0;
-    }
-
-    PublishStep::setEnabled(!parser.isSet(noPublishOption));
-    const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : QDir::currentPath();
-    if (!QDir(folder).exists()) {
-        std::fprintf(stderr, "mirelta: フォルダが見つかりません: %s\n", qPrintable(folder));
-        return 2;
-    }
-    const std::filesystem::path folderPath(QFile::encodeName(folder).toStdString());
-    if (parser.isSet(batchOption)) {
-        QCoreApplication app(argc, argv);
-        return BatchRunner(folderPath).run();
-    }
-#ifdef MIRELTA_WINDOW
-    QApplication app(argc, argv);
-    return runWindow(folderPath);
-#else
-    std::fprintf(stderr, "mirelta: this build has no window; use --batch\n");
-    return 2;
-#endif
 }

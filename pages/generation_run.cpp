@@ -14,14 +14,15 @@
 #include "start_up.h"
 #include "status_messages.h"
 
-RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch)
+RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
+                        const RunOptions& options)
 {
     RunContext context(folder, state, host, scratch);
     FailingReporter problems;
     context.problems = &problems;
     // Runs in one folder take turns; an ended run stops waiting at its event point.
     const FolderLock lock(
-        folder, folder.string(), FolderLock::Mode::Wait,
+        folder, folder.string(), options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
         [&] { context.status("注意: 別の処理がこのフォルダを使っています。終わるのを待っています"); },
         [&] { context.eventPoint(); });
     state = RunState{};

@@ -21,7 +21,12 @@ struct RunResult {
     std::string publish;                       // the folder's publish command (UTF-8), or empty
 };
 
+struct RunOptions {
+    bool waitForFolder = true;  // false: fail at once (FolderInUse) when another run holds the folder
+};
+
 // Every run starts from the files: the settings are read from mirelta.toml, year and month
 // again from mirelta.txt, and the scratch texts are emptied.
 // Throws FileError on a failure and RunEnded when the host ends the run.
-RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch);
+RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
+                        const RunOptions& options = {});

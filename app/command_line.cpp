@@ -1,0 +1,130 @@
+#include "command_line.h"
+
+#include "folder_path.h"
+
+#include <string_view>
+
+namespace {
+
+struct ModeOption {
+    std::string_view name;
+    Mode mode;
+};
+
+constexpr ModeOption kModes[] = {
+    {"--batch", Mode::Batch}, {"--watch", Mode::Watch},     {"--init", Mode::Init}, {"--check", Mode::Check},
+    {"--help", Mode::Help},
+    {"-h", Mode::Help},       {"--version", Mode::Version}, {"-v", Mode::Version},
+};
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine line;
+    bool modeGiven = false;
+    bool wantsHelp = false;
+    bool wantsVersion = false;
+    bool optionsEnded = false;
+    const auto setFolder = [&](std::string_view folder) {
+        if (line.folder && line.problem.empty())
+            line.problem = "more than one folder given";
+        line.folder = std::string(folder);
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+            setFolder(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "-C" || argument == "--directory") {
+            if (i + 1 == argc) {
+                line.problem = "missing folder after " + std::string(argument);
+                break;
+            }
+            setFolder(argv[++i]);
+            continue;
+        }
+        if (argument.starts_with("--directory=")) {
+            setFolder(argument.substr(12));
+            continue;
+        }
+        if (argument == "--no-publish" || argument == "--no-wait") {
+            (argument == "--no-publish" ? line.noPublish : line.noWait) = true;
+            continue;
+        }
+        if (argument.starts_with("-C")) {
+            setFolder(argument.substr(2));
+            continue;
+        }
+        bool known = false;
+        for (const ModeOption& option : kModes) {
+            if (argument != option.name)
+                continue;
+            known = true;
+            if (option.mode == Mode::Help) {
+                wantsHelp = true;
+            } else if (option.mode == Mode::Version) {
+                wantsVersion = true;
+            } else if (modeGiven && line.mode != option.mode) {
+                if (line.problem.empty())
+                    line.problem = "--batch, --watch, --init and --check cannot be combined";
+            } else {
+                line.mode = option.mode;
+                modeGiven = true;
+            }
+        }
+        if (!known && line.problem.empty())
+            line.problem = "unknown option: " + printableBytes(argument);
+    }
+    if (wantsHelp || wantsVersion) {
+        line.mode = wantsHelp ? Mode::Help : Mode::Version;
+        line.problem.clear();
+    }
+    return line;
+}
+
+std::string helpText()
+{
+    return R"(Usage: mirelta [OPTION] [DIR]
+Writes the month page and index.html from the diary mirelta.txt in DIR.
+DIR is a folder or the diary file itself; -C DIR and --directory DIR say the same.
+
+  (no option)  open the window; without DIR it works on the current folder when that
+               holds mirelta.txt, else on the folder it last worked on, else it asks
+  --batch      no window: one run, each status message printed to standard output
+  --watch      no window: one run now and another after each save of an input file
+               (a blank line between runs) until ended with Ctrl+C
+  --init       write a new diary folder (UTF-8) in DIR, which may not exist yet;
+               refuses when any of its files is already there
+  --check      check the diary and list its problems as FILE:LINE:COLUMN: ...;
+               writes nothing
+  --no-publish do not run the publish command of mirelta.toml after a run
+  --no-wait    with --batch: fail at once when another run works in the folder,
+               instead of waiting for it
+  -h, --help     show this text
+  -v, --version  show the version
+
+Files read in DIR:    mirelta.txt (the diary), header_tuki.txt, footer_tuki.txt,
+                      header_index.txt, footer_index.txt, tuki.txt (month list),
+                      mirelta.toml (folder settings, optional),
+                      YYYYMM_1.html (this and last month's page, read back for the index)
+Files written:        YYYYMM_1.html (this month's page), index.html and, when
+                      mirelta.toml names a site, atom.xml; in DIR, or in the
+                      folder that the setting output names
+Window settings:      ~/.config/mirelta/mirelta.conf (last folder, rebuild on save)
+
+Exit status:
+  0    done (--watch: never; --init: folder written; --check: no error)
+  1    a run failed; the message names the file and, where known, the line
+       (--check: the diary has an error;
+       --init: a file already exists or cannot be written;
+       --watch: the folder was removed or moved away)
+  2    wrong usage: unknown option, missing folder, empty folder name, no display
+  130  ended by SIGINT (Ctrl+C); 143 by SIGTERM; 129 by SIGHUP; the old pages are kept
+)";
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The program's arguments, read as the bytes given (no conversion, so any folder name works).
+// A wrong use comes back as a problem to print with exit status 2.
+
+#include <optional>
+#include <string>
+
+enum class Mode { Window, Batch, Watch, Init, Check, Help, Version };
+
+struct CommandLine {
+    Mode mode = Mode::Window;
+    std::optional<std::string> folder;  // DIR or -C DIR, as given
+    bool noPublish = false;             // --no-publish: skip the publish command of mirelta.toml
+    bool noWait = false;                // --no-wait: fail at once when another run holds the folder
+    std::string problem;                // UTF-8; empty when the arguments are fine
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The text of --help.
+std::string helpText();

@@ -1,0 +1,31 @@
+#pragma once
+// The working folder as a person names it on the command line or picks it in the window. Paths
+// stay the bytes given (a folder name that is not UTF-8 works); `.` is the current folder; a name
+// of the diary file itself stands for its folder. A name that cannot be used comes back as a
+// problem to print, never as an exception.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct FolderChoice {
+    std::filesystem::path folder;  // set when `problem` is empty
+    std::string problem;           // UTF-8, for a usage message
+};
+
+// DIR as given: a folder, or the diary mirelta.txt in one. An empty name, a missing path and
+// any other file are problems.
+FolderChoice resolveFolder(std::string_view given);
+
+// Whether `folder` holds the diary (a file named mirelta.txt).
+bool holdsDiary(const std::filesystem::path& folder);
+
+// The folder as an absolute path, for remembering it; the path as given when that fails.
+std::filesystem::path absoluteFolder(const std::filesystem::path& folder);
+
+// The last part of the folder's absolute path (the root stays "/"), for a window title.
+std::string folderName(const std::filesystem::path& folder);
+
+// Bytes for a message: valid UTF-8 as it is, every other byte as \xNN, control bytes escaped.
+std::string printableBytes(std::string_view bytes);

@@ -1,0 +1,145 @@
+#include "new_folder.h"
+
+#include "folder_path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NewFile {
+    const char* name;
+    std::string text;
+};
+
+// Templates hold no comma and no double quote outside attributes that need none, so they read
+// the same whichever way the lines are split into fields.
+std::vector<NewFile> newFiles(const std::tm& day)
+{
+    static const char* const kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+    char date[48];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+    char month[32];
+    std::snprintf(month, sizeof month, "%04d%02d", day.tm_year + 1900, day.tm_mon + 1);
+    const std::string monthName = std::to_string(day.tm_year + 1900) + "年" + std::to_string(day.tm_mon + 1) + "月";
+    const std::string head = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
+    return {
+        {"mirelta.txt",
+         "<date>\n" + std::string(date) + kWeekdays[day.tm_wday] + "\n<par>\nmirelta で日記を始めました。\n"},
+        {"header_tuki.txt",
+         head + "<title>日記</title>\n</head>\n<body>\n<p><a href=\"index.html\">最新の日記</a></p>\n"},
+        {"footer_tuki.txt", "<p><a href=\"index.html\">最新の日記へ戻る</a></p>\n</body>\n</html>\n"},
+        {"header_index.txt", head + "<title>日記</title>\n</head>\n<body>\n<h2>最新５日分の日記</h2>\n"},
+        {"footer_index.txt", "</body>\n</html>\n"},
+        {"tuki.txt", "<h3>過去の日記</h3>\n<ul>\n<li><a href=\"" + std::string(month) + "_1.html\">" + monthName +
+                         "</a></li>\n</ul>\n"},
+        {"mirelta.toml",
+         "# mirelta のフォルダ設定\n"
+         "encoding = \"utf-8\"\n"
+         "lines = \"verbatim\"\n"
+         "\n"
+         "# 公開する場所が決まったら、次の行から # を外して書き込みます。\n"
+         "# [site]\n"
+         "# url = \"https://example.org/diary/\"\n"
+         "# title = \"日記\"\n"
+         "# author = \"\"\n"},
+    };
+}
+
+bool writeNew(const std::filesystem::path& path, const std::string& text)
+{
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file < 0)
+        return false;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(file, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int error = count < 0 ? errno : ENOSPC;
+            ::close(file);
+            ::unlink(path.c_str());
+            errno = error;
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (::close(file) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+void report(const std::filesystem::path& path, const char* what)
+{
+    std::fprintf(stderr, "mirelta: %s: %s\n", what, printableBytes(path.native()).c_str());
+}
+
+}  // namespace
+
+int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
+{
+    std::tm day{};
+    if (localtime_r(&today, &day) == nullptr) {
+        std::fprintf(stderr, "mirelta: 今日の日付がわかりません\n");
+        return 1;
+    }
+    const std::vector<NewFile> files = newFiles(day);
+
+    struct stat status {};
+    bool folderMade = false;
+    if (::lstat(folder.c_str(), &status) != 0) {
+        if (::mkdir(folder.c_str(), 0777) != 0) {
+            std::fprintf(stderr, "mirelta: フォルダを作れません (%s): %s\n", std::strerror(errno),
+                         printableBytes(folder.native()).c_str());
+            return 1;
+        }
+        folderMade = true;
+    } else if (!S_ISDIR(status.st_mode)) {
+        report(folder, "フォルダではありません。何も書いていません");
+        return 1;
+    }
+    bool taken = false;
+    for (const NewFile& file : files) {
+        if (::lstat((folder / file.name).c_str(), &status) == 0 || errno != ENOENT) {
+            report(folder / file.name, "既にあります。何も書いていません");
+            taken = true;
+        }
+    }
+    if (taken)
+        return 1;
+
+    std::vector<std::filesystem::path> written;
+    for (const NewFile& file : files) {
+        const std::filesystem::path path = folder / file.name;
+        if (writeNew(path, file.text)) {
+            written.push_back(path);
+            continue;
+        }
+        std::fprintf(stderr, "mirelta: 書き込めません (%s): %s\n", std::strerror(errno),
+                     printableBytes(path.native()).c_str());
+        for (const std::filesystem::path& done : written)
+            ::unlink(done.c_str());
+        if (folderMade)
+            ::rmdir(folder.c_str());
+        return 1;
+    }
+    const std::string shown = printableBytes(folder.native());
+    std::printf("新しい日記のフォルダを作りました: %s\n", shown.c_str());
+    for (const NewFile& file : files)
+        std::printf("  %s\n", file.name);
+    std::printf("日記 mirelta.txt を書いたら: mirelta %s  (窓なしで: mirelta --batch %s)\n", shown.c_str(),
+                shown.c_str());
+    return 0;
+}

@@ -1,0 +1,56 @@
+// Runs the window tests in one application: the window's controls and runs, then the daily loop
+// around it. Test functions named on the command line run in the class that has them.
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+// The arguments for `test`: the options, and the test functions named that it has; nothing when
+// functions were named and it has none of them.
+std::vector<char*> argumentsFor(QObject& test, int argc, char** argv)
+{
+    std::vector<char*> arguments{argv[0]};
+    bool named = false;
+    bool own = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument = argv[i];
+        if (argument.startsWith('-') || (i > 1 && QByteArray(argv[i - 1]) == "-o")) {
+            arguments.push_back(argv[i]);
+            continue;
+        }
+        named = true;
+        const qsizetype colon = argument.indexOf(':');  // "function:data row"
+        const QByteArray function = (colon < 0 ? argument : argument.left(colon)) + "()";
+        if (test.metaObject()->indexOfSlot(function.constData()) >= 0) {
+            arguments.push_back(argv[i]);
+            own = true;
+        }
+    }
+    if (named && !own)
+        arguments.clear();
+    return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Settings go to a folder of the test's own, never to the person's.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    int failed = 0;
+    for (auto* make : {&newForm1Test, &newWindowLoopTest}) {
+        const std::unique_ptr<QObject> test = make();
+        std::vector<char*> arguments = argumentsFor(*test, argc, argv);
+        if (!arguments.empty())
+            failed += QTest::qExec(test.get(), int(arguments.size()), arguments.data());
+    }
+    return failed;
+}

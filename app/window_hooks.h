@@ -1,0 +1,33 @@
+#pragma once
+// What the window asks of the desktop: a folder chooser, questions and messages in dialogs,
+// opening a file or folder in the person's own programs, and the diary check. Tests put in
+// their own so that no real dialog opens and the opened addresses can be looked at.
+
+#include <QString>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct WindowHooks {
+    // The folder the person picks; nothing when they cancel.
+    std::function<std::optional<std::filesystem::path>(QWidget* parent)> chooseFolder;
+    // Tells of a start-up that failed in a folder the person picked; true to pick another.
+    std::function<bool(QWidget* parent, const QString& message)> offerAnotherFolder;
+    // Tells of a start-up that failed in the folder given on the command line.
+    std::function<void(QWidget* parent, const QString& message)> showStartFailure;
+    // Opens a file or folder with the desktop's default program; false when that failed.
+    std::function<bool(const QUrl& url)> openUrl;
+    // Checks the diary of the window's folder; when unset, the window lists the problems in
+    // its log itself.
+    std::function<void(QWidget* parent)> checkDiary;
+};
+
+// The hooks of a real desktop: Qt dialogs and QDesktopServices.
+WindowHooks desktopHooks();
+
+// The title of the folder chooser.
+inline const QString kChooseFolderTitle = QStringLiteral("日記のフォルダを選んでください");

@@ -1,0 +1,68 @@
+#include "window_start.h"
+
+#include "folder_path.h"
+#include "form1.h"
+#include "window_settings.h"
+
+#include <QApplication>
+
+namespace {
+
+QString shown(const std::filesystem::path& folder)
+{
+    return QString::fromStdString(printableBytes(absoluteFolder(folder).native()));
+}
+
+}  // namespace
+
+bool openFirstFolder(Form1& form, const std::optional<std::filesystem::path>& given, int& status)
+{
+    WindowHooks& hooks = form.hooks();
+    std::optional<std::filesystem::path> folder = given;
+    bool picked = false;  // by the person, now or on an earlier start
+    if (!folder) {
+        std::error_code error;
+        const std::optional<std::filesystem::path> remembered = rememberedFolder();
+        if (holdsDiary(".")) {
+            folder = ".";
+        } else if (remembered && std::filesystem::is_directory(*remembered, error)) {
+            folder = remembered;
+            picked = true;
+        } else {
+            folder = hooks.chooseFolder(&form);
+            picked = true;
+        }
+    }
+    while (folder) {
+        const std::optional<QString> failure = form.setFolder(*folder);
+        if (!failure) {
+            rememberFolder(*folder);
+            return true;
+        }
+        const QString message =
+            QStringLiteral("フォルダ %1 で始められませんでした。\n%2").arg(shown(*folder), *failure);
+        if (!picked) {
+            hooks.showStartFailure(&form, message);
+            status = 1;
+            return false;
+        }
+        if (!hooks.offerAnotherFolder(&form, message + QStringLiteral("\n\n別のフォルダを選びますか？"))) {
+            status = 1;
+            return false;
+        }
+        folder = hooks.chooseFolder(&form);
+    }
+    status = 0;  // the person cancelled the choice
+    return false;
+}
+
+int runWindow(const std::optional<std::filesystem::path>& given)
+{
+    Form1 form;
+    int status = 0;
+    if (!openFirstFolder(form, given, status))
+        return status;
+    form.setRebuildOnSave(rememberedRebuildOnSave());
+    form.show();
+    return QApplication::exec();
+}
