@@ -14,6 +14,9 @@
 #include "start_up.h"
 #include "status_messages.h"
 
+#include <optional>
+#include <system_error>
+
 RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
                         const RunOptions& options)
 {
@@ -32,6 +35,15 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     if (context.settings.strict)
         failOnDiaryErrors(context);
     makeOutputFolder(context);
+    // The output folder takes turns too, when the pages go elsewhere: two folders may share it.
+    std::optional<FolderLock> outputLock;
+    std::error_code error;
+    if (!std::filesystem::equivalent(context.output, folder, error))
+        outputLock.emplace(
+            context.output, context.output.string(),
+            options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
+            [&] { context.status("注意: 別の処理が出力フォルダを使っています。終わるのを待っています"); },
+            [&] { context.eventPoint(); });
 
     PageSet pages(context.output);
     LineWriter& monthPage = pages.add();

@@ -2,6 +2,7 @@
 // from there; the diary and the templates stay in the working folder.
 
 #include "file_error.h"
+#include "folder_lock.h"
 #include "generation_run.h"
 #include "run_folder.h"
 
@@ -82,6 +83,25 @@ TEST_F(OutputFolder, OutputThatIsAFileFails)
     }
     EXPECT_EQ(get("public"), "a file\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "index.html"));
+}
+
+// Two working folders may share one output folder: their runs take turns on it as well.
+TEST_F(OutputFolder, TheOutputFolderTakesTurnsToo)
+{
+    putFolder("public");
+    std::filesystem::create_directories(folder_ / "public");
+    const FolderLock other(folder_ / "public", "public", FolderLock::Mode::NoWait);
+    if (!other.held())
+        GTEST_SKIP() << "this file system takes no locks";
+    RunOptions noWait;
+    noWait.waitForFolder = false;
+    try {
+        runGeneration(folder_, state, host, scratch, noWait);
+        FAIL() << "ran";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::FolderInUse);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "public" / "index.html"));
 }
 
 }  // namespace
