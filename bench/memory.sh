@@ -28,7 +28,8 @@ head -c "$((megabytes * 1024 * 1024))" /dev/zero | tr '\0' 'x' >>"$folder/mirelt
 peak "one field of ${megabytes} MB"
 
 printf '<date>\r\n20261203\x96\xd8\r\n' | diary
-yes "<p>a short line of the diary, with some words</p>" | head -c "$((megabytes * 1024 * 1024))" |
+# (yes ends on SIGPIPE, which pipefail would count as a failure)
+head -c "$((megabytes * 1024 * 1024))" < <(yes "<p>a short line of the diary, with some words</p>") |
   sed 's/$/\r/' >>"$folder/mirelta.txt"
 peak "${megabytes} MB of short lines"
 
