@@ -1,8 +1,8 @@
 #include "batch_runner.h"
 
 #include "diary_check.h"
-#include "file_error.h"
 #include "failure_text.h"
+#include "file_error.h"
 #include "folder_watch.h"
 #include "generation_run.h"
 #include "publish_step.h"

@@ -12,9 +12,8 @@ struct ModeOption {
 };
 
 constexpr ModeOption kModes[] = {
-    {"--batch", Mode::Batch}, {"--watch", Mode::Watch},     {"--init", Mode::Init}, {"--check", Mode::Check},
-    {"--help", Mode::Help},
-    {"-h", Mode::Help},       {"--version", Mode::Version}, {"-v", Mode::Version},
+    {"--batch", Mode::Batch}, {"--watch", Mode::Watch}, {"--init", Mode::Init},       {"--check", Mode::Check},
+    {"--help", Mode::Help},   {"-h", Mode::Help},       {"--version", Mode::Version}, {"-v", Mode::Version},
 };
 
 }  // namespace

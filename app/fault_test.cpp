@@ -345,7 +345,8 @@ TEST_F(Fault, StaleHiddenFilesOfEndedRunsAreRemoved)
     const std::string stale = "." + kMonthPage + "." + std::to_string(gone) + ".0badf00d.0.tmp";
     const std::string staleOld = ".index.html." + std::to_string(gone) + ".0badf00d.1.old";
     const std::string live = "." + kMonthPage + "." + std::to_string(::getpid()) + ".0badf00d.2.tmp";
-    for (const std::string& name : {stale, staleOld, live}) write(name, "left behind");
+    for (const std::string& name : {stale, staleOld, live})
+        write(name, "left behind");
     EXPECT_EQ(runMirelta(work_, logs_, {}).status, 0);
     EXPECT_FALSE(fs::exists(work_ / stale));
     EXPECT_FALSE(fs::exists(work_ / staleOld));
@@ -381,7 +382,8 @@ TEST_F(Fault, RunsAtTheSameTimeNeverMixPages)
 TEST_F(Fault, DiskFullDuringTheMonthPage)
 {
     std::string diary = readAll(work_ / "mirelta.txt");
-    for (int i = 0; i < 20000; ++i) diary += "<par>\r\nA line of the diary that fills the disk.\r\n";
+    for (int i = 0; i < 20000; ++i)
+        diary += "<par>\r\nA line of the diary that fills the disk.\r\n";
     write("mirelta.txt", diary);
     check({.fileSizeLimit = 200'000}, {1}, kMonthPage);
 }
@@ -389,7 +391,8 @@ TEST_F(Fault, DiskFullDuringTheMonthPage)
 TEST_F(Fault, DiskFullDuringTheIndexPage)
 {
     std::string months;
-    for (int i = 0; i < 20000; ++i) months += "<li>a long month list</li>\r\n";
+    for (int i = 0; i < 20000; ++i)
+        months += "<li>a long month list</li>\r\n";
     write("tuki.txt", months);
     check({.fileSizeLimit = 200'000}, {1}, "index.html");
 }
@@ -451,7 +454,8 @@ TEST_F(Fault, KilledAtManyPoints)
                                                          {"index.html", "old index\r\n"}};
     for (int step = 0; step <= 10; ++step) {
         SCOPED_TRACE(step);
-        for (const auto& [name, bytes] : oldPages) write(name, bytes);
+        for (const auto& [name, bytes] : oldPages)
+            write(name, bytes);
         const auto before = snapshot(work_);
         const Outcome outcome = runMirelta(work_, logs_, {.endAfter = whole * step / 10, .endSignal = SIGKILL});
         EXPECT_TRUE(outcome.status == 0 || outcome.status == 128 + SIGKILL) << outcome.status;

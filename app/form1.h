@@ -5,8 +5,8 @@
 // and shortcuts add the folder, opening the pages and the diary, and rebuilding on save.
 
 #include "diary_problems.h"
-#include "run_host.h"
 #include "publish_step.h"
+#include "run_host.h"
 #include "run_state.h"
 #include "window_hooks.h"
 

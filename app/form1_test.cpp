@@ -1,14 +1,14 @@
 // What a person sees and does in the window, under the offscreen platform.
 
-#include "batch_runner.h"
 #include "form1.h"
+#include "batch_runner.h"
 #include "window_test_support.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QAction>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -26,7 +26,8 @@ namespace {
 
 // A host that lets a test act when a given status message is appended, where the run has no
 // event point of its own.
-template <typename Base> class Hooked : public Base {
+template <typename Base>
+class Hooked : public Base {
 public:
     using Base::Base;
     void appendStatus(std::string_view message) override
@@ -39,7 +40,8 @@ public:
 };
 
 // Throws `thrown` once, when the conversion starts.
-template <typename Base> void throwAtConversion(Hooked<Base>& host, std::function<void()> thrown)
+template <typename Base>
+void throwAtConversion(Hooked<Base>& host, std::function<void()> thrown)
 {
     host.onMessage = [&host, thrown](std::string_view message) {
         if (message == kMessages[4]) {
@@ -68,7 +70,8 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private:
-    template <typename T> static T* control(Form1& form, const char* name)
+    template <typename T>
+    static T* control(Form1& form, const char* name)
     {
         T* widget = form.findChild<T*>(name);
         if (widget == nullptr)
@@ -239,9 +242,10 @@ private slots:
         QVERIFY(form.statusLog().startsWith(messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})));
         QCOMPARE(added.takeLast(), QString());
         QCOMPARE(added.size(), 11);
-        QCOMPARE(added.first(), QString("注意: mirelta.txt:%1:2: warning: この行はページではカンマで分かれます: 行全体を\"\"で"
-                                        "囲むか、mirelta.toml に lines = \"verbatim\" と書いてください")
-                                    .arg(lines + 1));
+        QCOMPARE(added.first(),
+                 QString("注意: mirelta.txt:%1:2: warning: この行はページではカンマで分かれます: 行全体を\"\"で"
+                         "囲むか、mirelta.toml に lines = \"verbatim\" と書いてください")
+                     .arg(lines + 1));
         QVERIFY(added[9].startsWith(QString("注意: mirelta.txt:%1:2: warning: ").arg(lines + 10)));
         QCOMPARE(added.last(), QString("注意: ほかに2件あります (mirelta --check ですべて見られます)"));
         QVERIFY(QFile::exists(sample.path("202612_1.html")));
@@ -278,15 +282,16 @@ private slots:
     void nextRunWaitsForThePublishCommand()
     {
         SampleFolder sample;
-        writeFile(sample.path("mirelta.toml"), R"(publish = 'sh -c "sleep 1; echo sent"')" "\n");
+        writeFile(sample.path("mirelta.toml"), R"(publish = 'sh -c "sleep 1; echo sent"')"
+                                               "\n");
         Form1 form(sample.folder());
         QVERIFY(!form.Form_Load().has_value());
         auto* button = control<QPushButton>(form, "re_mirelta");
         button->click();
         button->click();
         const QString published = "公開: sent\r\n公開: 終わりました\r\n";
-        QCOMPARE(form.statusLog(),
-                 messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published + messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published +
+                                       messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
         QTRY_COMPARE_WITH_TIMEOUT(form.statusLog(),
                                   messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published +
                                       messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published,

@@ -36,11 +36,10 @@ std::vector<NewFile> newFiles(const std::tm& day)
         {"header_tuki.txt",
          head + "<title>日記</title>\n</head>\n<body>\n<p><a href=\"index.html\">最新の日記</a></p>\n"},
         {"footer_tuki.txt", "<p><a href=\"index.html\">最新の日記へ戻る</a></p>\n</body>\n</html>\n"},
-        {"header_index.txt", head +
-                                 "<title>日記</title>\n"
-                                 "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"atom.xml\" "
-                                 "title=\"日記のフィード\">\n"
-                                 "</head>\n<body>\n<h2>最新５日分の日記</h2>\n"},
+        {"header_index.txt", head + "<title>日記</title>\n"
+                                    "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"atom.xml\" "
+                                    "title=\"日記のフィード\">\n"
+                                    "</head>\n<body>\n<h2>最新５日分の日記</h2>\n"},
         {"footer_index.txt", "</body>\n</html>\n"},
         {"tuki.txt", "<h3>過去の日記</h3>\n<ul>\n<li><a href=\"" + std::string(month) + "_1.html\">" + monthName +
                          "</a></li>\n</ul>\n"},

@@ -158,7 +158,8 @@ void publishInWindow(PublishStep& step, const RunResult& result, RunHost& host)
         if (output.endsWith('\n'))
             output.chop(1);
         if (!output.isEmpty())
-            for (const QString& line : output.split('\n')) host.appendStatus(("公開: " + line).toStdString());
+            for (const QString& line : output.split('\n'))
+                host.appendStatus(("公開: " + line).toStdString());
         host.appendStatus(("公開: " + (done.succeeded ? QString("終わりました") : done.problem)).toStdString());
     });
 }

@@ -15,7 +15,8 @@
 
 namespace {
 
-template <typename F> double seconds(F&& run)
+template <typename F>
+double seconds(F&& run)
 {
     const auto start = std::chrono::steady_clock::now();
     run();

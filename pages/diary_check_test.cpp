@@ -16,7 +16,8 @@ protected:
         CollectingReporter reporter;
         checkDiary(folder_, reporter);
         std::vector<std::string> lines;
-        for (const DiaryProblem& problem : reporter.problems) lines.push_back(formatProblem(problem, "mirelta.txt"));
+        for (const DiaryProblem& problem : reporter.problems)
+            lines.push_back(formatProblem(problem, "mirelta.txt"));
         return lines;
     }
 };
@@ -143,7 +144,8 @@ TEST_F(DiaryCheck, SeveralProblemsInFileOrder)
     const auto lines = check(sjLines({"<date>", "20270111火", "<par>", "＜ｐａｒ＞", "<date>", "20270141水", "<par>",
                                       "a,b", "<end>", "<date>", "20270212木"}));
     std::vector<std::string> places;
-    for (const std::string& line : lines) places.push_back(line.substr(0, line.find(": ", line.find(": ") + 1)));
+    for (const std::string& line : lines)
+        places.push_back(line.substr(0, line.find(": ", line.find(": ") + 1)));
     EXPECT_EQ(places, (std::vector<std::string>{"mirelta.txt:2:9: warning", "mirelta.txt:4:1: warning",
                                                 "mirelta.txt:6:7: error", "mirelta.txt:8:2: warning",
                                                 "mirelta.txt:9:1: warning", "mirelta.txt:11:1: warning",

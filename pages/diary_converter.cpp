@@ -105,8 +105,8 @@ void DiaryConverter::writeParagraphAnchor(long line)
         anchor_ = page::paragraphAnchorParts(date.year, date.month, date.day);
         anchorStale_ = false;
     }
-    page_.writeLine({anchor_.beforeNumber, paraNumber_, anchor_.betweenNumbers, paraNumber_,
-                     page::AnchorParts::kAfterNumbers});
+    page_.writeLine(
+        {anchor_.beforeNumber, paraNumber_, anchor_.betweenNumbers, paraNumber_, page::AnchorParts::kAfterNumbers});
     auto next = successor(paraNumber_);
     if (next) {
         paraNumber_ = std::move(*next);

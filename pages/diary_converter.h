@@ -46,8 +46,8 @@ private:
     RunContext& context_;
     LineSink& page_;
     std::string line_;
-    std::string paraNumber_;     // the paragraph counter of the current day
-    page::AnchorParts anchor_;   // for the day of the last date marker
+    std::string paraNumber_;    // the paragraph counter of the current day
+    page::AnchorParts anchor_;  // for the day of the last date marker
     bool anchorStale_ = true;
 
     // Where the field last read stands: its column counts the characters of its line before it.

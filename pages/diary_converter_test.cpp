@@ -29,8 +29,8 @@ protected:
 
 TEST_F(Converter, TenLineExample)
 {
-    const std::string page = convert(sjLines({"<date>", "19991204土", "<par>", "朝から雨。", "<par>", "午後は図書館へ。",
-                                              "<date>", "19991205日", "<par>", "晴れ。"}));
+    const std::string page = convert(sjLines({"<date>", "19991204土", "<par>", "朝から雨。", "<par>",
+                                              "午後は図書館へ。", "<date>", "19991205日", "<par>", "晴れ。"}));
     EXPECT_EQ(crlfLines(page), sjEach({
                                    " ",
                                    "<hr>",
@@ -76,16 +76,20 @@ TEST_F(Converter, DateFieldRule)
 
 TEST_F(Converter, ParagraphsCountPerDay)
 {
-    const auto lines = crlfLines(convert(
-        sjLines({"<date>", "19991204土", "<par>", "<par>", "<par>", "<date>", "19991205日", "<par>", "<Par>", "<DATE>"})));
-    const std::vector<std::string> expected = {
-        " ", "<hr>", sj("<h4><a name=\"1999-12-04\">1999年12月04日</a>（土）</h4>"),
-        "<p><a href=\"199912_1.html#04-1\" name=\"04-1\">*</a>",
-        "<p><a href=\"199912_1.html#04-2\" name=\"04-2\">*</a>",
-        "<p><a href=\"199912_1.html#04-3\" name=\"04-3\">*</a>",
-        " ", "<hr>", sj("<h4><a name=\"1999-12-05\">1999年12月05日</a>（日）</h4>"),
-        "<p><a href=\"199912_1.html#05-1\" name=\"05-1\">*</a>",
-        "<Par>", "<DATE>"};
+    const auto lines = crlfLines(convert(sjLines(
+        {"<date>", "19991204土", "<par>", "<par>", "<par>", "<date>", "19991205日", "<par>", "<Par>", "<DATE>"})));
+    const std::vector<std::string> expected = {" ",
+                                               "<hr>",
+                                               sj("<h4><a name=\"1999-12-04\">1999年12月04日</a>（土）</h4>"),
+                                               "<p><a href=\"199912_1.html#04-1\" name=\"04-1\">*</a>",
+                                               "<p><a href=\"199912_1.html#04-2\" name=\"04-2\">*</a>",
+                                               "<p><a href=\"199912_1.html#04-3\" name=\"04-3\">*</a>",
+                                               " ",
+                                               "<hr>",
+                                               sj("<h4><a name=\"1999-12-05\">1999年12月05日</a>（日）</h4>"),
+                                               "<p><a href=\"199912_1.html#05-1\" name=\"05-1\">*</a>",
+                                               "<Par>",
+                                               "<DATE>"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -101,9 +105,14 @@ TEST_F(Converter, ContentBytesPassUnchanged)
 {
     // Trail bytes 0x5C, half-width katakana, NEC and IBM extensions, user-defined characters,
     // bytes that are no code page 932 at all, a tab and blanks at the end.
-    const std::vector<std::string> content = {
-        "\x95\x5C\x83\x5C\x94\x5C", "\xB1\xB2\xB3", "\x87\x40\xED\x40\xFA\x40", "\xF0\x40\xF9\xFC",
-        "\xFF\x80\xA0\xFD", "a\tb  ", "<end>", "<h4>not a day"};
+    const std::vector<std::string> content = {"\x95\x5C\x83\x5C\x94\x5C",
+                                              "\xB1\xB2\xB3",
+                                              "\x87\x40\xED\x40\xFA\x40",
+                                              "\xF0\x40\xF9\xFC",
+                                              "\xFF\x80\xA0\xFD",
+                                              "a\tb  ",
+                                              "<end>",
+                                              "<h4>not a day"};
     std::string diary = "<date>\r\n19991204\x93\x79\r\n";
     for (const std::string& line : content)
         diary += line + "\r\n";

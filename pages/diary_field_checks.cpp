@@ -16,7 +16,8 @@ bool isDigit(char c)
 unsigned digitsValue(std::string_view digits)
 {
     unsigned value = 0;
-    for (char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
+    for (char c : digits)
+        value = value * 10 + static_cast<unsigned>(c - '0');
     return value;
 }
 
@@ -28,7 +29,8 @@ char32_t codePoint(std::string_view text, std::size_t& pos)
     if (pos + length > text.size())
         length = 1;
     char32_t code = length == 1 ? b : b & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
+    for (std::size_t i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
     pos += length;
     return code;
 }
@@ -58,8 +60,10 @@ std::size_t editDistance(std::string_view a, std::string_view b)
     if (a.size() >= kMax || b.size() >= kMax)
         return kMax;
     std::array<std::array<std::size_t, kMax>, kMax> d{};
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;

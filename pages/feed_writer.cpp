@@ -17,9 +17,11 @@ namespace feed {
 std::string joinUrl(std::string_view url, std::string_view path)
 {
     std::string joined(url);
-    while (!joined.empty() && joined.back() == '/') joined.pop_back();
+    while (!joined.empty() && joined.back() == '/')
+        joined.pop_back();
     std::size_t start = 0;
-    while (start < path.size() && path[start] == '/') ++start;
+    while (start < path.size() && path[start] == '/')
+        ++start;
     joined.append("/").append(path.substr(start));
     return joined;
 }

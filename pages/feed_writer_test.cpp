@@ -21,7 +21,8 @@ public:
     void writeLine(std::string_view item) override { text.append(item).append("\r\n"); }
     void writeLine(std::initializer_list<std::string_view> parts) override
     {
-        for (std::string_view part : parts) text.append(part);
+        for (std::string_view part : parts)
+            text.append(part);
         text.append("\r\n");
     }
     std::string text;
@@ -30,7 +31,8 @@ public:
 std::size_t count(const std::string& text, std::string_view what)
 {
     std::size_t found = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++found;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++found;
     return found;
 }
 

@@ -179,7 +179,8 @@ void readTable(const toml::table& table, const std::string& name, const std::map
         const auto reader = readers.find(std::string(key.str()));
         if (reader == readers.end()) {
             std::string known;
-            for (const auto& entry : readers) known += (known.empty() ? "" : ", ") + entry.first;
+            for (const auto& entry : readers)
+                known += (known.empty() ? "" : ", ") + entry.first;
             checker.add(key.source(), fullKey, "知らないキーです。使えるキーは " + known + " です");
             continue;
         }

@@ -9,8 +9,8 @@
 namespace {
 
 const std::vector<std::string> kRunMessages = {
-    status::kSearchingPages, status::kDeletedPages,   status::kReadingMonthHeader, status::kConverting,
-    status::kConverted,      status::kMonthPageDone,  status::kWritingIndex,       status::kCollectingDays,
+    status::kSearchingPages, status::kDeletedPages,  status::kReadingMonthHeader, status::kConverting,
+    status::kConverted,      status::kMonthPageDone, status::kWritingIndex,       status::kCollectingDays,
     status::kIndexDone,      status::kRunDone};
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes)
@@ -43,8 +43,9 @@ TEST_F(GenerationRun, IndexPageHoldsTheLatestFiveDays)
               (std::vector<std::string>{"<hr>", "", "<!-- tuki -->", "", "<end>",
                                         "<B>LAST MODIFIED</B>:1999/12/31 21:05:03", "<!-- footer_index -->"}));
     EXPECT_EQ(crlfLines(get("199912_1.html")), sjEach(monthPageLines("199912", kDecember8to12)));
-    EXPECT_EQ(listing(), "199912_1.html\nfooter_index.txt\nfooter_tuki.txt\nheader_index.txt\nheader_tuki.txt\n"
-                         "index.html\nmirelta.txt\ntuki.txt\n");
+    EXPECT_EQ(listing(),
+              "199912_1.html\nfooter_index.txt\nfooter_tuki.txt\nheader_index.txt\nheader_tuki.txt\n"
+              "index.html\nmirelta.txt\ntuki.txt\n");
 }
 
 TEST_F(GenerationRun, EmptyIndexTemplates)
@@ -127,19 +128,27 @@ TEST_F(GenerationRun, FailureKeepsTheOldPages)
              std::filesystem::create_directory(folder / "mirelta.txt");
          },
          FailureKind::NotAFile, "mirelta.txt"},
-        {"no header_tuki", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "header_tuki.txt"); },
+        {"no header_tuki",
+         [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "header_tuki.txt"); },
          FailureKind::FileNotFound, "header_tuki.txt"},
-        {"no footer_tuki", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "footer_tuki.txt"); },
+        {"no footer_tuki",
+         [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "footer_tuki.txt"); },
          FailureKind::FileNotFound, "footer_tuki.txt"},
-        {"no header_index", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "header_index.txt"); },
+        {"no header_index",
+         [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "header_index.txt"); },
          FailureKind::FileNotFound, "header_index.txt"},
         {"no tuki", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "tuki.txt"); },
          FailureKind::FileNotFound, "tuki.txt"},
-        {"no footer_index", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "footer_index.txt"); },
+        {"no footer_index",
+         [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "footer_index.txt"); },
          FailureKind::FileNotFound, "footer_index.txt"},
-        {"date marker last", [](const std::filesystem::path& folder) { writeFile(folder / "mirelta.txt", sjLines(diaryLines(kDecember8to12)) + "<date>"); },
+        {"date marker last",
+         [](const std::filesystem::path& folder) {
+             writeFile(folder / "mirelta.txt", sjLines(diaryLines(kDecember8to12)) + "<date>");
+         },
          FailureKind::ReadPastEnd, "mirelta.txt"},
-        {"par before date", [](const std::filesystem::path& folder) { writeFile(folder / "mirelta.txt", "x\r\n19991208\r\n<par>\r\n"); },
+        {"par before date",
+         [](const std::filesystem::path& folder) { writeFile(folder / "mirelta.txt", "x\r\n19991208\r\n<par>\r\n"); },
          FailureKind::NotANumber, "mirelta.txt"},
         {"index.html is a folder",
          [](const std::filesystem::path& folder) {

@@ -7,10 +7,11 @@
 
 namespace {
 
-const std::vector<DiaryDay> kDecember8to12 = {
-    {"19991208水", "First snow this morning."}, {"19991209木", "Library in the afternoon."},
-    {"19991210金", "Worked late."},             {"19991211土", "Cleaned the room."},
-    {"19991212日", "A quiet Sunday."}};
+const std::vector<DiaryDay> kDecember8to12 = {{"19991208水", "First snow this morning."},
+                                              {"19991209木", "Library in the afternoon."},
+                                              {"19991210金", "Worked late."},
+                                              {"19991211土", "Cleaned the room."},
+                                              {"19991212日", "A quiet Sunday."}};
 
 const std::vector<DiaryDay> kDecember28to31 = {{"19991228火", "Shopping."},
                                                {"19991229水", "Wrote cards."},
@@ -240,8 +241,12 @@ TEST_F(Extractor, Failures)
     } rows[] = {
         {"12", "", {"x"}, FailureKind::NotANumber, "mirelta.txt", false},
         {"12", "1a", {"x"}, FailureKind::NotANumber, "mirelta.txt", false},
-        {"12", "12", {"<h4><a name=\"1999-12-08\">1999年12月08日</a>（水）</h4>", "text"}, FailureKind::PageCutShort,
-         "199912_1.html", true},
+        {"12",
+         "12",
+         {"<h4><a name=\"1999-12-08\">1999年12月08日</a>（水）</h4>", "text"},
+         FailureKind::PageCutShort,
+         "199912_1.html",
+         true},
         {"13", "03", {"x"}, FailureKind::NotADate, "mirelta.txt", true},
         {"1x", "03", {"x"}, FailureKind::NotANumber, "mirelta.txt", true},
     };

@@ -15,9 +15,9 @@ struct LatestDaysWindow {
         double lastDay = -1;
     };
     struct PreviousMonth {
-        std::string month;      // two digits
-        std::string pageName;   // its month page
-        std::string startDay;   // the window's first day, two digits
+        std::string month;     // two digits
+        std::string pageName;  // its month page
+        std::string startDay;  // the window's first day, two digits
         DayRange days;
     };
 

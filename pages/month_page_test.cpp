@@ -37,9 +37,9 @@ TEST_F(MonthPage, EmptyTemplatesAndContentBeforeTheFirstDate)
     put("footer_tuki.txt", "");
     put("mirelta.txt", sjLines({"<date>", "19991204土"}));
     run();
-    EXPECT_EQ(crlfLines(get("199912_1.html")),
-              sjEach({"<h3>12月の日記</h3>", "", " ", "<hr>", "<h4><a name=\"1999-12-04\">1999年12月04日</a>（土）</h4>",
-                      "", "<end>", "<hr>", "<B>LAST MODIFIED</B>:1999/12/31 21:05:03"}));
+    EXPECT_EQ(crlfLines(get("199912_1.html")), sjEach({"<h3>12月の日記</h3>", "", " ", "<hr>",
+                                                       "<h4><a name=\"1999-12-04\">1999年12月04日</a>（土）</h4>", "",
+                                                       "<end>", "<hr>", "<B>LAST MODIFIED</B>:1999/12/31 21:05:03"}));
 }
 
 TEST_F(MonthPage, NameFromTheSecondField)
@@ -64,7 +64,7 @@ TEST_F(MonthPage, NameFromTheSecondField)
 TEST_F(MonthPage, NamesThatLeaveTheFolderAreRefused)
 {
     for (const std::string& second : std::vector<std::string>{"../../x", "a/b", "a\\b", std::string("ab\0c", 4), "/etc",
-                                                               std::string("b>\x95\x5C\x8C\0x", 7)}) {
+                                                              std::string("b>\x95\x5C\x8C\0x", 7)}) {
         SCOPED_TRACE(second);
         putTemplates();
         put("mirelta.txt", "<date>\r\n" + second + "\r\n");
@@ -75,7 +75,8 @@ TEST_F(MonthPage, NamesThatLeaveTheFolderAreRefused)
             EXPECT_EQ(error.kind(), FailureKind::UnsafePageName);
         }
         EXPECT_TRUE(host.messages.empty());
-        EXPECT_EQ(listing(), "footer_index.txt\nfooter_tuki.txt\nheader_index.txt\nheader_tuki.txt\nmirelta.txt\ntuki.txt\n");
+        EXPECT_EQ(listing(),
+                  "footer_index.txt\nfooter_tuki.txt\nheader_index.txt\nheader_tuki.txt\nmirelta.txt\ntuki.txt\n");
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "x_1.html"));
 }

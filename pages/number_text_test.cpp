@@ -11,10 +11,24 @@ TEST(NumberText, ArithmeticOnText)
         double add;
         const char* result;  // nullptr: not a number
     } rows[] = {
-        {"1", 1, "2"},      {"9", 1, "10"},   {"12", -4, "8"},    {"04", -4, "0"},   {"02", -4, "-2"},
-        {"2000", -1, "1999"}, {"+7", 0, "7"}, {"1.5", 1, "2.5"}, {"5.", 0, "5"},    {".5", 0, "0.5"},
-        {"", 0, nullptr},   {" 1", 0, nullptr}, {"1 ", 0, nullptr}, {"1e3", 0, nullptr}, {"-", 0, nullptr},
-        {".", 0, nullptr},  {"\x82\x50", 0, nullptr} /* full-width 1 */, {"abc", 0, nullptr},
+        {"1", 1, "2"},
+        {"9", 1, "10"},
+        {"12", -4, "8"},
+        {"04", -4, "0"},
+        {"02", -4, "-2"},
+        {"2000", -1, "1999"},
+        {"+7", 0, "7"},
+        {"1.5", 1, "2.5"},
+        {"5.", 0, "5"},
+        {".5", 0, "0.5"},
+        {"", 0, nullptr},
+        {" 1", 0, nullptr},
+        {"1 ", 0, nullptr},
+        {"1e3", 0, nullptr},
+        {"-", 0, nullptr},
+        {".", 0, nullptr},
+        {"\x82\x50", 0, nullptr} /* full-width 1 */,
+        {"abc", 0, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -34,8 +48,10 @@ TEST(NumberText, Successor)
     struct Row {
         const char* text;
         const char* next;  // nullptr: not a number
-    } rows[] = {{"1", "2"}, {"9", "10"}, {"999999999999999", "1000000000000000"}, {"007", "8"}, {"+1", "2"},
-                {"-3", "-2"}, {"-1", "0"}, {"1.5", "2.5"}, {"", nullptr}, {"1a", nullptr}, {"1 ", nullptr}};
+    } rows[] = {{"1", "2"},      {"9", "10"},    {"999999999999999", "1000000000000000"},
+                {"007", "8"},    {"+1", "2"},    {"-3", "-2"},
+                {"-1", "0"},     {"1.5", "2.5"}, {"", nullptr},
+                {"1a", nullptr}, {"1 ", nullptr}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         const auto next = successor(row.text);

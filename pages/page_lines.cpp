@@ -17,8 +17,8 @@ std::optional<std::string> pageNameProblem(std::string_view name, const TextEnco
     return std::nullopt;
 }
 
-void dayHeaderLine(std::string& line, const TextEncoding::Pieces& pieces, std::string_view year,
-                   std::string_view month, std::string_view day, std::string_view weekday)
+void dayHeaderLine(std::string& line, const TextEncoding::Pieces& pieces, std::string_view year, std::string_view month,
+                   std::string_view day, std::string_view weekday)
 {
     line.assign("<h4><a name=\"");
     line.append(year).append("-").append(month).append("-").append(day).append("\">");

@@ -29,7 +29,7 @@ inline constexpr std::string_view kMonthList = "tuki.txt";
 
 // Every file a run reads from the working folder, the diary first.
 inline constexpr std::array<std::string_view, 6> kInputFiles = {kDiarySource, kMonthHeader, kMonthFooter,
-                                                                 kIndexHeader, kIndexFooter, kMonthList};
+                                                                kIndexHeader, kIndexFooter, kMonthList};
 
 // A day header line's characters 22 and 23 are its day (with a four-character year and
 // two-character month and day): the latest-days extraction reads the day from there.
@@ -44,8 +44,8 @@ std::string monthPageName(std::string_view year, std::string_view month);
 std::optional<std::string> pageNameProblem(std::string_view name, const TextEncoding& encoding);
 
 // <h4><a name="Y-M-D">Y年M月D日</a>（W）</h4>, written into `line`.
-void dayHeaderLine(std::string& line, const TextEncoding::Pieces& pieces, std::string_view year,
-                   std::string_view month, std::string_view day, std::string_view weekday);
+void dayHeaderLine(std::string& line, const TextEncoding::Pieces& pieces, std::string_view year, std::string_view month,
+                   std::string_view day, std::string_view weekday);
 
 // The parts of a paragraph anchor line that stay the same within a day:
 // <p><a href="YM_1.html#D-  N  " name="D-  N  ">*</a>

@@ -37,13 +37,10 @@ TEST(PageLines, PageNamesThatLeaveTheFolderAreRefused)
         std::string name;
         bool refused;
     } rows[] = {
-        {"199912_1.html", false},
-        {sj("表") + "_1.html", false},          // 0x5C as a trail byte is no backslash
-        {"a/b_1.html", true},
-        {"..\\x_1.html", true},
-        {"\x81/_1.html", true},               // 0x2F after a lead byte still splits the path
-        {std::string("a\0b", 3), true},
-        {std::string("\x81\0", 2), true},
+        {"199912_1.html", false},       {sj("表") + "_1.html", false},  // 0x5C as a trail byte is no backslash
+        {"a/b_1.html", true},           {"..\\x_1.html", true},
+        {"\x81/_1.html", true},  // 0x2F after a lead byte still splits the path
+        {std::string("a\0b", 3), true}, {std::string("\x81\0", 2), true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -49,7 +49,8 @@ TEST_F(StartUp, TooShortOrMissingDiaryFails)
         const char* diary;  // nullptr: no file
         FailureKind kind;
         long line;
-    } rows[] = {{nullptr, FailureKind::FileNotFound, 0}, {"", FailureKind::ReadPastEnd, 1},
+    } rows[] = {{nullptr, FailureKind::FileNotFound, 0},
+                {"", FailureKind::ReadPastEnd, 1},
                 {"<date>\r\n", FailureKind::ReadPastEnd, 2}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.diary ? row.diary : "(none)");

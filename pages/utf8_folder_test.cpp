@@ -21,7 +21,8 @@ void writeFiles(const std::filesystem::path& folder, const Files& files)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    for (const auto& [name, bytes] : files) std::ofstream(folder / name, std::ios::binary) << bytes;
+    for (const auto& [name, bytes] : files)
+        std::ofstream(folder / name, std::ios::binary) << bytes;
 }
 
 std::string readFile(const std::filesystem::path& path)
@@ -45,14 +46,16 @@ Files templateTexts()
 Files asCp932(const Files& utf8Files)
 {
     Files files;
-    for (const auto& [name, text] : utf8Files) files[name] = sj(text);
+    for (const auto& [name, text] : utf8Files)
+        files[name] = sj(text);
     return files;
 }
 
 std::string diaryText(const std::vector<DiaryDay>& days)
 {
     std::string text;
-    for (const std::string& line : diaryLines(days)) text += line + "\r\n";
+    for (const std::string& line : diaryLines(days))
+        text += line + "\r\n";
     return text;
 }
 
@@ -165,7 +168,8 @@ TEST_F(Utf8Folder, ByteOrderMarksAreNotText)
     Files files = templateTexts();
     files["mirelta.txt"] = diaryText({{"20261201火", "雨。"}});
     const Files plain = runPages("plain", files, utf8Encoding());
-    for (auto& [name, text] : files) text = "\xEF\xBB\xBF" + text;
+    for (auto& [name, text] : files)
+        text = "\xEF\xBB\xBF" + text;
     EXPECT_EQ(runPages("marked", files, utf8Encoding()), plain);
 }
 
@@ -207,7 +211,8 @@ TEST_F(Utf8Folder, EncodingOfTheFolder)
         Files files;
         for (const char* name : {"header_tuki", "footer_tuki", "header_index", "footer_index", "tuki"})
             files[std::string(name) + ".txt"] = "<!-- -->\r\n";
-        for (const auto& [name, bytes] : row.templates) files[name] = bytes;
+        for (const auto& [name, bytes] : row.templates)
+            files[name] = bytes;
         if (row.templates.contains("tuki.txt") && row.templates.at("tuki.txt").empty())
             files.erase("tuki.txt");
         files["mirelta.txt"] = row.diary;
@@ -266,7 +271,8 @@ TEST_F(Utf8Folder, PreviousPageConvertedWholeWhenItsFieldsComeInParts)
     // Last month's page in code page 932, read into a UTF-8 run with a long line in parts, so
     // that part boundaries fall inside characters (the day header, shorter, comes whole).
     std::string line;
-    for (int i = 0; i < 8; ++i) line += "十一月も終わり。ｶﾀｶﾅと漢字の、とても長い行。";
+    for (int i = 0; i < 8; ++i)
+        line += "十一月も終わり。ｶﾀｶﾅと漢字の、とても長い行。";
     const std::string block = "<h4><a name=\"2026-11-30\">2026年11月30日</a>（月）</h4>\r\n" + line + "\r\n";
     put("202611_1.html", sj(block + "<end>\r\n"));
     put("202612_1.html", "<h4><a name=\"2026-12-01\">x</a>\r\n<end>\r\n");

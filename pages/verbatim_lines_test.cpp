@@ -24,7 +24,8 @@ protected:
         putTemplates();
         put("tuki.txt", "<a href=\"199911_1.html\">11月</a>, <a href=\"199912_1.html\">12月</a>\r\n");
         std::string diary = "<date>\r\n19991201水\r\n<par>\r\n";
-        for (const std::string& line : kContent) diary += line + "\r\n";
+        for (const std::string& line : kContent)
+            diary += line + "\r\n";
         put("mirelta.txt", diary);
         put("mirelta.toml", settings);
     }
@@ -32,7 +33,8 @@ protected:
     static bool holdsLines(const std::string& page, const std::vector<std::string>& lines)
     {
         std::string block = "\r\n";
-        for (const std::string& line : lines) block += line + "\r\n";
+        for (const std::string& line : lines)
+            block += line + "\r\n";
         return page.find(block) != std::string::npos;
     }
 };

@@ -15,6 +15,7 @@ packages=(
   fonts-ipafont-gothic
   fonts-ipafont-mincho
   clang
+  clang-format
   libclang-rt-14-dev
   time
   eatmydata

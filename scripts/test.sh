@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the libFuzzer targets (clang), each for MIRELTA_FUZZ_SECONDS (default 60) over the
+#   1. the formatting of every C++ file against .clang-format;
+#   2. the libFuzzer targets (clang), each for MIRELTA_FUZZ_SECONDS (default 60) over the
 #      seeds from examples/ and the kept findings in fuzz/;
-#   2. the tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the tests of the normal build, with ctest.
+#   3. the tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   4. the tests of the normal build, with ctest;
+#   5. the Debian package: built, checked with lintian and the validators, unpacked and run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-format.sh
 
 seconds=${MIRELTA_FUZZ_SECONDS:-60}
 if [ "$seconds" -gt 0 ]; then

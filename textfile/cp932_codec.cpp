@@ -24,7 +24,8 @@ public:
 
     // Converts `in`; at each sequence it cannot take, calls onBad(in, out) which consumes input
     // and appends a replacement.
-    template <typename OnBad> std::string run(std::string_view in, OnBad onBad)
+    template <typename OnBad>
+    std::string run(std::string_view in, OnBad onBad)
     {
         std::string out;
         out.reserve(in.size() * 3 / 2 + 16);
@@ -49,10 +50,14 @@ private:
 
 std::size_t utf8Length(unsigned char lead)
 {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
     return 1;
 }
 

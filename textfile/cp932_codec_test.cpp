@@ -18,7 +18,10 @@ TEST(Cp932Codec, CharacterOutsideCodePageBecomesReference)
 
 TEST(Cp932Codec, InvalidBytesBecomeReplacementCharacters)
 {
-    EXPECT_EQ(cp932::toUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(cp932::toUtf8("a\xFF"
+                            "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ TEST(Cp932, CountsCharactersNotBytes)
         {"abc", 3},
         {kDateField, 9},
         {kBackslashTrail, 3},
-        {"\xB1\xB2", 2},     // half-width katakana are one byte each
-        {"a\x81", 2},        // a lead byte at the very end is a character of its own
+        {"\xB1\xB2", 2},  // half-width katakana are one byte each
+        {"a\x81", 2},     // a lead byte at the very end is a character of its own
         {"\x81\x69\x81\x6A", 2},
     };
     for (const Row& row : rows) {
@@ -63,8 +63,8 @@ TEST(Cp932Encoding, FindsTheFirstInvalidByte)
         {"abcdefgh\x80", 8},
         {"\xA0", 0},
         {"a\xFD", 1},
-        {"\x82\xA0\x82", 2},   // a lead byte at the end
-        {"\x82\x39", 0},       // a lead byte without a trail byte
+        {"\x82\xA0\x82", 2},  // a lead byte at the end
+        {"\x82\x39", 0},      // a lead byte without a trail byte
         {"\x82\x7F", 0},
     };
     for (const Row& row : rows) {

@@ -22,7 +22,8 @@ namespace {
 constexpr std::array<bool, 256> stopTable(std::string_view stops)
 {
     std::array<bool, 256> table{};
-    for (char c : stops) table[static_cast<unsigned char>(c)] = true;
+    for (char c : stops)
+        table[static_cast<unsigned char>(c)] = true;
     return table;
 }
 
@@ -45,7 +46,8 @@ const char* findFieldEnd(const char* p, const char* end)
             return p + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
-    while (p < end && !kFieldEnd[static_cast<unsigned char>(*p)]) ++p;
+    while (p < end && !kFieldEnd[static_cast<unsigned char>(*p)])
+        ++p;
     return p;
 }
 
@@ -269,7 +271,8 @@ bool FieldReader::appendUntil(const bool* stops)
             return false;
         const char* stop = data_ + std::min(end_, pos_ + (maxHeld_ - field_.size()));
         const char* p = start;
-        while (p < stop && !stops[static_cast<unsigned char>(*p)]) ++p;
+        while (p < stop && !stops[static_cast<unsigned char>(*p)])
+            ++p;
         field_.append(start, static_cast<std::size_t>(p - start));
         pos_ += static_cast<std::size_t>(p - start);
     }
@@ -316,7 +319,8 @@ std::string_view FieldReader::readFieldPart()
 
 void FieldReader::skipRest()
 {
-    while (phase_ != Phase::None) readFieldPart();
+    while (phase_ != Phase::None)
+        readFieldPart();
 }
 
 std::string_view FieldReader::readField()

@@ -27,7 +27,8 @@ Fields readAll(const std::string& bytes, FieldReader::Rules rules, const std::fi
         } else {
             reader.openBytes(bytes, "test.txt");
         }
-        while (!reader.atEnd()) results[fromFile].emplace_back(reader.readField());
+        while (!reader.atEnd())
+            results[fromFile].emplace_back(reader.readField());
     }
     EXPECT_EQ(results[0], results[1]);
     return results[1];
@@ -115,7 +116,8 @@ TEST(FieldReaderUtf8, FieldThatIsNotUtf8NamesItsLine)
         reader.setRules({.requireUtf8 = true});
         reader.openBytes(row.in, "tuki.txt");
         try {
-            while (!reader.atEnd()) reader.readField();
+            while (!reader.atEnd())
+                reader.readField();
             EXPECT_EQ(row.line, 0);
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FailureKind::NotUtf8);
@@ -142,7 +144,8 @@ Fields readJoined(const std::string& bytes, FieldReader::Rules rules, std::size_
     Fields fields;
     while (!reader.atEnd()) {
         std::string field(reader.readField());
-        while (reader.fieldContinues()) field += reader.readFieldPart();
+        while (reader.fieldContinues())
+            field += reader.readFieldPart();
         fields.push_back(field);
     }
     return fields;

@@ -24,7 +24,8 @@ std::vector<std::string> readAll(std::string bytes, const std::filesystem::path&
         reader.open(folder / "test.txt", "test.txt");
     }
     std::vector<std::string> fields;
-    while (!reader.atEnd()) fields.emplace_back(reader.readField());
+    while (!reader.atEnd())
+        fields.emplace_back(reader.readField());
     return fields;
 }
 
@@ -51,7 +52,8 @@ std::vector<PartedField> readParts(FieldReader& reader, std::size_t maxHeld)
     std::vector<PartedField> fields;
     while (!reader.atEnd()) {
         PartedField field{{std::string(reader.readField())}, 0};
-        while (reader.fieldContinues()) field.parts.emplace_back(reader.readFieldPart());
+        while (reader.fieldContinues())
+            field.parts.emplace_back(reader.readFieldPart());
         EXPECT_TRUE(reader.readFieldPart().empty());
         field.line = reader.line();
         fields.push_back(field);
@@ -140,7 +142,8 @@ TEST_F(FieldReaderFile, LongFieldsAcrossChunksKeepTheirBytesAndLines)
     Fields expected;
     for (std::size_t size : {5000u, 1u, 4096u, 4097u, 0u, 12345u}) {
         std::string field;
-        for (std::size_t i = 0; i < size; ++i) field += static_cast<char>('a' + i % 26);
+        for (std::size_t i = 0; i < size; ++i)
+            field += static_cast<char>('a' + i % 26);
         expected.push_back(field);
         bytes += "\"" + field + "\"\r\n" + field + "\n";
     }
@@ -152,7 +155,8 @@ TEST_F(FieldReaderFile, LongFieldsAcrossChunksKeepTheirBytesAndLines)
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         std::string joined(reader.readField());
-        while (reader.fieldContinues()) joined += reader.readFieldPart();
+        while (reader.fieldContinues())
+            joined += reader.readFieldPart();
         EXPECT_EQ(joined, expected[i]);
         EXPECT_EQ(reader.line(), static_cast<long>(2 * i + 1));
         reader.readField();  // the same again, its rest skipped by the next read
@@ -199,7 +203,8 @@ TEST_F(FieldReaderFile, WhatIsNotAPlainFileIsRefusedWithoutWaiting)
 TEST_F(FieldReaderFile, FileThatChangesWhileReadFails)
 {
     std::string bytes;
-    for (int i = 0; i < 200; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 200; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
     struct Row {
         const char* what;
         std::function<void()> change;
@@ -217,7 +222,8 @@ TEST_F(FieldReaderFile, FileThatChangesWhileReadFails)
         reader.readField();
         row.change();
         try {
-            while (!reader.atEnd()) reader.readField();
+            while (!reader.atEnd())
+                reader.readField();
             FAIL() << "no error";
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FailureKind::ReadFailed);
@@ -277,13 +283,8 @@ TEST(FieldReader, TellsHowAFieldWasDelimited)
         std::string in;
         std::string shapes;  // per field: blanks, quotes, then "," when a comma ended it
     } rows[] = {
-        {"a,b\r\n", "00, 00"},
-        {"  a , b", "20, 10"},
-        {"\"a,b\",c\r\n", "02, 00"},
-        {"\"open\r\nx", "01 00"},
-        {" \"q\"r,\r\n", "13, 00"},
-        {"\"q\"\r\n", "02"},
-        {"   \r\n", "30"},
+        {"a,b\r\n", "00, 00"},      {"  a , b", "20, 10"}, {"\"a,b\",c\r\n", "02, 00"}, {"\"open\r\nx", "01 00"},
+        {" \"q\"r,\r\n", "13, 00"}, {"\"q\"\r\n", "02"},   {"   \r\n", "30"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);
@@ -312,7 +313,8 @@ TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
     FieldReader reader;
     reader.open(folder_ / "big.txt", "big.txt");
     Fields fields;
-    while (!reader.atEnd()) fields.emplace_back(reader.readField());
+    while (!reader.atEnd())
+        fields.emplace_back(reader.readField());
     EXPECT_EQ(fields, expected);
 }
 

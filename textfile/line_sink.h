@@ -8,8 +8,8 @@
 class LineSink {
 public:
     virtual ~LineSink() = default;
-    virtual void write(std::string_view bytes) = 0;                         // bytes as they stand
-    virtual void writeLine(std::string_view item) = 0;                      // item, then CR LF
+    virtual void write(std::string_view bytes) = 0;                             // bytes as they stand
+    virtual void writeLine(std::string_view item) = 0;                          // item, then CR LF
     virtual void writeLine(std::initializer_list<std::string_view> parts) = 0;  // the parts, then CR LF
 };
 

@@ -102,9 +102,11 @@ void LineWriter::writeLine(std::string_view item)
 void LineWriter::writeLine(std::initializer_list<std::string_view> parts)
 {
     std::size_t size = 2;
-    for (std::string_view part : parts) size += part.size();
+    for (std::string_view part : parts)
+        size += part.size();
     if (size > buffer_.capacity - buffer_.size) {
-        for (std::string_view part : parts) write(part);
+        for (std::string_view part : parts)
+            write(part);
         write("\r\n");
         return;
     }

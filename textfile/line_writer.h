@@ -30,8 +30,8 @@ public:
     // temporary file cannot be created.
     void open(const std::filesystem::path& folder, std::string name);
 
-    void write(std::string_view bytes) override;     // bytes as they stand
-    void writeLine(std::string_view item) override;  // item, then CR LF
+    void write(std::string_view bytes) override;                             // bytes as they stand
+    void writeLine(std::string_view item) override;                          // item, then CR LF
     void writeLine(std::initializer_list<std::string_view> parts) override;  // the parts, then CR LF
     // The label, the time as "YYYY/MM/DD HH:MM:SS" (local time, no separator), then CR LF.
     void writeLabelValueLine(std::string_view label, std::time_t when);

@@ -87,7 +87,8 @@ TEST_F(LineWriterTest, FullDiskIsAWriteFailure)
     try {
         LineWriter page;
         page.open(folder_, "page.html");
-        for (int i = 0; i < 1000; ++i) page.writeLine(std::string(1000, 'x'));
+        for (int i = 0; i < 1000; ++i)
+            page.writeLine(std::string(1000, 'x'));
         page.publish();
     } catch (const FileError& error) {
         failed = true;

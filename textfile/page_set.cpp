@@ -87,7 +87,8 @@ void PageSet::publish()
     if (pages.empty())
         return;
     // Every page reaches the disk before any replaces an old one.
-    for (LineWriter* page : pages) page->sync();
+    for (LineWriter* page : pages)
+        page->sync();
     // A folder standing where a page goes would fail its rename.
     for (LineWriter* page : pages) {
         struct stat info {};
@@ -95,7 +96,8 @@ void PageSet::publish()
             throw FileError(FailureKind::NotAFile, page->name(), 0, kFolderInTheWay);
     }
     std::vector<std::filesystem::path> staged;
-    for (LineWriter* page : pages) staged.push_back(page->stage());
+    for (LineWriter* page : pages)
+        staged.push_back(page->stage());
 
     std::vector<Backup> backups;
     backups.reserve(pages.size());
@@ -123,7 +125,8 @@ void PageSet::publish()
     // The pages are in place: a run that failed now would have to leave the old ones, so a
     // folder that cannot be synced is not a failure (the new names reach the disk later).
     sys::syncFolder(folder_);
-    for (LineWriter* page : pages) published_.push_back(page->finalPath());
+    for (LineWriter* page : pages)
+        published_.push_back(page->finalPath());
 }
 
 void removeStaleTemporaries(const std::filesystem::path& folder) noexcept

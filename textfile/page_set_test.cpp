@@ -33,7 +33,8 @@ TEST_F(PageSetTest, PublishesEveryPage)
     pages.add();  // a page never opened is left out
     EXPECT_EQ(listing(), "index.html\n");
     pages.publish();
-    for (const std::string& name : kNames) EXPECT_EQ(get(name), "new " + name + "\r\n");
+    for (const std::string& name : kNames)
+        EXPECT_EQ(get(name), "new " + name + "\r\n");
     EXPECT_EQ(listing(), "202612_1.html\natom.xml\nindex.html\n");
     EXPECT_EQ(pages.publishedPaths(),
               (std::vector<std::filesystem::path>{folder_ / kNames[0], folder_ / kNames[1], folder_ / kNames[2]}));
@@ -128,7 +129,8 @@ TEST_F(PageSetTest, StaleHiddenFilesOfEndedRunsAreRemoved)
         {".x." + dead + ".0123ABCD.0.tmp", true},
         {".mirelta.txt.swp", true},
     };
-    for (const Row& row : rows) put(row.name, "x");
+    for (const Row& row : rows)
+        put(row.name, "x");
     put(".202611_1.html." + dead + ".0123abcd.3.old", "kept november");  // its page is gone: it goes back
     PageSet pages(folder_);
     for (const Row& row : rows) {

@@ -47,7 +47,8 @@ namespace sys {
 int openFile(const std::filesystem::path& path, int flags, mode_t mode, UniqueFd& fd) noexcept
 {
     int opened;
-    do opened = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    do
+        opened = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     while (opened < 0 && errno == EINTR);
     if (opened < 0)
         return errno;
@@ -74,7 +75,8 @@ int readFully(int fd, char* data, std::size_t size, std::size_t& got) noexcept
 ssize_t readAt(int fd, char* data, std::size_t size, off_t offset) noexcept
 {
     ssize_t done;
-    do done = ::pread(fd, data, size, offset);
+    do
+        done = ::pread(fd, data, size, offset);
     while (done < 0 && errno == EINTR);
     return done;
 }
@@ -113,7 +115,8 @@ int writeFullyAt(int fd, const char* data, std::size_t size, off_t offset) noexc
 int syncFile(int fd) noexcept
 {
     int result;
-    do result = ::fsync(fd);
+    do
+        result = ::fsync(fd);
     while (result != 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
 }
@@ -153,7 +156,8 @@ int removePath(const std::filesystem::path& path) noexcept
 int lockExclusive(int fd, bool wait) noexcept
 {
     int result;
-    do result = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    do
+        result = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
     while (result != 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
 }
@@ -196,7 +200,8 @@ bool parseHiddenName(const std::string& fileName, long& pid, std::string* name, 
         !all(process, "0123456789"))
         return false;
     long value = 0;
-    for (char digit : process) value = value * 10 + (digit - '0');
+    for (char digit : process)
+        value = value * 10 + (digit - '0');
     if (value <= 0)
         return false;
     try {

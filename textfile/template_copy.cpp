@@ -15,7 +15,8 @@ void copyOpenTemplate(FieldReader& reader, LineWriter& page)
         }
         // A long field goes through part by part.
         page.write(field);
-        while (reader.fieldContinues()) page.write(reader.readFieldPart());
+        while (reader.fieldContinues())
+            page.write(reader.readFieldPart());
         page.write("\r\n");
     }
     reader.close();

@@ -34,7 +34,7 @@ constexpr std::array<unsigned char, 256> cp932ByteKinds()
 {
     std::array<unsigned char, 256> kinds{};
     for (int b = 0; b < 256; ++b)
-        kinds[b] = (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) ? kSingle
+        kinds[b] = (b < 0x80 || (b >= 0xA1 && b <= 0xDF))             ? kSingle
                    : cp932::isLeadByte(static_cast<unsigned char>(b)) ? kLead
                                                                       : kInvalid;
     return kinds;
@@ -131,15 +131,9 @@ public:
     {
         return utf8::firstChars(text, n);
     }
-    std::string_view lastChars(std::string_view text, std::size_t n) const override
-    {
-        return utf8::lastChars(text, n);
-    }
+    std::string_view lastChars(std::string_view text, std::size_t n) const override { return utf8::lastChars(text, n); }
     // In UTF-8 every byte below 0x80 is a character of its own.
-    bool containsChar(std::string_view text, char c) const override
-    {
-        return text.find(c) != std::string_view::npos;
-    }
+    bool containsChar(std::string_view text, char c) const override { return text.find(c) != std::string_view::npos; }
     std::size_t firstInvalid(std::string_view text) const override { return utf8::firstInvalid(text); }
     const Pieces& pieces() const override
     {

@@ -44,7 +44,8 @@ TEST(TextSpool, EveryMemorySizeReadsBackTheSame)
         SCOPED_TRACE(memory);
         TextSpool::setDefaultMemoryBytes(memory);
         TextSpool spool;
-        for (char c : text) spool.append(std::string_view(&c, 1));
+        for (char c : text)
+            spool.append(std::string_view(&c, 1));
         for (std::uint64_t offset = 0; offset <= text.size(); ++offset)
             EXPECT_EQ(read(spool, offset, text.size() - offset), text.substr(offset));
     }
@@ -58,7 +59,8 @@ TEST(TextSpool, LargePiecesKeepTheirPlace)
     std::string all;
     for (std::size_t size : {3u, 300000u, 2u, 262144u, 262143u, 1u}) {
         std::string piece;
-        for (std::size_t i = 0; i < size; ++i) piece += static_cast<char>('a' + (i * 7 + size) % 26);
+        for (std::size_t i = 0; i < size; ++i)
+            piece += static_cast<char>('a' + (i * 7 + size) % 26);
         spool.append(piece);
         all += piece;
     }

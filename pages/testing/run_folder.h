@@ -7,10 +7,11 @@
 
 #include <cstdlib>
 
-inline const std::vector<DiaryDay> kDecember8to12 = {
-    {"19991208水", "First snow this morning."}, {"19991209木", "Library in the afternoon."},
-    {"19991210金", "Worked late."},             {"19991211土", "Cleaned the room."},
-    {"19991212日", "A quiet Sunday."}};
+inline const std::vector<DiaryDay> kDecember8to12 = {{"19991208水", "First snow this morning."},
+                                                     {"19991209木", "Library in the afternoon."},
+                                                     {"19991210金", "Worked late."},
+                                                     {"19991211土", "Cleaned the room."},
+                                                     {"19991212日", "A quiet Sunday."}};
 
 class RunFolder : public WorkFolder {
 protected:

@@ -112,8 +112,8 @@ inline std::vector<std::string> monthPageLines(const std::string& yearMonth, con
         const std::string weekday = day.date.substr(8);
         lines.push_back(" ");
         lines.push_back("<hr>");
-        lines.push_back("<h4><a name=\"" + y + "-" + m + "-" + d + "\">" + y + "年" + m + "月" + d + "日</a>（" + weekday +
-                        "）</h4>");
+        lines.push_back("<h4><a name=\"" + y + "-" + m + "-" + d + "\">" + y + "年" + m + "月" + d + "日</a>（" +
+                        weekday + "）</h4>");
         lines.push_back("<p><a href=\"" + y + m + "_1.html#" + d + "-1\" name=\"" + d + "-1\">*</a>");
         lines.push_back(day.content);
     }

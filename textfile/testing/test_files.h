@@ -40,7 +40,8 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(folder_))
             names.insert(entry.path().filename().string());
         std::string text;
-        for (const auto& name : names) text += name + "\n";
+        for (const auto& name : names)
+            text += name + "\n";
         return text;
     }
 
