@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include "page_lines.h"
 #include "test_files.h"
 
 namespace {
@@ -25,8 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kMonthPage = "202612_1.html";
-const char* const kInputs[] = {"mirelta.txt",      "header_tuki.txt",  "footer_tuki.txt",
-                               "header_index.txt", "footer_index.txt", "tuki.txt"};
+const std::vector<std::string> kInputNames(page::kInputFiles.begin(), page::kInputFiles.end());
 
 struct Options {
     bool unprivileged = false;  // run as "nobody" when the tests run as root
@@ -264,7 +264,7 @@ TEST_F(Fault, SampleRunSucceeds)
 
 TEST_F(Fault, MissingInputs)
 {
-    for (const char* input : kInputs) {
+    for (const std::string input : kInputNames) {
         SCOPED_TRACE(input);
         const std::string bytes = readAll(work_ / input);
         fs::remove(work_ / input);
@@ -275,7 +275,7 @@ TEST_F(Fault, MissingInputs)
 
 TEST_F(Fault, InputsThatAreFolders)
 {
-    for (const char* input : kInputs) {
+    for (const std::string input : kInputNames) {
         SCOPED_TRACE(input);
         const std::string bytes = readAll(work_ / input);
         fs::remove(work_ / input);
@@ -289,7 +289,7 @@ TEST_F(Fault, InputsThatAreFolders)
 TEST_F(Fault, InputsThatAreFifos)
 {
     // Opening a FIFO for reading waits for a writer: the run must refuse it instead.
-    for (const char* input : kInputs) {
+    for (const std::string input : kInputNames) {
         SCOPED_TRACE(input);
         const std::string bytes = readAll(work_ / input);
         fs::remove(work_ / input);
@@ -304,7 +304,7 @@ TEST_F(Fault, InputsThatAreFifos)
 TEST_F(Fault, UnreadableInputs)
 {
     handOverToUnprivilegedUser();
-    for (const char* input : kInputs) {
+    for (const std::string input : kInputNames) {
         SCOPED_TRACE(input);
         fs::permissions(work_ / input, fs::perms::none);
         check({.unprivileged = true}, {1}, input);
