@@ -141,6 +141,8 @@ pid_t startMirelta(const fs::path& folder, const fs::path& logs, const Options& 
         if (options.processLimit > 0) {
             const rlimit limit{options.processLimit, options.processLimit};
             ::setrlimit(RLIMIT_NPROC, &limit);
+            // The leak check of a sanitizer build needs a thread of its own at exit.
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         }
         if (options.sourceDateEpoch != nullptr)
             ::setenv("SOURCE_DATE_EPOCH", options.sourceDateEpoch, 1);
