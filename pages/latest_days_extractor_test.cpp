@@ -261,8 +261,9 @@ TEST_F(Extractor, Failures)
             EXPECT_EQ(error.kind(), row.kind);
             EXPECT_EQ(error.file(), row.file);
             // A value of the diary names the line of the date it came from.
-            if (row.file == "mirelta.txt")
+            if (row.file == "mirelta.txt") {
                 EXPECT_EQ(error.line(), 14);
+            }
         }
         EXPECT_EQ(host.messages.size(), row.messageAppended ? 1u : 0u);
     }
