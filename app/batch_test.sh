@@ -5,13 +5,7 @@ mirelta=$(realpath "$1")
 examples=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if ! "${@:2}"; then
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$(realpath "$0")")/check_lib.sh"
 
 export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
 cp "$examples"/* "$work/"
@@ -76,6 +70,4 @@ check "--version needs no display" bash -c "DISPLAY= WAYLAND_DISPLAY= '$mirelta'
 check "--help needs no display" bash -c "DISPLAY= WAYLAND_DISPLAY= '$mirelta' --help | grep -q -- '--directory'"
 
 rm -f "$work.out" "$work.err" "$work.month" "$work.index" "$work.diary" "$work.tail"
-checks=32
-echo "$((checks - failures)) passed, $failures failed"
-test "$failures" -eq 0
+finish

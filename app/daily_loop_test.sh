@@ -7,15 +7,7 @@ examples=$(realpath "$2")
 work=$(mktemp -d)
 watcher=
 trap '[ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-checks=0
-check() {  # check DESCRIPTION COMMAND...
-  checks=$((checks + 1))
-  if ! "${@:2}"; then
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$(realpath "$0")")/check_lib.sh"
 # Waits until COMMAND succeeds; gives up after a generous while so that a fault cannot hang.
 eventually() {
   for _ in $(seq 200); do
@@ -140,5 +132,4 @@ watcher=
 check "a watched folder moved away ends --watch with 1" test "$status" -eq 1
 check "... saying so" grep -q 'フォルダがなくなりました' "$work/watch.err"
 
-echo "$((checks - failures)) passed, $failures failed"
-test "$failures" -eq 0
+finish

@@ -8,15 +8,7 @@ examples=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
-check() {  # check DESCRIPTION COMMAND...
-  checks=$((checks + 1))
-  if ! "${@:2}"; then
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$(realpath "$0")")/check_lib.sh"
 
 export SOURCE_DATE_EPOCH=1796000000 TZ=Asia/Tokyo
 updated=$(date -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%S%:z)
@@ -96,5 +88,4 @@ printf 'strict = false\n' >"$work/plain/mirelta.toml"
 "$mirelta" --batch -C "$work/plain" >/dev/null
 check "no site URL, no feed" test "$(ls "$work/plain" | grep -c xml)" -eq 0
 
-echo "$((checks - failures)) passed, $failures failed"
-test "$failures" -eq 0
+finish

@@ -7,15 +7,7 @@ mirelta=$(realpath "$1")
 examples=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-checks=0
-check() {  # check DESCRIPTION COMMAND...
-  checks=$((checks + 1))
-  if ! "${@:2}"; then
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$(realpath "$0")")/check_lib.sh"
 
 export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
 folder="$work/my diary"
@@ -73,5 +65,4 @@ rm -f "$folder/count.txt"
 check "--no-publish runs no command" test ! -e "$folder/count.txt"
 check "... and the run succeeds" test "$(wc -l <"$work/out")" -eq 11
 
-echo "$((checks - failures)) passed, $failures failed"
-test "$failures" -eq 0
+finish

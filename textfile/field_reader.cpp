@@ -74,11 +74,26 @@ std::size_t FieldReader::chunkSize()
     return chunkSizeSetting;
 }
 
+// Runs `step`; when it fails, the reader is closed and the failure is a FileError naming the file.
+template <typename Step>
+void FieldReader::closedOnFailure(Step&& step)
+{
+    try {
+        step();
+    } catch (const FileError&) {
+        close();
+        throw;
+    } catch (const std::exception& cause) {
+        close();
+        throw resourceError(name_, 0, cause);
+    }
+}
+
 void FieldReader::open(const std::filesystem::path& path, std::string name)
 {
     close();
     name_ = std::move(name);
-    try {
+    closedOnFailure([&] {
         // Without O_NONBLOCK, opening a FIFO would wait for a writer for good.
         if (const int error = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, fd_))
             throw systemError(FailureKind::ReadFailed, name_, error);
@@ -94,13 +109,7 @@ void FieldReader::open(const std::filesystem::path& path, std::string name)
         chunkSize_ = chunkSize();
         headroom_ = ReadAhead::headroomFor(chunkSize_);
         readFromStart();
-    } catch (const FileError&) {
-        close();
-        throw;
-    } catch (const std::exception& cause) {
-        close();
-        throw resourceError(name_, 0, cause);
-    }
+    });
 }
 
 // Reads the first chunk of the open file here; only a file longer than that is read ahead on a
@@ -137,17 +146,11 @@ void FieldReader::rewind()
         return;
     }
     ahead_.reset();
-    try {
+    closedOnFailure([&] {
         if (::lseek(fd_.get(), 0, SEEK_SET) != 0)
             throw systemError(FailureKind::ReadFailed, name_, errno);
         readFromStart();
-    } catch (const FileError&) {
-        close();
-        throw;
-    } catch (const std::exception& cause) {
-        close();
-        throw resourceError(name_, 0, cause);
-    }
+    });
 }
 
 void FieldReader::openBytes(std::string bytes, std::string name)

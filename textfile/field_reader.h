@@ -106,6 +106,8 @@ private:
     bool nextChunk(ReadAhead::Chunk& chunk);
     void checkUnchanged();
     void readFromStart();
+    template <typename Step>
+    void closedOnFailure(Step&& step);
     bool appendUntil(const bool* stops);
     std::string_view continueField();
     void skipRest();
