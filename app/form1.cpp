@@ -4,6 +4,7 @@
 #include "failure_text.h"
 #include "file_error.h"
 #include "folder_path.h"
+#include "folder_settings.h"
 #include "folder_watch.h"
 #include "generation_run.h"
 #include "page_lines.h"
@@ -166,13 +167,13 @@ void Form1::createActions()
             &QAction::triggered, this, &Form1::re_mirelta_Click);
     menu_->addSeparator();
     connect(addMenuAction("openIndex", QStringLiteral("index.html をブラウザで開く"), {QKeySequence("Ctrl+B")}),
-            &QAction::triggered, this, [this] { openInFolder(std::string(page::kIndexPage)); });
+            &QAction::triggered, this, [this] { openInFolder(pagesFolder() / page::kIndexPage); });
     connect(addMenuAction("openMonthPage", QStringLiteral("今月のページを開く"), {}), &QAction::triggered, this,
             &Form1::openMonthPage);
     connect(addMenuAction("openDiary", QStringLiteral("日記をエディタで開く"), {QKeySequence("Ctrl+E")}),
-            &QAction::triggered, this, [this] { openInFolder(std::string(page::kDiarySource)); });
+            &QAction::triggered, this, [this] { openInFolder(folder_ / page::kDiarySource); });
     connect(addMenuAction("openFolder", QStringLiteral("フォルダを開く"), {}), &QAction::triggered, this,
-            [this] { openInFolder({}); });
+            [this] { openInFolder(folder_); });
     menu_->addSeparator();
     connect(addMenuAction("checkDiary", QStringLiteral("日記を確かめる"), {QKeySequence("Ctrl+K")}),
             &QAction::triggered, this, [this] {
@@ -463,9 +464,18 @@ void Form1::chooseAnotherFolder()
     rememberFolder(*folder);
 }
 
-void Form1::openInFolder(const std::string& name)
+// The pages live in the output folder that mirelta.toml names (the working folder by default).
+std::filesystem::path Form1::pagesFolder() const
 {
-    const std::filesystem::path path = name.empty() ? folder_ : folder_ / name;
+    try {
+        return loadFolderSettings(folder_).outputFolder(folder_);
+    } catch (const std::exception&) {
+        return folder_;  // a run would say what is wrong with the settings
+    }
+}
+
+void Form1::openInFolder(const std::filesystem::path& path)
+{
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         showNotice(QStringLiteral("まだありません: %1\n「edit html」で作ってください。").arg(shownPath(path)));
@@ -481,14 +491,16 @@ void Form1::openMonthPage()
     RunState state;
     ScratchTexts scratch;
     CollectingHost host;
+    std::filesystem::path pages;
     try {
         RunContext context(folder_, state, host, scratch);
         startUp(context);
+        pages = context.output;
     } catch (const std::exception& error) {
         showNotice(QString::fromStdString(failureText(error)));
         return;
     }
-    openInFolder(page::monthPageName(state.year, state.month));
+    openInFolder(pages / page::monthPageName(state.year, state.month));
 }
 
 void Form1::showAbout()

@@ -79,7 +79,8 @@ private:
     void checkDiaryNow();
     void showNotice(const QString& message);
     void chooseAnotherFolder();
-    void openInFolder(const std::string& name);
+    void openInFolder(const std::filesystem::path& path);
+    std::filesystem::path pagesFolder() const;
     void openMonthPage();
     void showAbout();
     void inputSaved();

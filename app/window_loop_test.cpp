@@ -334,6 +334,24 @@ private slots:
         QCOMPARE(desktop.opened[0].toLocalFile(), expected);
     }
 
+    // With output = "public" in mirelta.toml the pages open from there; the diary stays.
+    void openingPagesOfAnOutputFolder()
+    {
+        SampleFolder sample;
+        writeFile(sample.path("mirelta.toml"), "output = \"public\"\n");
+        Form1 form(sample.folder());
+        FakeDesktop desktop;
+        desktop.install(form);
+        QVERIFY(!form.Form_Load().has_value());
+        form.findChild<QPushButton*>("re_mirelta")->click();
+        for (const char* action : {"openIndex", "openMonthPage", "openDiary"})
+            form.findChild<QAction*>(action)->trigger();
+        QCOMPARE(desktop.opened.size(), 3);
+        QCOMPARE(desktop.opened[0].toLocalFile(), sample.path("public/index.html"));
+        QCOMPARE(desktop.opened[1].toLocalFile(), sample.path("public/202612_1.html"));
+        QCOMPARE(desktop.opened[2].toLocalFile(), sample.path("mirelta.txt"));
+    }
+
     void openingWhatIsNotThereTellsSo()
     {
         SampleFolder sample;
