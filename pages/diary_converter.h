@@ -5,6 +5,7 @@
 // page, or nothing when the diary is only checked) and problems to the context's reporter.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +41,8 @@ private:
     void checkContent(std::string_view field, const FieldReader& diary);
     void checkFieldRules(std::string_view field, const FieldReader& diary);
     void checkBytes(std::string_view field, long line);
-    void report(Severity severity, FailureKind kind, long line, long column, std::string message);
+    void report(Severity severity, FailureKind kind, long line, long column,
+                const std::function<std::string()>& message);
     std::string shown(std::string_view bytes) const;
 
     RunContext& context_;

@@ -24,6 +24,9 @@ class ProblemReporter {
 public:
     virtual ~ProblemReporter() = default;
     virtual void report(const DiaryProblem& problem) = 0;
+    // Whether a problem of this severity would be kept with its message; when not, it may be
+    // reported without one (it is only counted).
+    virtual bool wantsMessage(Severity) const { return true; }
 };
 
 // A generation run's reporter: a problem the run fails on (with `strict`, every error) throws
@@ -35,6 +38,10 @@ public:
 
     explicit FailingReporter(bool strict = false) : strict_(strict) {}
     void report(const DiaryProblem& problem) override;
+    bool wantsMessage(Severity severity) const override
+    {
+        return (strict_ && severity == Severity::Error) || kept_.size() < kMaxKept;
+    }
     std::vector<DiaryProblem> takeKept();
 
 private:
