@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "display_text.h"
 #include "folder_path.h"
 
 #include <string_view>
@@ -78,7 +79,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             }
         }
         if (!known && line.problem.empty())
-            line.problem = "unknown option: " + printableBytes(argument);
+            line.problem = "unknown option: " + escapedText(argument);
     }
     if (wantsHelp || wantsVersion) {
         line.mode = wantsHelp ? Mode::Help : Mode::Version;

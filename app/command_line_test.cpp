@@ -1,6 +1,7 @@
 // The command line read as bytes, folder names resolved and shown, saves noticed in a folder.
 
 #include "command_line.h"
+#include "display_text.h"
 #include "folder_path.h"
 #include "folder_watch.h"
 
@@ -106,7 +107,7 @@ TEST(PrintableBytes, KeepsUtf8AndEscapesTheRest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        EXPECT_EQ(printableBytes(c.bytes), c.shown);
+        EXPECT_EQ(escapedText(c.bytes), c.shown);
     }
 }
 
@@ -130,7 +131,7 @@ TEST_F(FolderOnDisk, ResolveFolderTakesAFolderOrTheDiary)
         {(folder_ / "none" / "mirelta.txt").native(), {}, "見つかりません"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(printableBytes(c.given));
+        SCOPED_TRACE(escapedText(c.given));
         const FolderChoice choice = resolveFolder(c.given);
         EXPECT_EQ(choice.folder, c.folder);
         EXPECT_NE(choice.problem.find(c.problem), std::string::npos) << choice.problem;

@@ -26,6 +26,3 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& folder);
 
 // The last part of the folder's absolute path (the root stays "/"), for a window title.
 std::string folderName(const std::filesystem::path& folder);
-
-// Bytes for a message: valid UTF-8 as it is, every other byte as \xNN, control bytes escaped.
-std::string printableBytes(std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "diary_check.h"
+#include "display_text.h"
 #include "failure_text.h"
 #include "file_error.h"
 #include "folder_path.h"
@@ -82,6 +83,25 @@ public:
     std::vector<std::string> messages;
 };
 
+// The start-up in `folder`, apart from the window's own state: the diary's month, the folder the
+// pages go to and the messages. Throws what the start-up throws.
+struct FolderStart {
+    RunState state;
+    std::filesystem::path output;
+    std::vector<std::string> messages;
+};
+FolderStart startUpIn(const std::filesystem::path& folder)
+{
+    FolderStart start;
+    ScratchTexts scratch;
+    CollectingHost host;
+    RunContext context(folder, start.state, host, scratch);
+    startUp(context);
+    start.output = context.output;
+    start.messages = std::move(host.messages);
+    return start;
+}
+
 // A file address made from the path's bytes, so that any folder name opens as it is.
 QUrl fileUrl(const std::filesystem::path& path)
 {
@@ -93,12 +113,12 @@ QUrl fileUrl(const std::filesystem::path& path)
 // The caption, then the name of the folder the window works on.
 QString titleFor(const std::filesystem::path& folder)
 {
-    return QString(kCaption) + " — " + QString::fromStdString(printableBytes(folderName(folder)));
+    return QString(kCaption) + " — " + QString::fromStdString(escapedText(folderName(folder)));
 }
 
 QString shownPath(const std::filesystem::path& path)
 {
-    return QString::fromStdString(printableBytes(absoluteFolder(path).native()));
+    return QString::fromStdString(escapedText(absoluteFolder(path).native()));
 }
 
 void installFontSubstitutions()
@@ -288,23 +308,20 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
 {
     if (running_)
         return QStringLiteral("処理中はフォルダを変えられません");
-    RunState state;
-    ScratchTexts scratch;
-    CollectingHost host;
+    FolderStart start;
     try {
-        RunContext context(folder, state, host, scratch);
-        startUp(context);
+        start = startUpIn(folder);
     } catch (const std::exception& error) {
         return QString::fromStdString(failureText(error));
     }
     const bool rebuild = rebuildsOnSave();
     setRebuildOnSave(false);
     folder_ = folder;
-    state_ = std::move(state);
+    state_ = std::move(start.state);
     scratch_.clear();
     showScratch(scratch_);
     Text1->clear();
-    for (const std::string& message : host.messages)
+    for (const std::string& message : start.messages)
         appendStatus(message);
     setWindowTitle(titleFor(folder_));
     setRebuildOnSave(rebuild);
@@ -488,19 +505,14 @@ void Form1::openInFolder(const std::filesystem::path& path)
 void Form1::openMonthPage()
 {
     // The month of the diary as it stands now, read as a run reads it.
-    RunState state;
-    ScratchTexts scratch;
-    CollectingHost host;
-    std::filesystem::path pages;
+    FolderStart start;
     try {
-        RunContext context(folder_, state, host, scratch);
-        startUp(context);
-        pages = context.output;
+        start = startUpIn(folder_);
     } catch (const std::exception& error) {
         showNotice(QString::fromStdString(failureText(error)));
         return;
     }
-    openInFolder(pages / page::monthPageName(state.year, state.month));
+    openInFolder(start.output / page::monthPageName(start.state.year, start.state.month));
 }
 
 void Form1::showAbout()

@@ -1,5 +1,6 @@
 #include "new_folder.h"
 
+#include "display_text.h"
 #include "folder_path.h"
 
 #include <fcntl.h>
@@ -87,7 +88,7 @@ bool writeNew(const std::filesystem::path& path, const std::string& text)
 
 void report(const std::filesystem::path& path, const char* what)
 {
-    std::fprintf(stderr, "mirelta: %s: %s\n", what, printableBytes(path.native()).c_str());
+    std::fprintf(stderr, "mirelta: %s: %s\n", what, escapedText(path.native()).c_str());
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
     if (::lstat(folder.c_str(), &status) != 0) {
         if (::mkdir(folder.c_str(), 0777) != 0) {
             std::fprintf(stderr, "mirelta: フォルダを作れません (%s): %s\n", std::strerror(errno),
-                         printableBytes(folder.native()).c_str());
+                         escapedText(folder.native()).c_str());
             return 1;
         }
         folderMade = true;
@@ -132,14 +133,14 @@ int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
             continue;
         }
         std::fprintf(stderr, "mirelta: 書き込めません (%s): %s\n", std::strerror(errno),
-                     printableBytes(path.native()).c_str());
+                     escapedText(path.native()).c_str());
         for (const std::filesystem::path& done : written)
             ::unlink(done.c_str());
         if (folderMade)
             ::rmdir(folder.c_str());
         return 1;
     }
-    const std::string shown = printableBytes(folder.native());
+    const std::string shown = escapedText(folder.native());
     std::printf("新しい日記のフォルダを作りました: %s\n", shown.c_str());
     for (const NewFile& file : files)
         std::printf("  %s\n", file.name);

@@ -1,5 +1,6 @@
 #include "window_start.h"
 
+#include "display_text.h"
 #include "folder_path.h"
 #include "form1.h"
 #include "window_settings.h"
@@ -10,7 +11,7 @@ namespace {
 
 QString shown(const std::filesystem::path& folder)
 {
-    return QString::fromStdString(printableBytes(absoluteFolder(folder).native()));
+    return QString::fromStdString(escapedText(absoluteFolder(folder).native()));
 }
 
 }  // namespace

@@ -7,3 +7,7 @@
 #include <string_view>
 
 std::string displayText(std::string_view bytes) noexcept;
+
+// Valid UTF-8 as it stands, every control byte and every byte that is not part of valid UTF-8
+// as \xNN (nothing is decoded: for names that are bytes, such as paths).
+std::string escapedText(std::string_view bytes);

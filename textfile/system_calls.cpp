@@ -81,35 +81,37 @@ ssize_t readAt(int fd, char* data, std::size_t size, off_t offset) noexcept
     return done;
 }
 
-int writeFully(int fd, const char* data, std::size_t size) noexcept
+namespace {
+
+// Calls `write(data, size, done)` until all of `data` is written; 0 or the errno.
+template <typename Write>
+int writeAll(const char* data, std::size_t size, Write write) noexcept
 {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t wrote = write(data + done, size - done, done);
+        if (wrote < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
-        data += done;
-        size -= static_cast<std::size_t>(done);
+        done += static_cast<std::size_t>(wrote);
     }
     return 0;
 }
 
+}  // namespace
+
+int writeFully(int fd, const char* data, std::size_t size) noexcept
+{
+    return writeAll(data, size,
+                    [fd](const char* from, std::size_t count, std::size_t) { return ::write(fd, from, count); });
+}
+
 int writeFullyAt(int fd, const char* data, std::size_t size, off_t offset) noexcept
 {
-    while (size > 0) {
-        const ssize_t done = ::pwrite(fd, data, size, offset);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-        offset += done;
-    }
-    return 0;
+    return writeAll(data, size, [fd, offset](const char* from, std::size_t count, std::size_t done) {
+        return ::pwrite(fd, from, count, offset + static_cast<off_t>(done));
+    });
 }
 
 int syncFile(int fd) noexcept

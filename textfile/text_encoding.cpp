@@ -6,24 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace {
-
-// What a decoder gives when the conversion itself is unavailable: ASCII as it stands, every
-// other byte as U+FFFD.
-std::string asciiOnly(std::string_view bytes) noexcept
-{
-    try {
-        std::string text;
-        for (char c : bytes)
-            text += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : std::string("\xEF\xBF\xBD");
-        return text;
-    } catch (...) {
-        return {};
-    }
-}
 
 // Code page 932 by its byte ranges: one-byte characters 0x00-0x7F and 0xA1-0xDF, a lead byte
 // 0x81-0x9F or 0xE0-0xFC followed by a trail byte 0x40-0x7E or 0x80-0xFC. Runs of ASCII are
@@ -105,22 +90,9 @@ public:
         };
         return pieces;
     }
-    std::string toUtf8(std::string_view bytes) const noexcept override
-    {
-        try {
-            return cp932::toUtf8(bytes);
-        } catch (...) {
-            return asciiOnly(bytes);
-        }
-    }
-    std::string fromUtf8(std::string_view utf8) const noexcept override
-    {
-        try {
-            return cp932::fromUtf8(utf8);
-        } catch (...) {
-            return asciiOnly(utf8);
-        }
-    }
+    // The codec never throws: without the system's conversion it keeps ASCII and marks the rest.
+    std::string toUtf8(std::string_view bytes) const noexcept override { return cp932::toUtf8(bytes); }
+    std::string fromUtf8(std::string_view utf8) const noexcept override { return cp932::fromUtf8(utf8); }
 };
 
 class Utf8Encoding final : public TextEncoding {
