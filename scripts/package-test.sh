@@ -14,6 +14,7 @@ fail() {
   echo "FAIL $1"
   [ -z "${2:-}" ] || printf '%s\n' "$2" | sed 's/^/     /'
 }
+not() { ! "$@"; }
 check() { # check NAME COMMAND...: passes when the command succeeds, shows its output when not
   local name=$1 output
   shift
@@ -74,6 +75,17 @@ check "each PNG icon has the size of its folder" test -z "$wrong"
 [ -z "$wrong" ] || echo "$wrong" | sed 's/^/     /'
 check "PNG icons from 16x16 to 256x256" \
   test -s "$share/icons/hicolor/16x16/apps/mirelta.png" -a -s "$share/icons/hicolor/256x256/apps/mirelta.png"
+
+# 16 and 24 pixels are drawn for their size: each PNG is its own drawing rendered, not the large
+# icon scaled down to it.
+for size in 16 24; do
+  png=$share/icons/hicolor/${size}x${size}/apps/mirelta.png
+  rsvg-convert --width="$size" --height="$size" --output="$scratch/large-$size.png" packaging/mirelta.svg
+  rsvg-convert --width="$size" --height="$size" --output="$scratch/small-$size.png" "packaging/mirelta-$size.svg"
+  check "the ${size}x${size} icon is not the large icon scaled down" \
+    not cmp -s "$png" "$scratch/large-$size.png"
+  check "the ${size}x${size} icon is packaging/mirelta-$size.svg rendered" cmp "$png" "$scratch/small-$size.png"
+done
 
 desktop=$share/applications/mirelta.desktop
 hints=$(desktop-file-validate "$desktop" 2>&1)
