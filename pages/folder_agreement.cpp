@@ -1,0 +1,303 @@
+#include "folder_agreement.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "display_text.h"
+#include "file_error.h"
+#include "resolved_path.h"
+#include "small_file.h"
+#include "utf8.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHexSuffix = "_hex";
+
+// The three values of an entry, each under its name in the file.
+struct Field {
+    const char* name;
+    std::string ReachingSettings::*value;
+};
+constexpr Field kFields[] = {
+    {"path", &ReachingSettings::folder},
+    {"publish", &ReachingSettings::publish},
+    {"output", &ReachingSettings::output},
+};
+
+// Paths are bytes; TOML strings are UTF-8. A value that TOML cannot carry as it is (bytes that are
+// not UTF-8, or a NUL) is written as hex digits under the name with "_hex" after it, so every
+// folder name comes back byte for byte while the usual ones stay readable.
+bool needsHex(std::string_view bytes)
+{
+    return !utf8::isValid(bytes) || bytes.find('\0') != std::string_view::npos;
+}
+
+std::string toHex(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0f];
+    }
+    return hex;
+}
+
+std::optional<std::string> fromHex(std::string_view hex)
+{
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0)
+        return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]);
+        const int low = digit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+// A TOML basic string on one line: every control character escaped, so an entry is always three
+// lines at most whatever its command holds.
+std::string tomlString(const std::string& text)
+{
+    std::ostringstream out;
+    out << toml::toml_formatter{toml::value<std::string>(text), toml::format_flags::allow_unicode_strings};
+    return out.str();
+}
+
+[[noreturn]] void badEntry(const std::string& fileName, const toml::source_region& where, const std::string& detail)
+{
+    throw FileError(FailureKind::BadSetting, fileName, static_cast<long>(where.begin.line), detail);
+}
+
+ReachingSettings readEntry(const toml::table& table, const std::string& fileName)
+{
+    ReachingSettings entry;
+    std::vector<std::string> seen;
+    for (const auto& [key, node] : table) {
+        const std::string name(key.str());
+        const bool hex = name.ends_with(kHexSuffix);
+        const std::string base = hex ? name.substr(0, name.size() - 4) : name;
+        const auto field =
+            std::find_if(std::begin(kFields), std::end(kFields), [&base](const Field& f) { return base == f.name; });
+        if (field == std::end(kFields))
+            badEntry(fileName, key.source(),
+                     name + ": 知らないキーです。使えるキーは path, publish, output (と _hex の付いた形) です");
+        if (std::find(seen.begin(), seen.end(), base) != seen.end())
+            badEntry(fileName, key.source(), name + ": " + base + " が二度書かれています");
+        seen.push_back(base);
+        const auto* text = node.as_string();
+        if (text == nullptr)
+            badEntry(fileName, node.source(), name + ": 文字列を \"...\" で指定してください");
+        std::optional<std::string> value = text->get();
+        if (hex && !(value = fromHex(text->get())))
+            badEntry(fileName, node.source(), name + ": 16進数の数字を2桁ずつ並べてください");
+        if (base != "publish" && !value->starts_with('/'))
+            badEntry(fileName, node.source(), name + ": \"/\" で始まるフォルダの場所を指定してください");
+        entry.*(field->value) = std::move(*value);
+    }
+    if (entry.folder.empty())
+        badEntry(fileName, table.source(), "path: フォルダの場所がありません");
+    return entry;
+}
+
+// Whether `text` is a plain word for the shell: the user may copy the suggested command.
+bool shellPlain(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("_-./+,:@%=").find(c) != std::string_view::npos ||
+               static_cast<unsigned char>(c) >= 0x80;
+    });
+}
+
+std::string shellWord(const std::string& text)
+{
+    if (shellPlain(text))
+        return text;
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// "publish", "output" or "publish と output": the settings that reach outside.
+std::string reachingNames(const ReachingSettings& reaching)
+{
+    if (!reaching.publish.empty() && !reaching.output.empty())
+        return "publish と output";
+    return reaching.publish.empty() ? "output" : "publish";
+}
+
+}  // namespace
+
+ReachingSettings reachingSettings(const std::filesystem::path& workFolder, const std::string& publish,
+                                  const std::filesystem::path& outputFolder)
+{
+    ReachingSettings reaching;
+    const fs::path folder = resolvedPath(workFolder);
+    reaching.folder = folder.native();
+    reaching.publish = publish;
+    const fs::path output = resolvedPath(outputFolder);
+    if (!liesWithin(output, folder))
+        reaching.output = output.native();
+    return reaching;
+}
+
+std::filesystem::path agreementFile(const char* xdgConfigHome, const char* home)
+{
+    // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
+    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
+        return fs::path(xdgConfigHome) / "mirelta" / "agreed.toml";
+    if (home != nullptr && home[0] == '/')
+        return fs::path(home) / ".config" / "mirelta" / "agreed.toml";
+    throw FileError(FailureKind::FileNotFound, "~/.config/mirelta/agreed.toml", 0,
+                    "環境変数 HOME も XDG_CONFIG_HOME も絶対パスではありません");
+}
+
+std::filesystem::path agreementFile()
+{
+    return agreementFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+AgreementStore AgreementStore::parse(std::string_view text, const std::string& fileName)
+{
+    toml::table document;
+    try {
+        document = toml::parse(text, std::string_view(fileName));
+    } catch (const toml::parse_error& error) {
+        throw FileError(FailureKind::BadSetting, fileName, static_cast<long>(error.source().begin.line),
+                        "TOML として読めません: " + std::string(error.description()));
+    }
+    AgreementStore store;
+    for (const auto& [key, node] : document) {
+        if (key.str() != "folder")
+            badEntry(fileName, key.source(),
+                     std::string(key.str()) + ": 知らないキーです。[[folder]] の表だけが書けます");
+        const auto* list = node.as_array();
+        if (list == nullptr || !list->is_array_of_tables())
+            badEntry(fileName, node.source(), "folder: [[folder]] の表として書いてください");
+        for (const toml::node& element : *list) {
+            ReachingSettings entry = readEntry(*element.as_table(), fileName);
+            const bool twice = std::any_of(store.entries_.begin(), store.entries_.end(),
+                                           [&entry](const ReachingSettings& e) { return e.folder == entry.folder; });
+            if (twice)
+                badEntry(fileName, element.source(), "path: 同じフォルダが二度書かれています");
+            store.entries_.push_back(std::move(entry));
+        }
+    }
+    return store;
+}
+
+AgreementStore AgreementStore::load(const std::filesystem::path& file)
+{
+    const std::optional<std::string> bytes = readSmallFile(file, kAgreementFileLimit, file.native());
+    return bytes ? parse(*bytes, file.native()) : AgreementStore();
+}
+
+bool AgreementStore::agreed(const ReachingSettings& reaching) const
+{
+    return !reaching.any() || std::find(entries_.begin(), entries_.end(), reaching) != entries_.end();
+}
+
+void AgreementStore::record(const ReachingSettings& reaching)
+{
+    const auto earlier = std::find_if(entries_.begin(), entries_.end(),
+                                      [&reaching](const ReachingSettings& e) { return e.folder == reaching.folder; });
+    if (!reaching.any()) {
+        if (earlier != entries_.end())
+            entries_.erase(earlier);
+    } else if (earlier != entries_.end()) {
+        *earlier = reaching;
+    } else {
+        entries_.push_back(reaching);
+    }
+}
+
+std::string AgreementStore::text() const
+{
+    std::string text =
+        "# mirelta: folders whose mirelta.toml may run publish or write outside the folder,\n"
+        "# as agreed with `mirelta --allow DIR`. Values that are not UTF-8 are written as hex under NAME_hex.\n";
+    for (const ReachingSettings& entry : entries_) {
+        text += "\n[[folder]]\n";
+        for (const Field& field : kFields) {
+            const std::string& value = entry.*(field.value);
+            if (value.empty())
+                continue;
+            if (needsHex(value))
+                text += std::string(field.name) + kHexSuffix + " = \"" + toHex(value) + "\"\n";
+            else
+                text += std::string(field.name) + " = " + tomlString(value) + "\n";
+        }
+    }
+    return text;
+}
+
+void AgreementStore::save(const std::filesystem::path& file) const
+{
+    writeSmallFile(file, text(), file.native());
+}
+
+bool agreedByUser(const ReachingSettings& reaching, const std::filesystem::path& file)
+{
+    return !reaching.any() || AgreementStore::load(file).agreed(reaching);
+}
+
+void recordAgreement(const ReachingSettings& reaching, const std::filesystem::path& file)
+{
+    AgreementStore store = AgreementStore::load(file);
+    store.record(reaching);
+    store.save(file);
+}
+
+std::string reachingLines(const ReachingSettings& reaching)
+{
+    std::string lines;
+    if (!reaching.publish.empty())
+        lines += "  publish: " + escapedText(reaching.publish);
+    if (!reaching.output.empty())
+        lines += std::string(lines.empty() ? "" : "\n") + "  output: " + escapedText(reaching.output);
+    return lines;
+}
+
+std::string agreementMessage(const ReachingSettings& reaching, const std::string& folderShown)
+{
+    const std::string command = folderShown.empty() ? "mirelta --allow" : "mirelta --allow " + shellWord(folderShown);
+    return "mirelta.toml の " + reachingNames(reaching) + " はこのフォルダの外に届きます。内容を確かめて " +
+           escapedText(command) + " で許可してください\n" + reachingLines(reaching);
+}
+
+std::string allowedMessage(const ReachingSettings& reaching)
+{
+    if (!reaching.any())
+        return "mirelta.toml にフォルダの外に届く設定はありません。許可することはありません: " +
+               escapedText(reaching.folder);
+    return "mirelta.toml の " + reachingNames(reaching) + " を許可しました: " + escapedText(reaching.folder) + "\n" +
+           reachingLines(reaching);
+}
+
+std::string agreementQuestion(const ReachingSettings& reaching)
+{
+    return "mirelta.toml の " + reachingNames(reaching) + " はこのフォルダの外に届きます。\n" +
+           reachingLines(reaching) + "\n内容を確かめてください。この設定で実行しますか？";
+}
