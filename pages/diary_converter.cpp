@@ -1,5 +1,6 @@
 #include "diary_converter.h"
 
+#include "calendar_text.h"
 #include "diary_field_checks.h"
 #include "file_error.h"
 #include "line_sink.h"
@@ -176,7 +177,7 @@ void DiaryConverter::checkDate(std::string_view field, long line)
     }
     // The weekday stands last on the line.
     const long chars = static_cast<long>(text.charCount(field));
-    const std::string_view expected = weekdayName(day);
+    const std::string_view expected = japaneseWeekday(day);
     if (chars < 9) {
         report(Severity::Warning, FailureKind::NotADate, line, column_ + chars, [&] {
             return std::string("曜日がありません: 日付の後に「" + std::string(expected) + "」を書いてください");
