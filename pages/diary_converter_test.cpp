@@ -1,24 +1,22 @@
 #include "diary_converter.h"
 
 #include "file_error.h"
-#include "line_writer.h"
 #include "run_context.h"
+#include "string_sink.h"
 #include "test_folder.h"
 
 namespace {
 
 class Converter : public WorkFolder {
 protected:
-    // Converts `diary` (bytes) into a fresh page and returns the page's bytes.
+    // Converts `diary` (bytes) and returns the page's bytes.
     std::string convert(const std::string& diary)
     {
         put("mirelta.txt", diary);
         context.diary.close();  // a failed conversion before may have left it open
-        LineWriter page;
-        page.open(folder_, "page.html");
+        StringSink page;
         DiaryConverter(context, page).convert();
-        page.publish();
-        return get("page.html");
+        return page.text;
     }
 
     RunState state;
@@ -156,8 +154,7 @@ TEST_F(Converter, FailuresNameTheDiaryAndLine)
 
 TEST_F(Converter, MissingDiaryFails)
 {
-    LineWriter page;
-    page.open(folder_, "page.html");
+    StringSink page;
     try {
         DiaryConverter(context, page).convert();
         FAIL() << "converted";

@@ -1,24 +1,17 @@
 #include "diary_field_checks.h"
 
+#include "calendar_text.h"
 #include "page_lines.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <string>
 
 namespace {
 
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-unsigned digitsValue(std::string_view digits)
-{
-    unsigned value = 0;
-    for (char c : digits)
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    return value;
 }
 
 // The code point at `pos` of UTF-8 text and the length of its sequence (1 for a stray byte).
@@ -88,45 +81,29 @@ DateFieldReading readDateField(std::string_view field, const TextEncoding& text)
             return reading;
         }
     }
-    const unsigned year = digitsValue(digits.substr(0, 4));
-    const unsigned month = digitsValue(digits.substr(4, 2));
-    const unsigned day = digitsValue(digits.substr(6, 2));
     const std::string shown(digits);
-    if (year < 1) {
-        reading.problem = "年「0000」はありません: 0001-9999にしてください";
-        return reading;
+    const DateReading date = readDate(digits.substr(0, 4), digits.substr(4, 2), digits.substr(6, 2));
+    switch (date.fault) {
+        case DateFault::None:
+            reading.date = date.date;
+            break;
+        case DateFault::Year:
+            reading.problem = "年「0000」はありません: 0001-9999にしてください";
+            break;
+        case DateFault::Month:
+            reading.badChar = 4;
+            reading.problem = "月「" + shown.substr(4, 2) + "」はありません: 01-12にしてください";
+            break;
+        case DateFault::Day: {
+            const auto year = std::chrono::year(std::stoi(shown.substr(0, 4)));
+            const auto month = std::chrono::month(static_cast<unsigned>(std::stoi(shown.substr(4, 2))));
+            reading.badChar = 6;
+            reading.problem = shown.substr(0, 4) + "年" + shown.substr(4, 2) + "月に" + shown.substr(6, 2) +
+                              "日はありません: 01-" + std::to_string(lastDayOfMonth(year, month)) + "にしてください";
+            break;
+        }
     }
-    if (month < 1 || month > 12) {
-        reading.badChar = 4;
-        reading.problem = "月「" + shown.substr(4, 2) + "」はありません: 01-12にしてください";
-        return reading;
-    }
-    const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(year)), std::chrono::month(month),
-                                           std::chrono::day(day)};
-    if (!date.ok()) {
-        const auto last = std::chrono::year_month_day_last(date.year(), std::chrono::month_day_last(date.month()));
-        reading.badChar = 6;
-        reading.problem = shown.substr(0, 4) + "年" + shown.substr(4, 2) + "月に" + shown.substr(6, 2) +
-                          "日はありません: 01-" + std::to_string(static_cast<unsigned>(last.day())) + "にしてください";
-        return reading;
-    }
-    reading.date = std::chrono::sys_days(date);
     return reading;
-}
-
-std::string_view weekdayName(std::chrono::sys_days date)
-{
-    static constexpr std::array<std::string_view, 7> kNames = {"日", "月", "火", "水", "木", "金", "土"};
-    return kNames[std::chrono::weekday(date).c_encoding()];
-}
-
-std::string dateText(std::chrono::sys_days date)
-{
-    const std::chrono::year_month_day ymd(date);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d年%02u月%02u日", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return text;
 }
 
 std::string_view resembledMarker(std::string_view utf8Field)

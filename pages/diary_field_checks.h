@@ -1,7 +1,7 @@
 #pragma once
-// What the diary check asks of a single field: whether a date field holds a date, which
-// weekday a date falls on, and which marker a line that is no marker looks like. Pure text
-// rules without files; the converter decides where they apply and reports what they find.
+// What the diary check asks of a single field: whether a date field holds a date, and which
+// marker a line that is no marker looks like. Pure text rules without files; the diary checker
+// decides where they apply and reports what they find.
 
 #include "text_encoding.h"
 
@@ -20,12 +20,6 @@ struct DateFieldReading {
 // Characters 1-4 must be a year 0001-9999, 5-6 a month 01-12, 7-8 a day of that month, all
 // ASCII digits.
 DateFieldReading readDateField(std::string_view field, const TextEncoding& text);
-
-// 日, 月, ... 土 (UTF-8) for the weekday of `date`.
-std::string_view weekdayName(std::chrono::sys_days date);
-
-// "2026年12月03日" for `date`.
-std::string dateText(std::chrono::sys_days date);
 
 // The marker ("<date>" or "<par>") that `utf8Field` resembles without being it: the same in
 // full-width letters, in capitals or with blanks, or off by one letter. Empty when it is

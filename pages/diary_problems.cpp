@@ -4,10 +4,53 @@
 
 #include <utility>
 
+namespace {
+
+// How a run that fails on a problem names the failure.
+FailureKind failureOf(ProblemKind kind)
+{
+    switch (kind) {
+        case ProblemKind::DateMissing:
+            return FailureKind::ReadPastEnd;
+        case ProblemKind::ParagraphBeforeDate:
+            return FailureKind::NotANumber;  // the paragraph has no number
+        case ProblemKind::UnsafePageName:
+            return FailureKind::UnsafePageName;
+        default:
+            return FailureKind::NotADate;
+    }
+}
+
+}  // namespace
+
+Severity severityOf(ProblemKind kind)
+{
+    switch (kind) {
+        case ProblemKind::DateMissing:
+        case ProblemKind::ParagraphBeforeDate:
+        case ProblemKind::UnsafePageName:
+        case ProblemKind::SecondFieldNotADate:
+        case ProblemKind::NotADate:
+        case ProblemKind::Unreadable:
+            return Severity::Error;
+        default:
+            return Severity::Warning;
+    }
+}
+
+bool failsRun(const DiaryProblem& problem, bool strict)
+{
+    // Runs failed on these before the check existed; everything else the check finds was
+    // accepted then and stays accepted unless the folder asks to be strict.
+    if (problem.kind == ProblemKind::DateMissing || problem.kind == ProblemKind::ParagraphBeforeDate)
+        return true;
+    return strict && problem.severity == Severity::Error;
+}
+
 void FailingReporter::report(const DiaryProblem& problem)
 {
-    if (problem.failsRun || (strict_ && problem.severity == Severity::Error))
-        throw FileError(problem.kind, std::string(page::kDiarySource), problem.line, problem.message);
+    if (failsRun(problem, strict_))
+        throw FileError(failureOf(problem.kind), std::string(page::kDiarySource), problem.line, problem.message);
     if (kept_.size() < kMaxKept)
         kept_.push_back(problem);
     else
@@ -17,9 +60,8 @@ void FailingReporter::report(const DiaryProblem& problem)
 std::vector<DiaryProblem> FailingReporter::takeKept()
 {
     if (dropped_ > 0) {
-        DiaryProblem more{Severity::Warning, FailureKind::NotADate, 0, 0, {}};
-        more.message = "ほかに" + std::to_string(dropped_) + "件あります: mirelta --check ですべて見られます";
-        kept_.push_back(std::move(more));
+        kept_.emplace_back(ProblemKind::MoreProblems, 0, 0,
+                           "ほかに" + std::to_string(dropped_) + "件あります: mirelta --check ですべて見られます");
         dropped_ = 0;
     }
     return std::move(kept_);

@@ -1,7 +1,8 @@
 #pragma once
-// Problems found in the diary while it is read: a generation run fails at the first error, a
-// check collects them all. The converter and the check report through the same interface, so
-// both agree on where a line or a day is.
+// Problems found in the diary while it is read: a generation run fails at the first problem it
+// fails on, a check collects them all. The converter and the diary checker report through the
+// same interface, so both agree on where a line or a day is. Whether a run fails on a problem is
+// decided here, by its kind, and nowhere else.
 
 #include "file_error.h"
 
@@ -11,14 +12,63 @@
 
 enum class Severity { Error, Warning };
 
-struct DiaryProblem {
-    Severity severity = Severity::Error;
-    FailureKind kind = FailureKind::NotADate;  // how a run that fails on it names the failure
-    long line = 0;                             // in mirelta.txt, 1-based; 0 when unknown
-    long column = 1;                           // in characters, 1-based
-    std::string message;                       // UTF-8: what is wrong and what to write instead
-    bool failsRun = false;                     // a run fails on it (without strict, too)
+// What is wrong, one kind for each rule.
+enum class ProblemKind {
+    // The page cannot be made: every run fails.
+    DateMissing,          // "<date>" is the diary's last field
+    ParagraphBeforeDate,  // "<par>" before the first "<date>"
+    // Errors: a run with strict = true fails.
+    UnsafePageName,       // the second field names no page that can be written
+    SecondFieldNotADate,  // the page is named from a field that is no date
+    NotADate,             // a date field that holds no date
+    // Warnings.
+    SameDay,          // a day already written
+    EarlierDay,       // a day before the one written last
+    OtherMonth,       // a day of another month than the page's
+    WeekdayMissing,   // no weekday after the date
+    WrongWeekday,     // a weekday that is not the date's
+    LeadingBlank,     // blanks at the start of a line, dropped by the field rules
+    QuoteLost,        // a double quote dropped by the field rules
+    SplitAtComma,     // a line the field rules split at a comma
+    EndMarkerInText,  // a text line "<end>", which ends the index's days
+    DayHeaderInText,  // a text line starting "<h4>", taken for a day header by the index
+    MarkerWithText,   // "<date>" or "<par>" with more on its line
+    MarkerLookalike,  // a line that looks like a marker but is none
+    InvalidBytes,     // bytes that are no characters of the folder's encoding
+    MoreProblems,     // how many more problems a run found than it keeps
+    // A file that could not be read (a FileError), shown in the check's form.
+    Unreadable,
 };
+
+// Error or warning: fixed by the kind (Unreadable is an error).
+Severity severityOf(ProblemKind kind);
+
+struct DiaryProblem {
+    DiaryProblem() = default;
+    DiaryProblem(ProblemKind problemKind, long atLine, long atColumn, std::string text)
+        : severity(severityOf(problemKind)), kind(problemKind), line(atLine), column(atColumn), message(std::move(text))
+    {
+    }
+    // A FileError shown in the check's form: the kind is Unreadable.
+    DiaryProblem(Severity problemSeverity, FailureKind, long atLine, long atColumn, std::string text)
+        : severity(problemSeverity),
+          kind(ProblemKind::Unreadable),
+          line(atLine),
+          column(atColumn),
+          message(std::move(text))
+    {
+    }
+
+    Severity severity = Severity::Error;
+    ProblemKind kind = ProblemKind::Unreadable;
+    long line = 0;        // in mirelta.txt, 1-based; 0 when unknown
+    long column = 1;      // in characters, 1-based
+    std::string message;  // UTF-8: what is wrong and what to write instead
+};
+
+// Whether a generation run fails on `problem`: always on a page that cannot be made, on every
+// error when `strict`. The one place this is decided.
+bool failsRun(const DiaryProblem& problem, bool strict);
 
 class ProblemReporter {
 public:
@@ -29,9 +79,9 @@ public:
     virtual bool wantsMessage(Severity) const { return true; }
 };
 
-// A generation run's reporter: a problem the run fails on (with `strict`, every error) throws
-// FileError naming mirelta.txt, the line and the message. The others are kept in file order for
-// the run's result, the first kMaxKept of them, followed by a warning that counts the rest.
+// A generation run's reporter: a problem the run fails on (see failsRun) throws FileError naming
+// mirelta.txt, the line and the message. The others are kept in file order for the run's
+// result, the first kMaxKept of them, followed by a warning that counts the rest.
 class FailingReporter final : public ProblemReporter {
 public:
     static constexpr std::size_t kMaxKept = 1000;

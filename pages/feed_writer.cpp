@@ -4,12 +4,13 @@
 #include <functional>
 #include <set>
 
+#include "calendar_text.h"
 #include "day_record.h"
 #include "folder_settings.h"
 #include "line_sink.h"
 #include "line_writer.h"
-#include "run_context.h"
 #include "scratch_texts.h"
+#include "text_encoding.h"
 #include "utf8.h"
 
 namespace feed {
@@ -78,11 +79,6 @@ std::string formatLocal(const std::tm& local)
     return text;
 }
 
-bool digits(std::string_view text)
-{
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 }  // namespace
 
 std::string rfc3339(std::time_t when)
@@ -94,20 +90,16 @@ std::string rfc3339(std::time_t when)
 
 std::string dayStart(std::string_view anchor)
 {
-    if (anchor.size() != 10 || anchor[4] != '-' || anchor[7] != '-' || !digits(anchor.substr(0, 4)) ||
-        !digits(anchor.substr(5, 2)) || !digits(anchor.substr(8, 2)))
+    if (anchor.size() != 10 || anchor[4] != '-' || anchor[7] != '-')
         return {};
-    const int year = std::stoi(std::string(anchor.substr(0, 4)));
-    const int month = std::stoi(std::string(anchor.substr(5, 2)));
-    const int day = std::stoi(std::string(anchor.substr(8, 2)));
-    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap))
+    const auto date = parseDate(anchor.substr(0, 4), anchor.substr(5, 2), anchor.substr(8, 2));
+    if (!date)
         return {};
+    const std::chrono::year_month_day day(*date);
     std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
+    local.tm_year = static_cast<int>(day.year()) - 1900;
+    local.tm_mon = static_cast<int>(static_cast<unsigned>(day.month())) - 1;
+    local.tm_mday = static_cast<int>(static_cast<unsigned>(day.day()));
     local.tm_isdst = -1;
     // Where midnight does not exist (a clock change at 00:00), the day starts at the first
     // time that does: mktime moves the time forward and sets the offset of the result.
@@ -197,27 +189,25 @@ bool wantsFeed(const FolderSettings& settings)
     return !settings.site.url.empty();
 }
 
-void FeedWriter::write(std::time_t updated)
+void writeFeed(LineSink& feed, const SiteSettings& site, std::string_view feedFile, const TextEncoding& text,
+               const ScratchTexts& days, std::time_t updated)
 {
-    const SiteSettings& site = context_.settings.site;
     const std::string& url = site.url;
     const std::string title = site.title.empty() ? url : site.title;
     const std::string author = site.author.empty() ? title : site.author;
-    const std::string self = feed::joinUrl(url, urlPath(context_.settings.feed.file));
+    const std::string self = feed::joinUrl(url, urlPath(feedFile));
 
-    feed_.writeLine(R"(<?xml version="1.0" encoding="utf-8"?>)");
-    feed_.writeLine(R"(<feed xmlns="http://www.w3.org/2005/Atom">)");
-    feed_.writeLine({"<title>", xml(title), "</title>"});
-    feed_.writeLine({R"(<link rel="self" type="application/atom+xml" href=")", xml(self), "\"/>"});
-    feed_.writeLine(
-        {R"(<link rel="alternate" type="text/html" href=")", xml(feed::joinUrl(url, "index.html")), "\"/>"});
-    feed_.writeLine({"<id>", xml(self), "</id>"});
-    feed_.writeLine({"<updated>", feed::rfc3339(updated), "</updated>"});
-    feed_.writeLine({"<author><name>", xml(author), "</name></author>"});
+    feed.writeLine(R"(<?xml version="1.0" encoding="utf-8"?>)");
+    feed.writeLine(R"(<feed xmlns="http://www.w3.org/2005/Atom">)");
+    feed.writeLine({"<title>", xml(title), "</title>"});
+    feed.writeLine({R"(<link rel="self" type="application/atom+xml" href=")", xml(self), "\"/>"});
+    feed.writeLine({R"(<link rel="alternate" type="text/html" href=")", xml(feed::joinUrl(url, "index.html")), "\"/>"});
+    feed.writeLine({"<id>", xml(self), "</id>"});
+    feed.writeLine({"<updated>", feed::rfc3339(updated), "</updated>"});
+    feed.writeLine({"<author><name>", xml(author), "</name></author>"});
 
-    const TextEncoding& text = context_.text();
     std::set<std::string> written;  // a day written twice in the diary is one entry, the newest
-    context_.scratch.visitDays([&](const DayRecord& day) {
+    days.visitDays([&](const DayRecord& day) {
         const std::optional<std::string> anchor = day.anchor();
         const std::string dayUpdated = anchor ? feed::dayStart(*anchor) : std::string();
         if (dayUpdated.empty())
@@ -229,32 +219,33 @@ void FeedWriter::write(std::time_t updated)
         std::string heading = withoutTags(text.toUtf8(day.headerLine()));
         if (heading.empty())
             heading = *anchor;
-        feed_.writeLine("<entry>");
-        feed_.writeLine({R"(<title type="html">)", xml(heading), "</title>"});
-        feed_.writeLine({R"(<link rel="alternate" type="text/html" href=")", xml(link), "\"/>"});
-        feed_.writeLine({"<id>", xml(link), "</id>"});
-        feed_.writeLine({"<updated>", dayUpdated, "</updated>"});
+        feed.writeLine("<entry>");
+        feed.writeLine({R"(<title type="html">)", xml(heading), "</title>"});
+        feed.writeLine({R"(<link rel="alternate" type="text/html" href=")", xml(link), "\"/>"});
+        feed.writeLine({"<id>", xml(link), "</id>"});
+        feed.writeLine({"<updated>", dayUpdated, "</updated>"});
         // Links in the day's lines are relative to its month page: xml:base makes them whole.
-        feed_.write(R"(<content type="html" xml:base=")");
-        feed_.write(xml(page));
-        feed_.write("\">");
+        feed.write(R"(<content type="html" xml:base=")");
+        feed.write(xml(page));
+        feed.write("\">");
         std::string escaped;
         feed::Utf8Pieces body(text, [&](std::string_view utf8) {
             escaped.clear();
             feed::appendXmlText(escaped, utf8);
-            feed_.write(escaped);
+            feed.write(escaped);
         });
         day.visitBody([&](std::string_view bytes) { body.add(bytes); });
         body.finish();
-        feed_.writeLine("</content>");
-        feed_.writeLine("</entry>");
+        feed.writeLine("</content>");
+        feed.writeLine("</entry>");
     });
-    feed_.writeLine("</feed>");
+    feed.writeLine("</feed>");
 }
 
-void writeFeedPage(RunContext& context, LineWriter& page, std::time_t updated)
+void writeFeedPage(LineWriter& page, const std::filesystem::path& output, const FolderSettings& settings,
+                   const TextEncoding& text, const ScratchTexts& days, std::time_t updated)
 {
-    page.open(context.output, context.settings.feed.file);
-    FeedWriter(context, page).write(updated);
+    page.open(output, settings.feed.file);
+    writeFeed(page, settings.site, settings.feed.file, text, days, updated);
     page.close();
 }

@@ -4,34 +4,31 @@
 // a write that fails throws FileError from the sink, and nothing else here fails.
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
 class LineSink;
 class LineWriter;
+class ScratchTexts;
 class TextEncoding;
 struct FolderSettings;
-struct RunContext;
+struct SiteSettings;
 
-class FeedWriter {
-public:
-    FeedWriter(RunContext& context, LineSink& feed) : context_(context), feed_(feed) {}
-
-    // Writes the whole feed, its time being `updated` (the page time of the run).
-    void write(std::time_t updated);
-
-private:
-    RunContext& context_;
-    LineSink& feed_;
-};
+// Writes the whole feed into `feed`: its links from `site` and the feed's file name `feedFile`,
+// one entry per day of `days` (their text in `text`), newest first; its time is `updated` (the
+// page time of the run).
+void writeFeed(LineSink& feed, const SiteSettings& site, std::string_view feedFile, const TextEncoding& text,
+               const ScratchTexts& days, std::time_t updated);
 
 // Whether the settings ask for a feed (a site URL is set).
 bool wantsFeed(const FolderSettings& settings);
 
-// Starts the feed file named by the settings in the output folder, writes the feed and closes it,
+// Starts the feed file named by `settings` in `output`, writes the feed of `days` and closes it,
 // unpublished. Throws FileError when the file cannot be created or written.
-void writeFeedPage(RunContext& context, LineWriter& page, std::time_t updated);
+void writeFeedPage(LineWriter& page, const std::filesystem::path& output, const FolderSettings& settings,
+                   const TextEncoding& text, const ScratchTexts& days, std::time_t updated);
 
 namespace feed {
 

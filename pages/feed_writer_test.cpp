@@ -7,26 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "line_sink.h"
-#include "run_context.h"
+#include "folder_settings.h"
 #include "scratch_texts.h"
+#include "string_sink.h"
 #include "test_folder.h"
 #include "text_encoding.h"
 
 namespace {
-
-class StringSink final : public LineSink {
-public:
-    void write(std::string_view bytes) override { text.append(bytes); }
-    void writeLine(std::string_view item) override { text.append(item).append("\r\n"); }
-    void writeLine(std::initializer_list<std::string_view> parts) override
-    {
-        for (std::string_view part : parts)
-            text.append(part);
-        text.append("\r\n");
-    }
-    std::string text;
-};
 
 std::size_t count(const std::string& text, std::string_view what)
 {
@@ -151,7 +138,7 @@ TEST(FeedTime, DayStartsAtLocalMidnightWithItsOffset)
 
 class FeedEntries : public ::testing::Test {
 protected:
-    FeedEntries() { context.settings.site.url = "https://example.org/d"; }
+    FeedEntries() { site.url = "https://example.org/d"; }
 
     // Collects a day as the extraction would: its header line, then its body.
     void collect(std::string_view page, std::string_view header, std::string_view body)
@@ -163,14 +150,13 @@ protected:
     std::string feed()
     {
         StringSink sink;
-        FeedWriter(context, sink).write(946674303);
+        writeFeed(sink, site, feedFile, cp932Encoding(), scratch, 946674303);
         return sink.text;
     }
 
-    RunState state;
-    FakeHost host;
+    SiteSettings site;
+    std::string feedFile = "atom.xml";
     ScratchTexts scratch{1000};  // small, so that days come in many pieces
-    RunContext context{".", state, host, scratch};
 };
 
 TEST_F(FeedEntries, OneEntryPerDayNewestFirstWithItsHeadingAndLink)
@@ -182,13 +168,15 @@ TEST_F(FeedEntries, OneEntryPerDayNewestFirstWithItsHeadingAndLink)
     collect("202612_1.html", sj("<h4><a name=\"2026-11-30\">2026年11月30日</a>（月）</h4>"), "again\r\n");
     const std::string text = feed();
     EXPECT_EQ(count(text, "<entry>"), 3u);
-    const std::size_t first = text.find("<title type=\"html\">2026年11月30日（月）</title>");
-    const std::size_t second = text.find("<title type=\"html\">2026年12月01日（火）</title>");
-    ASSERT_NE(first, std::string::npos);
-    ASSERT_NE(second, std::string::npos);
-    EXPECT_LT(first, second);  // newest collected first
-    EXPECT_NE(text.find("<id>https://example.org/d/202612_1.html#2026-12-01</id>"), std::string::npos);
-    EXPECT_NE(text.find("<id>https://example.org/d/202611_1.html#2026-11-30</id>"), std::string::npos);
+    // The entries by their ids, which differ: newest collected first.
+    std::vector<std::string> ids;
+    for (std::size_t at = text.find("<id>https://example.org/d/2"); at != std::string::npos;
+         at = text.find("<id>https://example.org/d/2", at + 1))
+        ids.push_back(text.substr(at + 4, text.find("</id>", at) - at - 4));
+    EXPECT_EQ(ids, (std::vector<std::string>{"https://example.org/d/202612_1.html#2026-11-30",
+                                             "https://example.org/d/202612_1.html#2026-12-01",
+                                             "https://example.org/d/202611_1.html#2026-11-30"}));
+    EXPECT_NE(text.find("<title type=\"html\">2026年12月01日（火）</title>"), std::string::npos);
     EXPECT_NE(text.find("xml:base=\"https://example.org/d/202612_1.html\">&lt;p&gt;朝 &amp; &lt;a "
                         "href=&quot;x.html&quot;&gt;夜&lt;/a&gt;\r\n</content>"),
               std::string::npos);
@@ -199,8 +187,8 @@ TEST_F(FeedEntries, SettingsFillTheFeedAndFallBackToTheUrl)
 {
     EXPECT_NE(feed().find("<title>https://example.org/d</title>"), std::string::npos);
     EXPECT_NE(feed().find("<author><name>https://example.org/d</name></author>"), std::string::npos);
-    context.settings.site.title = "A & B";
-    context.settings.feed.file = "my feed.xml";
+    site.title = "A & B";
+    feedFile = "my feed.xml";
     const std::string text = feed();
     EXPECT_NE(text.find("<title>A &amp; B</title>"), std::string::npos);
     EXPECT_NE(text.find("<author><name>A &amp; B</name></author>"), std::string::npos);

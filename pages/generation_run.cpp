@@ -51,7 +51,7 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     MonthPageWriter(context, monthPage).write();
     IndexPageWriter(context, monthPage.tempPath(), indexPage).write();
     if (wantsFeed(context.settings))
-        writeFeedPage(context, pages.add(), pageTime());
+        writeFeedPage(pages.add(), context.output, context.settings, context.text(), context.scratch, pageTime());
     pages.publish();  // all pages or none
     context.status(status::kRunDone);
     RunResult result;

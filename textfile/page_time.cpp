@@ -47,3 +47,19 @@ std::string formatPageTime(std::time_t when, const std::string& file)
     const std::size_t size = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
     return std::string(text, size);
 }
+
+std::optional<std::chrono::sys_days> localDay(std::time_t when)
+{
+    std::tm local{};
+    if (!localDate(when, local) || local.tm_year < 1 - 1900)
+        return std::nullopt;
+    const std::chrono::year_month_day day{std::chrono::year(local.tm_year + 1900),
+                                          std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                          std::chrono::day(static_cast<unsigned>(local.tm_mday))};
+    return std::chrono::sys_days(day);
+}
+
+std::optional<std::chrono::sys_days> pageDay()
+{
+    return localDay(pageTime());
+}

@@ -57,4 +57,19 @@ TEST(PageTime, TimeWithoutALocalDateIsAnError)
     EXPECT_EQ(formatPageTime(253402300799), "9999/12/31 23:59:59");
 }
 
+TEST(PageTime, LocalDayFollowsSourceDateEpoch)
+{
+    using namespace std::chrono;
+    // The tests run with TZ=UTC.
+    EXPECT_EQ(localDay(946674303), sys_days(1999y / 12 / 31));
+    EXPECT_EQ(localDay(253402300799), sys_days(9999y / 12 / 31));
+    EXPECT_EQ(localDay(253402300800), std::nullopt);
+    EXPECT_EQ(localDay(-62135596801), std::nullopt);  // the last second of the year 0
+    setenv("SOURCE_DATE_EPOCH", "951782400", 1);
+    EXPECT_EQ(pageDay(), sys_days(2000y / 2 / 29));
+    setenv("SOURCE_DATE_EPOCH", "253402300800", 1);  // out of range: the clock's day
+    EXPECT_TRUE(pageDay().has_value());
+    unsetenv("SOURCE_DATE_EPOCH");
+}
+
 }  // namespace

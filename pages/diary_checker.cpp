@@ -1,0 +1,214 @@
+#include "diary_checker.h"
+
+#include "calendar_text.h"
+#include "diary_field_checks.h"
+#include "page_lines.h"
+#include "text_encoding.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kQuoteOrVerbatim = "行全体を\"\"で囲むか、mirelta.toml に lines = \"verbatim\" と書いてください";
+
+// Bytes of the longest line taken for a marker written wrongly (full-width, with blanks).
+constexpr std::size_t kLongestLookalike = 40;
+
+}  // namespace
+
+DiaryChecker::DiaryChecker(const TextEncoding& text, LinesSetting lines, std::string pageYear, std::string pageMonth,
+                           ProblemReporter& reporter)
+    : text_(text),
+      fieldRules_(lines == LinesSetting::Fields),
+      pageYear_(std::move(pageYear)),
+      pageMonth_(std::move(pageMonth)),
+      reporter_(reporter),
+      fullWidthLess_(text.fromUtf8("＜"))
+{
+}
+
+void DiaryChecker::marker(std::string_view field, const FieldPlace& place)
+{
+    countField(field, place, false);
+}
+
+void DiaryChecker::dateField(std::string_view field, const FieldPlace& place)
+{
+    countField(field, place, true);
+    checkDate(field, place);
+    checkBytes(field, place);
+}
+
+void DiaryChecker::textField(std::string_view field, const FieldPlace& place)
+{
+    countField(field, place, false);
+    checkFieldRules(field, place);
+    checkLookalikes(field, place);
+    checkBytes(field, place);
+    if (fieldRules_ && place.endedAtComma && ruleWarnedLine_ != place.line) {
+        report(ProblemKind::SplitAtComma, place.line, place.commaColumn,
+               [&] { return std::string(std::string("この行はページではカンマで分かれます: ") + kQuoteOrVerbatim); });
+        ruleWarnedLine_ = place.line;
+    }
+}
+
+// The page is named from characters 1-6 of the diary's second field.
+void DiaryChecker::countField(std::string_view field, const FieldPlace& place, bool isDateField)
+{
+    if (fieldsSeen_ >= 2 || ++fieldsSeen_ < 2)
+        return;
+    const std::string_view year = text_.firstChars(field, 4);
+    const std::string pageName = page::monthPageName(year, text_.firstChars(field, 6).substr(year.size()));
+    if (const auto problem = page::pageNameProblem(pageName, text_)) {
+        report(ProblemKind::UnsafePageName, place.line, place.column, [&] {
+            return std::string("ページ名「" + shown(pageName) + "」は使えません (" + *problem +
+                               "): 2行目に日付 (例: 20261203水) を書いてください");
+        });
+        return;
+    }
+    pageDated_ = readDateField(field, text_).date.has_value();
+    if (!isDateField && !pageDated_)
+        report(ProblemKind::SecondFieldNotADate, place.line, place.column, [&] {
+            return std::string(
+                "2番目のフィールド「" + shown(field) + "」は日付ではありませんが、ページ名「" + shown(pageName) +
+                "」はここから作られます: 1行目に「<date>」、2行目に日付 (例: 20261203水) を書いてください");
+        });
+}
+
+void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
+{
+    const long line = place.line;
+    const long column = place.column;
+    const DateFieldReading reading = readDateField(field, text_);
+    if (!reading.date) {
+        report(ProblemKind::NotADate, line, column + static_cast<long>(reading.badChar),
+               [&] { return std::string("日付「" + shown(field) + "」が正しくありません: " + reading.problem); });
+        return;
+    }
+    const std::chrono::sys_days day = *reading.date;
+    if (previousDay_ && day == *previousDay_) {
+        report(ProblemKind::SameDay, line, column, [&] {
+            return std::string("同じ日が" + std::to_string(previousDayLine_) +
+                               "行目にもあります: 一日は一つの「<date>」にまとめてください");
+        });
+    } else if (previousDay_ && day < *previousDay_) {
+        report(ProblemKind::EarlierDay, line, column, [&] {
+            return std::string("前の日 (" + dateText(*previousDay_) + ", " + std::to_string(previousDayLine_) +
+                               "行目) より前の日です: 日は古い順に書いてください");
+        });
+    }
+    previousDay_ = day;
+    previousDayLine_ = line;
+    const std::string_view yearMonth = text_.firstChars(field, 6);
+    if (pageDated_ && (yearMonth.substr(0, 4) != pageYear_ || yearMonth.substr(4) != pageMonth_)) {
+        report(ProblemKind::OtherMonth, line, column, [&] {
+            return std::string(dateText(day).substr(0, dateText(day).find("月") + 3) + "の日ですが、ページは" +
+                               shown(page::monthPageName(pageYear_, pageMonth_)) + "です: この日へのリンクは " +
+                               shown(page::monthPageName(yearMonth.substr(0, 4), yearMonth.substr(4))) +
+                               " を指します。月が変わったら新しい mirelta.txt を始めてください");
+        });
+    }
+    // The weekday stands last on the line.
+    const long chars = static_cast<long>(text_.charCount(field));
+    const std::string_view expected = japaneseWeekday(day);
+    if (chars < 9) {
+        report(ProblemKind::WeekdayMissing, line, column + chars, [&] {
+            return std::string("曜日がありません: 日付の後に「" + std::string(expected) + "」を書いてください");
+        });
+    } else if (shown(text_.lastChars(field, 1)) != expected) {
+        report(ProblemKind::WrongWeekday, line, column + chars - 1, [&] {
+            return std::string("曜日「" + shown(text_.lastChars(field, 1)) + "」が日付と合いません: " + dateText(day) +
+                               "は「" + std::string(expected) + "」です");
+        });
+    }
+}
+
+void DiaryChecker::checkFieldRules(std::string_view field, const FieldPlace& place)
+{
+    if (!fieldRules_)
+        return;
+    if (!field.empty() && place.blanksSkipped > 0 && place.column == static_cast<long>(place.blanksSkipped) + 1) {
+        report(ProblemKind::LeadingBlank, place.line, 1,
+               [&] { return std::string(std::string("行頭の空白はページでは取り除かれます: ") + kQuoteOrVerbatim); });
+        ruleWarnedLine_ = place.line;
+    } else if ((place.quotes == 1 || place.quotes == 3) && ruleWarnedLine_ != place.line) {
+        // A field quoted whole keeps its commas as intended; a quote left open or followed by
+        // more text is lost.
+        report(ProblemKind::QuoteLost, place.line, place.column, [&] {
+            return std::string(
+                "引用符「\"」はページでは取り除かれます: 「&quot;」と書くか、mirelta.toml に lines = \"verbatim\" "
+                "と書いてください");
+        });
+        ruleWarnedLine_ = place.line;
+    }
+}
+
+void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& place)
+{
+    // Every marker and every look-alike starts with "<" or "＜": no other line is compared
+    // with the markers, which keeps a long diary's check fast.
+    const bool halfWidth = field.starts_with('<');
+    if (!halfWidth && !field.starts_with(fullWidthLess_))
+        return;
+    if (halfWidth && field == page::kEndMarker) {
+        report(ProblemKind::EndMarkerInText, place.line, place.column, [&] {
+            return std::string(
+                "本文の行「<end>」は index.html に載せる日の取り出しをここで止めます: "
+                "「&lt;end&gt;」と書いてください");
+        });
+    } else if (halfWidth && field.starts_with(page::kDayHeaderStart)) {
+        report(ProblemKind::DayHeaderInText, place.line, place.column, [&] {
+            return std::string(
+                "「<h4>」で始まる本文の行は index.html では日の見出しとして扱われます: "
+                "「<H4>」と大文字で書いてください");
+        });
+    } else if (halfWidth && (field.starts_with(page::kDateMarker) || field.starts_with(page::kParagraphMarker))) {
+        const std::string_view marker =
+            field.starts_with(page::kDateMarker) ? page::kDateMarker : page::kParagraphMarker;
+        report(ProblemKind::MarkerWithText, place.line, place.column, [&] {
+            return std::string("「" + std::string(marker) +
+                               "」の後に同じ行で続きがあるので、印ではなく本文になります: 「" + std::string(marker) +
+                               "」だけの行にして、続きは次の行に書いてください");
+        });
+    } else if (field.size() <= kLongestLookalike) {
+        const std::string utf8 = shown(field);
+        if (const std::string_view marker = resembledMarker(utf8); !marker.empty())
+            report(ProblemKind::MarkerLookalike, place.line, place.column, [&] {
+                return std::string("「" + utf8 + "」は" + std::string(marker) +
+                                   "に似ていますが、印ではなく本文になります: 印は「" + std::string(marker) +
+                                   "」(半角小文字、空白なし) だけの行です");
+            });
+    }
+}
+
+void DiaryChecker::checkBytes(std::string_view field, const FieldPlace& place)
+{
+    const std::size_t bad = text_.firstInvalid(field);
+    if (bad == field.size())
+        return;
+    static const char digits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(field[bad]);
+    const std::string hex = {'0', 'x', digits[byte >> 4], digits[byte & 15]};
+    report(ProblemKind::InvalidBytes, place.line,
+           place.column + static_cast<long>(text_.charCount(field.substr(0, bad))), [&] {
+               return std::string(std::string(text_.name()) + "の文字でないバイト " + hex +
+                                  " があります: mirelta.txt を " + std::string(text_.name()) +
+                                  " で保存し直してください");
+           });
+}
+
+void DiaryChecker::report(ProblemKind kind, long line, long column, const std::function<std::string()>& message)
+{
+    // A diary with a problem on every line would otherwise spend its time on messages no one
+    // reads: the reporter says whether it keeps this one.
+    const bool wanted = reporter_.wantsMessage(severityOf(kind));
+    reporter_.report(DiaryProblem(kind, line, column, wanted ? message() : std::string()));
+}
+
+std::string DiaryChecker::shown(std::string_view bytes) const
+{
+    // ASCII reads the same in every encoding: no conversion needed for it.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
+    return text_.toUtf8(bytes);
+}

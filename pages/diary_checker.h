@@ -1,0 +1,62 @@
+#pragma once
+// The diary check's rules, applied to mirelta.txt field by field as the converter reads it: the
+// page's name, each date field (a date, its weekday, the order of the days, the page's month)
+// and each text line (field rules, lines that look like markers or shape the index, bytes
+// outside the folder's encoding). Each problem goes to the reporter in file order; nothing here
+// fails but the reporter, which may throw.
+
+#include "diary_problems.h"
+#include "folder_settings.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TextEncoding;
+
+// Where a field stands in mirelta.txt and how the field reader took it.
+struct FieldPlace {
+    long line = 0;
+    long column = 1;                // of its first character, or of its opening quote
+    std::size_t blanksSkipped = 0;  // blanks the reader dropped before it
+    int quotes = 0;                 // double quotes the reader took out of it
+    bool endedAtComma = false;      // a comma follows it on its line
+    long commaColumn = 0;           // that comma's column
+};
+
+class DiaryChecker {
+public:
+    // `pageYear` and `pageMonth` are the texts the month page is named from.
+    DiaryChecker(const TextEncoding& text, LinesSetting lines, std::string pageYear, std::string pageMonth,
+                 ProblemReporter& reporter);
+
+    // The fields in file order: a "<date>" or "<par>" marker, the date field after a "<date>",
+    // and every other field, which the page shows as text.
+    void marker(std::string_view field, const FieldPlace& place);
+    void dateField(std::string_view field, const FieldPlace& place);
+    void textField(std::string_view field, const FieldPlace& place);
+
+private:
+    void countField(std::string_view field, const FieldPlace& place, bool isDateField);
+    void checkDate(std::string_view field, const FieldPlace& place);
+    void checkFieldRules(std::string_view field, const FieldPlace& place);
+    void checkLookalikes(std::string_view field, const FieldPlace& place);
+    void checkBytes(std::string_view field, const FieldPlace& place);
+    void report(ProblemKind kind, long line, long column, const std::function<std::string()>& message);
+    std::string shown(std::string_view bytes) const;
+
+    const TextEncoding& text_;
+    bool fieldRules_;
+    std::string pageYear_;
+    std::string pageMonth_;
+    ProblemReporter& reporter_;
+    std::string fullWidthLess_;  // ＜ in the folder's encoding
+
+    int fieldsSeen_ = 0;      // counted up to the second field
+    bool pageDated_ = false;  // the page is named from a date, so days can be compared with it
+    std::optional<std::chrono::sys_days> previousDay_;
+    long previousDayLine_ = 0;
+    long ruleWarnedLine_ = 0;  // one field-rule warning a line
+};

@@ -1,0 +1,219 @@
+// The diary checker fed field by field, without files; the messages as --check prints them are
+// in diary_check_test.cpp.
+
+#include "diary_checker.h"
+
+#include "test_folder.h"
+#include "text_encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FieldPlace at(long line, long column = 1)
+{
+    FieldPlace place;
+    place.line = line;
+    place.column = column;
+    return place;
+}
+
+// A checker for a page of December 2026 whose diary begins "<date>", "20261203木".
+class Checker : public ::testing::Test {
+protected:
+    void start(const TextEncoding& encoding, LinesSetting lines = LinesSetting::Fields)
+    {
+        text = &encoding;
+        checker.emplace(encoding, lines, "2026", "12", reporter);
+        checker->marker("<date>", at(1));
+        checker->dateField(encoding.fromUtf8("20261203木"), at(2));
+    }
+    std::vector<ProblemKind> kinds() const
+    {
+        std::vector<ProblemKind> found;
+        for (const DiaryProblem& problem : reporter.problems)
+            found.push_back(problem.kind);
+        return found;
+    }
+
+    CollectingReporter reporter;
+    const TextEncoding* text = nullptr;
+    std::optional<DiaryChecker> checker;
+};
+
+TEST_F(Checker, MarkerLookalikesStartWithALessThanSign)
+{
+    struct Row {
+        const char* line;  // UTF-8
+        const char* marker;
+    } rows[] = {
+        {"＜ｄａｔｅ＞", "<date>"},
+        {"<DATE>", "<date>"},
+        {"< par>", "<par>"},
+        {"<date >", "<date>"},
+        {"<pat>", "<par>"},
+        {"＜date>", "<date>"},
+        {"<Ｐａｒ>", "<par>"},
+        {"＜ ｐａｒ ＞", "<par>"},
+        // Not starting with "<" or "＜": no marker is looked for.
+        {"date>", ""},
+        {"ｄａｔｅ＞", ""},
+        {"(date)", ""},
+        {"〈date〉", ""},
+        {"<datum>", ""},
+        {"<p>", ""},
+    };
+    for (const TextEncoding* encoding : {&cp932Encoding(), &utf8Encoding()}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(encoding->name()) + " " + row.line);
+            reporter.problems.clear();
+            start(*encoding);
+            checker->textField(encoding->fromUtf8(row.line), at(3));
+            if (*row.marker == '\0') {
+                EXPECT_TRUE(reporter.problems.empty());
+                continue;
+            }
+            ASSERT_EQ(kinds(), std::vector<ProblemKind>{ProblemKind::MarkerLookalike});
+            EXPECT_NE(reporter.problems[0].message.find(std::string("印は「") + row.marker + "」"), std::string::npos);
+            EXPECT_EQ(reporter.problems[0].line, 3);
+        }
+    }
+}
+
+TEST_F(Checker, EachRuleHasItsKindAndSeverity)
+{
+    struct Row {
+        const char* name;
+        std::function<void(DiaryChecker&, const TextEncoding&)> feed;
+        ProblemKind kind;
+        Severity severity;
+    } rows[] = {
+        {"bad date", [](auto& c, auto& t) { c.dateField(t.fromUtf8("20261232木"), at(4)); }, ProblemKind::NotADate,
+         Severity::Error},
+        {"same day", [](auto& c, auto& t) { c.dateField(t.fromUtf8("20261203木"), at(4)); }, ProblemKind::SameDay,
+         Severity::Warning},
+        {"earlier day", [](auto& c, auto& t) { c.dateField(t.fromUtf8("20261202水"), at(4)); }, ProblemKind::EarlierDay,
+         Severity::Warning},
+        {"other month", [](auto& c, auto& t) { c.dateField(t.fromUtf8("20270101金"), at(4)); }, ProblemKind::OtherMonth,
+         Severity::Warning},
+        {"no weekday", [](auto& c, auto& t) { c.dateField(t.fromUtf8("20261204"), at(4)); },
+         ProblemKind::WeekdayMissing, Severity::Warning},
+        {"wrong weekday", [](auto& c, auto& t) { c.dateField(t.fromUtf8("20261204木"), at(4)); },
+         ProblemKind::WrongWeekday, Severity::Warning},
+        {"<end>", [](auto& c, auto&) { c.textField("<end>", at(4)); }, ProblemKind::EndMarkerInText, Severity::Warning},
+        {"<h4>", [](auto& c, auto&) { c.textField("<h4>x", at(4)); }, ProblemKind::DayHeaderInText, Severity::Warning},
+        {"<par>x", [](auto& c, auto&) { c.textField("<par>x", at(4)); }, ProblemKind::MarkerWithText,
+         Severity::Warning},
+        {"bytes", [](auto& c, auto&) { c.textField("a\xFF", at(4)); }, ProblemKind::InvalidBytes, Severity::Warning},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        reporter.problems.clear();
+        start(cp932Encoding());
+        row.feed(*checker, cp932Encoding());
+        ASSERT_EQ(kinds(), std::vector<ProblemKind>{row.kind});
+        EXPECT_EQ(reporter.problems[0].severity, row.severity);
+        EXPECT_FALSE(failsRun(reporter.problems[0], false));
+        EXPECT_EQ(failsRun(reporter.problems[0], true), row.severity == Severity::Error);
+    }
+}
+
+TEST_F(Checker, OneFieldRuleWarningALineAndNoneForVerbatimLines)
+{
+    FieldPlace indented = at(3, 3);
+    indented.blanksSkipped = 2;
+    indented.endedAtComma = true;
+    indented.commaColumn = 5;
+    FieldPlace quoted = at(3, 6);
+    quoted.quotes = 1;
+    quoted.endedAtComma = true;
+    quoted.commaColumn = 9;
+    start(cp932Encoding());
+    checker->textField("ab", indented);
+    checker->textField("\"c", quoted);
+    EXPECT_EQ(kinds(), std::vector<ProblemKind>{ProblemKind::LeadingBlank});
+
+    reporter.problems.clear();
+    start(cp932Encoding(), LinesSetting::Verbatim);
+    checker->textField("ab", indented);
+    checker->textField("\"c", quoted);
+    EXPECT_TRUE(reporter.problems.empty());
+}
+
+TEST_F(Checker, ThePageIsNamedFromTheSecondField)
+{
+    struct Row {
+        std::vector<std::string> fields;  // the first fields; "<date>" is a marker, a field after it a date
+        std::vector<ProblemKind> kinds;
+    } rows[] = {
+        {{"<date>", "20261203木"}, {}},
+        {{"", "<date>", "20261203木"}, {ProblemKind::SecondFieldNotADate}},
+        {{"intro", "text"}, {ProblemKind::SecondFieldNotADate}},
+        {{"<date>", "20/61203木"}, {ProblemKind::UnsafePageName, ProblemKind::NotADate}},
+        // Only the second field names the page.
+        {{"<date>", "20261203木", "<date>", "x"}, {ProblemKind::NotADate}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fields[0] + " " + row.fields[1]);
+        CollectingReporter collected;
+        DiaryChecker fresh(cp932Encoding(), LinesSetting::Fields, "2026", "12", collected);
+        bool afterDate = false;
+        for (std::size_t i = 0; i < row.fields.size(); ++i) {
+            const std::string field = sj(row.fields[i]);
+            const FieldPlace place = at(static_cast<long>(i) + 1);
+            if (afterDate)
+                fresh.dateField(field, place);
+            else if (field == "<date>")
+                fresh.marker(field, place);
+            else
+                fresh.textField(field, place);
+            afterDate = !afterDate && field == "<date>";
+        }
+        std::vector<ProblemKind> found;
+        for (const DiaryProblem& problem : collected.problems)
+            found.push_back(problem.kind);
+        EXPECT_EQ(found, row.kinds);
+    }
+}
+
+TEST(DiaryProblems, RunsFailOnPagesThatCannotBeMadeAndStrictRunsOnEveryError)
+{
+    struct Row {
+        ProblemKind kind;
+        FailureKind failure;  // how the run names it
+        bool failsEveryRun;
+    } rows[] = {
+        {ProblemKind::DateMissing, FailureKind::ReadPastEnd, true},
+        {ProblemKind::ParagraphBeforeDate, FailureKind::NotANumber, true},
+        {ProblemKind::UnsafePageName, FailureKind::UnsafePageName, false},
+        {ProblemKind::SecondFieldNotADate, FailureKind::NotADate, false},
+        {ProblemKind::NotADate, FailureKind::NotADate, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        const DiaryProblem problem(row.kind, 7, 1, "m");
+        EXPECT_EQ(problem.severity, Severity::Error);
+        for (bool strict : {false, true}) {
+            FailingReporter reporter(strict);
+            if (!row.failsEveryRun && !strict) {
+                reporter.report(problem);
+                EXPECT_EQ(reporter.takeKept().size(), 1u);
+                continue;
+            }
+            try {
+                reporter.report(problem);
+                FAIL() << "kept";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.kind(), row.failure);
+                EXPECT_EQ(error.file(), "mirelta.txt");
+                EXPECT_EQ(error.line(), 7);
+            }
+        }
+    }
+    // A warning never fails a run.
+    FailingReporter strict(true);
+    strict.report(DiaryProblem(ProblemKind::WrongWeekday, 3, 9, "m"));
+    EXPECT_EQ(strict.takeKept().size(), 1u);
+}
+
+}  // namespace
