@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "file_error.h"
+#include "sync_log.h"
 #include "system_calls.h"
 #include "test_files.h"
 
@@ -38,6 +40,34 @@ TEST_F(PageSetTest, PublishesEveryPage)
     EXPECT_EQ(listing(), "202612_1.html\natom.xml\nindex.html\n");
     EXPECT_EQ(pages.publishedPaths(),
               (std::vector<std::filesystem::path>{folder_ / kNames[0], folder_ / kNames[1], folder_ / kNames[2]}));
+}
+
+// Each page reaches the disk before it takes its final name, and the folder's new names after
+// the last rename: a crash at any moment leaves whole pages, old or new.
+TEST_F(PageSetTest, EachPageIsSyncedBeforeItsRenameAndTheFolderAfter)
+{
+    put(kNames[1], "old 1");
+    SyncLog log;
+    PageSet pages(folder_);
+    writePages(pages, folder_);
+    pages.setRename([&](const std::filesystem::path& from, const std::filesystem::path& to) {
+        log.add("rename " + fileKey(from) + " " + to.filename().string());
+        return sys::renamePath(from, to);
+    });
+    pages.publish();
+    const std::vector<std::string> events = log.events();
+    SCOPED_TRACE(::testing::PrintToString(events));
+    std::ptrdiff_t lastRename = 0;
+    for (const std::string& name : kNames) {
+        SCOPED_TRACE(name);
+        const std::string key = fileKey(folder_ / name);  // the new page, now under its final name
+        const auto rename = std::find(events.begin(), events.end(), "rename " + key + " " + name);
+        ASSERT_NE(rename, events.end());
+        EXPECT_NE(std::find(events.begin(), rename, "sync " + key), rename) << "not synced before its rename";
+        lastRename = std::max(lastRename, rename - events.begin());
+    }
+    EXPECT_NE(std::find(events.begin() + lastRename, events.end(), "sync " + fileKey(folder_)), events.end())
+        << "the folder is not synced after the renames";
 }
 
 TEST_F(PageSetTest, FailedRenamePutsEveryOldPageBack)
