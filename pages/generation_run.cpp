@@ -24,7 +24,7 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     FailingReporter problems;
     context.problems = &problems;
     // Runs in one folder take turns; an ended run stops waiting at its event point.
-    const FolderLock lock(
+    FolderLock lock(
         folder, folder.string(), options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
         [&] { context.status("注意: 別の処理がこのフォルダを使っています。終わるのを待っています"); },
         [&] { context.eventPoint(); });
@@ -40,7 +40,7 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     std::error_code error;
     if (!std::filesystem::equivalent(context.output, folder, error))
         outputLock.emplace(
-            context.output, context.output.string(),
+            lock, context.output, context.output.string(),
             options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
             [&] { context.status("注意: 別の処理が出力フォルダを使っています。終わるのを待っています"); },
             [&] { context.eventPoint(); });
