@@ -111,37 +111,40 @@ TEST_F(RunLock, SecondRunThatDoesNotWaitFailsUntilTheFirstEnds)
 }
 
 // Two folders that write their pages to each other, run at once: each run holds its own folder
-// and waits for the other's. Taken in one order, the locks let both finish.
+// and waits for the other's. Taken in one order, the locks let both finish, whichever folder
+// comes first in that order.
 TEST_F(RunLock, RunsWhoseFoldersCrossBothFinish)
 {
     if (!locksWork())
         GTEST_SKIP() << "this file system takes no locks";
     const std::filesystem::path a = putFolder("A", "output = \"../B\"\n");
     const std::filesystem::path b = putFolder("B", "output = \"../A\"\n");
-    // B is kept by someone else until the run in A holds A and waits for B.
-    std::optional<FolderLock> other(std::in_place, b, "B", FolderLock::Mode::NoWait);
-    RunThread first(a);
-    first.hold();
-    first.start();
-    Seen seen = first.waitFor([](const Seen& s) { return (s.waiting && s.held) || s.done; });
-    ASSERT_TRUE(seen.waiting && seen.held) << "the run in A did not wait for B";
-    other.reset();
-    // The run in B takes B and wants A, which the run in A holds (or let go, in lock order).
-    RunThread second(b);
-    second.start();
-    seen = second.waitFor([](const Seen& s) { return s.waiting || s.done; });
-    first.letGo();
-    const bool firstDone = first.waitUntilDone().done;
-    const bool secondDone = second.waitUntilDone().done;
-    if (!firstDone || !secondDone) {
-        first.end();
-        second.end();
-        FAIL() << "the runs waited for each other";
+    for (const auto& [one, two] : {std::pair(a, b), std::pair(b, a)}) {
+        SCOPED_TRACE("first run in " + one.filename().string());
+        std::filesystem::remove(a / "index.html");
+        std::filesystem::remove(b / "index.html");
+        // `two` is kept by someone else until the run in `one` holds `one` and waits for `two`.
+        std::optional<FolderLock> other(std::in_place, two, "other", FolderLock::Mode::NoWait);
+        RunThread first(one);
+        first.hold();
+        first.start();
+        const Seen seen = first.waitFor([](const Seen& s) { return (s.waiting && s.held) || s.done; });
+        ASSERT_TRUE(seen.waiting && seen.held) << "the first run did not wait for the other folder";
+        other.reset();
+        // The second run takes `two` and wants `one`, which the first holds (or let go, when
+        // `two` comes first in the lock order).
+        RunThread second(two);
+        second.start();
+        second.waitFor([](const Seen& s) { return s.waiting || s.done; });
+        first.letGo();
+        const bool firstDone = first.waitUntilDone().done;
+        const bool secondDone = second.waitUntilDone().done;
+        ASSERT_TRUE(firstDone && secondDone) << "the runs waited for each other";
+        EXPECT_NO_THROW(first.rethrow());
+        EXPECT_NO_THROW(second.rethrow());
+        EXPECT_TRUE(std::filesystem::exists(a / "index.html"));
+        EXPECT_TRUE(std::filesystem::exists(b / "index.html"));
     }
-    EXPECT_NO_THROW(first.rethrow());
-    EXPECT_NO_THROW(second.rethrow());
-    EXPECT_TRUE(std::filesystem::exists(a / "index.html"));
-    EXPECT_TRUE(std::filesystem::exists(b / "index.html"));
 }
 
 }  // namespace
