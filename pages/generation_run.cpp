@@ -7,6 +7,7 @@
 #include "index_page_writer.h"
 #include "line_writer.h"
 #include "month_page_writer.h"
+#include "page_lines.h"
 #include "page_set.h"
 #include "page_time.h"
 #include "run_context.h"
@@ -15,7 +16,27 @@
 #include "status_messages.h"
 
 #include <optional>
+#include <regex>
 #include <system_error>
+
+namespace {
+
+// The files a run only reads, which no page may replace: the diary, the templates, the
+// settings and the kept month diaries (archive/YYYYMM.txt).
+void addReadOnlyInputs(PageSet& pages, const std::filesystem::path& folder)
+{
+    for (const std::string_view name : page::kInputFiles)
+        pages.addReadOnly(folder / name);
+    pages.addReadOnly(folder / kSettingsFileName);
+    static const std::regex keptMonth("[0-9]{6}\\.txt");
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder / "archive", error), end; !error && entry != end;
+         entry.increment(error))
+        if (std::regex_match(entry->path().filename().string(), keptMonth))
+            pages.addReadOnly(entry->path());
+}
+
+}  // namespace
 
 RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
                         const RunOptions& options)
@@ -46,6 +67,7 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
             [&] { context.eventPoint(); });
 
     PageSet pages(context.output);
+    addReadOnlyInputs(pages, folder);
     LineWriter& monthPage = pages.add();
     LineWriter& indexPage = pages.add();
     MonthPageWriter(context, monthPage).write();
