@@ -1,5 +1,7 @@
 #include "folder_lock.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 
@@ -65,6 +67,41 @@ TEST_F(FolderLockTest, MissingFolderNamesIt)
         EXPECT_EQ(error.kind(), FailureKind::FileNotFound);
         EXPECT_EQ(error.file(), "nowhere");
     }
+}
+
+// A second folder that comes before the held one in the lock order, kept by another run: the
+// held lock is let go while the second is waited for, then taken again.
+TEST_F(FolderLockTest, EarlierFolderIsWaitedForWithTheLaterOneLetGo)
+{
+    std::filesystem::create_directory(folder_ / "x");
+    std::filesystem::create_directory(folder_ / "y");
+    struct stat x {
+    }, y{};
+    ::stat((folder_ / "x").c_str(), &x);
+    ::stat((folder_ / "y").c_str(), &y);
+    const bool xFirst = x.st_ino < y.st_ino;
+    const std::filesystem::path earlier = folder_ / (xFirst ? "x" : "y"), later = folder_ / (xFirst ? "y" : "x");
+
+    FolderLock held(later, "later", FolderLock::Mode::Wait);
+    if (!held.held())
+        GTEST_SKIP() << "this file system does not lock folders";
+    auto other = std::make_unique<FolderLock>(earlier, "earlier", FolderLock::Mode::NoWait);
+    bool laterWasFree = false;
+    FolderLock second(held, earlier, "earlier", FolderLock::Mode::Wait, {}, [&] {
+        if (!other)
+            return;
+        // While this waits, another run could take the later folder.
+        laterWasFree = FolderLock(later, "later", FolderLock::Mode::NoWait).held();
+        other.reset();
+    });
+    EXPECT_TRUE(laterWasFree);
+    EXPECT_TRUE(second.held());
+    EXPECT_TRUE(held.held());
+    EXPECT_THROW(FolderLock(later, "later", FolderLock::Mode::NoWait), FileError);
+    EXPECT_THROW(FolderLock(earlier, "earlier", FolderLock::Mode::NoWait), FileError);
+    // The same folder again takes no second lock (which would wait for the first forever).
+    const FolderLock same(held, later, "later", FolderLock::Mode::Wait);
+    EXPECT_FALSE(same.held());
 }
 
 }  // namespace

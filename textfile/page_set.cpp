@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "file_error.h"
 #include "system_calls.h"
@@ -10,6 +12,23 @@
 namespace {
 
 const char* const kFolderInTheWay = "同じ名前のフォルダがあります";
+const char* const kReadOnlyInput = "読み込むだけのファイルと同じです";
+const char* const kTwoPages = "同じファイルに書くページが二つあります";
+
+// The file `path` names: its device and inode where it exists (the link itself, or with
+// `followLink` what it leads to), else its path with the links of the part that exists, "."
+// and ".." resolved.
+std::string fileIdentity(const std::filesystem::path& path, bool followLink)
+{
+    struct stat info {};
+    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) == 0)
+        return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    std::error_code error;
+    std::filesystem::path normal = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        normal = path.lexically_normal();
+    return "/" + normal.string();
+}
 
 }  // namespace
 
@@ -78,6 +97,28 @@ void PageSet::putBack(std::vector<Backup>& backups, std::size_t renamed) noexcep
     }
 }
 
+// A page renamed over an input would change what the next run reads (a feed named like the
+// diary replaces the diary); two pages for one file would leave one of them lost.
+void PageSet::refuseTakenPaths(const std::vector<LineWriter*>& pages) const
+{
+    std::vector<std::string> taken;
+    for (const std::filesystem::path& input : readOnly_) {
+        // An input that is a link is read through it: neither the link nor its file may go.
+        taken.push_back(fileIdentity(input, false));
+        taken.push_back(fileIdentity(input, true));
+    }
+    const std::size_t inputs = taken.size();
+    for (const LineWriter* page : pages) {
+        // The rename replaces the final name itself, never a file a link there leads to.
+        const std::string identity = fileIdentity(page->finalPath(), false);
+        const auto found = std::find(taken.begin(), taken.end(), identity);
+        if (found != taken.end())
+            throw FileError(FailureKind::UnsafePageName, page->name(), 0,
+                            found < taken.begin() + static_cast<std::ptrdiff_t>(inputs) ? kReadOnlyInput : kTwoPages);
+        taken.push_back(identity);
+    }
+}
+
 void PageSet::publish()
 {
     std::vector<LineWriter*> pages;
@@ -86,6 +127,7 @@ void PageSet::publish()
             pages.push_back(page.get());
     if (pages.empty())
         return;
+    refuseTakenPaths(pages);
     // Every page reaches the disk before any replaces an old one.
     for (LineWriter* page : pages)
         page->sync();

@@ -3,7 +3,8 @@
 // before any replaces its old page, and when one cannot replace its old page, the pages
 // already replaced are put back, so that either all pages are new or all are as they were.
 // A set that is never published leaves the old pages and no temporary file. Making a set
-// first removes the hidden files that runs which are gone left in the folder.
+// first removes the hidden files that runs which are gone left in the folder. A set never
+// replaces a file that its run only reads, nor holds two pages for one file.
 
 #include <cstddef>
 #include <filesystem>
@@ -27,10 +28,17 @@ public:
     std::size_t size() const { return pages_.size(); }
     LineWriter& operator[](std::size_t i) { return *pages_[i]; }
 
+    // A file the run only reads (its diary, a template, its settings, a kept month diary): no
+    // page may take its place. A file that the run reads and then rewrites is not one.
+    void addReadOnly(std::filesystem::path input) { readOnly_.push_back(std::move(input)); }
+
     // Puts every opened page on disk and renames each over its final name, all or none (pages
-    // never opened are left out). Throws FileError: before any rename when a page cannot be
-    // written or a folder stands where a page goes; after putting the old pages back when a
-    // rename fails.
+    // never opened are left out). Throws FileError: before any page is put on disk when two
+    // pages have one final path or a page's final path is a read-only input (UnsafePageName,
+    // naming the page; paths are compared as the files they name: the same device and inode
+    // where the file exists, else the same path with links and dots resolved); before any
+    // rename when a page cannot be written or a folder stands where a page goes; after putting
+    // the old pages back when a rename fails.
     void publish();
     // The final paths of the published pages, in the order they were added.
     std::vector<std::filesystem::path> publishedPaths() const { return published_; }
@@ -43,10 +51,12 @@ private:
     struct Backup;
     void keepOldPage(const LineWriter& page, Backup& backup);
     void putBack(std::vector<Backup>& backups, std::size_t renamed) noexcept;
+    void refuseTakenPaths(const std::vector<LineWriter*>& pages) const;
 
     std::filesystem::path folder_;
     std::vector<std::unique_ptr<LineWriter>> pages_;
     std::vector<std::filesystem::path> published_;
+    std::vector<std::filesystem::path> readOnly_;
     Rename rename_;
 };
 

@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "file_error.h"
+#include "sync_log.h"
 #include "system_calls.h"
 #include "test_files.h"
 
@@ -38,6 +40,112 @@ TEST_F(PageSetTest, PublishesEveryPage)
     EXPECT_EQ(listing(), "202612_1.html\natom.xml\nindex.html\n");
     EXPECT_EQ(pages.publishedPaths(),
               (std::vector<std::filesystem::path>{folder_ / kNames[0], folder_ / kNames[1], folder_ / kNames[2]}));
+}
+
+// Each page reaches the disk before it takes its final name, and the folder's new names after
+// the last rename: a crash at any moment leaves whole pages, old or new.
+TEST_F(PageSetTest, EachPageIsSyncedBeforeItsRenameAndTheFolderAfter)
+{
+    put(kNames[1], "old 1");
+    SyncLog log;
+    PageSet pages(folder_);
+    writePages(pages, folder_);
+    pages.setRename([&](const std::filesystem::path& from, const std::filesystem::path& to) {
+        log.add("rename " + fileKey(from) + " " + to.filename().string());
+        return sys::renamePath(from, to);
+    });
+    pages.publish();
+    const std::vector<std::string> events = log.events();
+    SCOPED_TRACE(::testing::PrintToString(events));
+    std::ptrdiff_t lastRename = 0;
+    for (const std::string& name : kNames) {
+        SCOPED_TRACE(name);
+        const std::string key = fileKey(folder_ / name);  // the new page, now under its final name
+        const auto rename = std::find(events.begin(), events.end(), "rename " + key + " " + name);
+        ASSERT_NE(rename, events.end());
+        EXPECT_NE(std::find(events.begin(), rename, "sync " + key), rename) << "not synced before its rename";
+        lastRename = std::max(lastRename, rename - events.begin());
+    }
+    EXPECT_NE(std::find(events.begin() + lastRename, events.end(), "sync " + fileKey(folder_)), events.end())
+        << "the folder is not synced after the renames";
+}
+
+// No page takes the place of a file its run only reads, nor two pages one file: the set fails
+// before anything is put in place, naming the page, and leaves the folder as it was.
+TEST_F(PageSetTest, PagesOverReadOnlyInputsOrEachOtherAreRefused)
+{
+    std::filesystem::create_directory(folder_ / "archive");
+    std::filesystem::create_directory_symlink(folder_, folder_ / "public");  // the working folder again
+    struct Case {
+        const char* name;
+        std::filesystem::path pageFolder;
+        std::string page;
+        std::filesystem::path readOnly;  // besides the diary and the settings
+        const char* otherPage;           // a second page of the set, or none
+    } cases[] = {
+        {"the diary", folder_, "mirelta.txt", {}, nullptr},
+        {"settings that do not exist yet", folder_, "mirelta.toml", {}, nullptr},
+        {"a template through a linked folder", folder_ / "public", "header_tuki.txt", folder_ / "header_tuki.txt",
+         nullptr},
+        {"a kept month diary", folder_ / "archive", "199912.txt", folder_ / "archive" / "199912.txt", nullptr},
+        {"a template read through a link", folder_, "header_tuki.txt", folder_ / "linked.txt", nullptr},
+        {"two pages for one file", folder_, "index.html", {}, "index.html"},
+        {"two pages for one file through a linked folder", folder_ / "public", "index.html", {}, "index.html"},
+    };
+    put("mirelta.txt", "diary");
+    put("header_tuki.txt", "header");
+    put("archive/199912.txt", "kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder_ / "linked.txt");
+        if (c.readOnly == folder_ / "linked.txt")
+            std::filesystem::create_symlink("header_tuki.txt", folder_ / "linked.txt");
+        const std::string before = listing();
+        {
+            PageSet pages(c.pageFolder);
+            pages.addReadOnly(folder_ / "mirelta.txt");
+            pages.addReadOnly(folder_ / "mirelta.toml");
+            if (!c.readOnly.empty())
+                pages.addReadOnly(c.readOnly);
+            LineWriter& index = pages.add();
+            index.open(folder_, "index.html");
+            index.writeLine("new index");
+            if (c.otherPage) {
+                LineWriter& other = pages.add();
+                other.open(folder_, c.otherPage);
+                other.writeLine("other");
+            }
+            LineWriter& page = pages.add();
+            page.open(c.pageFolder, c.page);
+            page.writeLine("new page");
+            try {
+                pages.publish();
+                ADD_FAILURE() << "published";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.kind(), FailureKind::UnsafePageName);
+                EXPECT_EQ(error.file(), c.page);
+            }
+        }
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(get("mirelta.txt"), "diary");
+        EXPECT_EQ(get("header_tuki.txt"), "header");
+        EXPECT_EQ(get("archive/199912.txt"), "kept");
+    }
+}
+
+// A page the run read before and now rewrites (a diary crossing into a new month reads back
+// its own month page) is no read-only input: it is replaced as any page is.
+TEST_F(PageSetTest, PageReadBackAndRewrittenIsReplaced)
+{
+    put("mirelta.txt", "diary");
+    put("199912_1.html", "old page");
+    PageSet pages(folder_);
+    pages.addReadOnly(folder_ / "mirelta.txt");
+    LineWriter& page = pages.add();
+    page.open(folder_, "199912_1.html");
+    page.writeLine("new page");
+    pages.publish();
+    EXPECT_EQ(get("199912_1.html"), "new page\r\n");
 }
 
 TEST_F(PageSetTest, FailedRenamePutsEveryOldPageBack)

@@ -1,0 +1,34 @@
+#include "generation_run.h"
+
+#include "file_error.h"
+#include "run_folder.h"
+
+namespace {
+
+using ReadOnlyInputs = RunFolder;
+
+// A feed named like the diary would replace the diary: the run fails naming it and writes nothing.
+TEST_F(ReadOnlyInputs, FeedNamedLikeAnInputFailsTheRunBeforeAnythingIsWritten)
+{
+    for (const char* input : {"mirelta.txt", "mirelta.toml", "tuki.txt"}) {
+        SCOPED_TRACE(input);
+        putTemplates();
+        putDiary(kDecember8to12);
+        const std::string settings =
+            std::string("[site]\nurl = \"https://example.org/diary/\"\n[feed]\nfile = \"") + input + "\"\n";
+        put("mirelta.toml", settings);
+        const std::string diary = get("mirelta.txt");
+        const std::string before = listing();
+        try {
+            run();
+            ADD_FAILURE() << "ran";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.file(), input);
+        }
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(get("mirelta.txt"), diary);
+        EXPECT_EQ(get("mirelta.toml"), settings);
+    }
+}
+
+}  // namespace
