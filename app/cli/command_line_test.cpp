@@ -141,10 +141,14 @@ TEST_F(FolderOnDisk, ResolveFolderTakesAFolderOrTheDiary)
     ASSERT_EQ(::chdir(notUtf8.c_str()), 0);
     EXPECT_EQ(resolveFolder("mirelta.txt").folder, fs::path("."));
     EXPECT_EQ(absoluteFolder("."), notUtf8);
-    EXPECT_EQ(folderName("."), "\x93\xfa\x8bL");
+    const ResolvedFolder here = resolved(".");
+    EXPECT_EQ(here.path, fs::path("."));
+    EXPECT_EQ(here.absolute, notUtf8);
+    EXPECT_EQ(here.name, escapedText("\x93\xfa\x8bL"));
+    EXPECT_EQ(here.shown, escapedText(notUtf8.native()));
     EXPECT_TRUE(holdsDiary("."));
     ASSERT_EQ(::chdir(before.c_str()), 0);
-    EXPECT_EQ(folderName("/"), "/");
+    EXPECT_EQ(resolved("/").name, "/");
 }
 
 // Each change is read at once: the kernel queues it before the call that made it returns.
