@@ -9,6 +9,8 @@ here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
+need xmllint libxml2-utils
+need /usr/bin/python3 python3-feedparser feedparser
 
 export SOURCE_DATE_EPOCH=1796000000 TZ=Asia/Tokyo
 updated=$(date -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%S%:z)
