@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Atom feed of folders whose mirelta.toml names a site: read by a real feed parser and checked
 # against the index page's days, well-formed XML, reproducible, and kept when a run fails.
-#   app/feed_test.sh MIRELTA EXAMPLES
+#   app/tests/feed_test.sh MIRELTA EXAMPLES
 set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")
