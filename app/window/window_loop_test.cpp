@@ -451,6 +451,21 @@ private slots:
         QCOMPARE(runsIn(form), 1);
     }
 
+    // A folder that goes away ends the watching, and the window says so.
+    void rebuildOnSaveEndsWhenTheFolderIsGone()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        form.setRebuildOnSave(true, 0);
+        QVERIFY(sample.dir.remove());
+        QTRY_VERIFY(!form.rebuildsOnSave());
+        QVERIFY(!form.findChild<QAction*>("rebuildOnSave")->isChecked());
+        auto* notice = form.findChild<QMessageBox*>("notice");
+        QVERIFY(notice != nullptr && notice->text().contains(sample.dir.path()));
+        QCOMPARE(runsIn(form), 0);
+    }
+
     // A save during a run gives one more run, after the one going on has finished.
     void aRunInProgressFinishesBeforeTheNext()
     {
