@@ -5,8 +5,8 @@
 #include "command_line.h"
 #include "failure_text.h"
 #include "folder_path.h"
+#include "generation_run.h"
 #include "new_folder.h"
-#include "publish_step.h"
 #include "version.h"
 
 #include <cstdio>
@@ -86,11 +86,12 @@ int runProgram(int argc, char** argv)
         return usageError(folderProblem);
     if (line.mode == Mode::Check)
         return runCheckCommand(folder.value_or("."), line.folder.has_value());
-    PublishStep::setEnabled(!line.noPublish);
+    RunOptions options;
+    options.publish = !line.noPublish;
     if (line.mode == Mode::Batch || line.mode == Mode::Watch) {
         QCoreApplication app(argc, argv);  // for the publish command
-        BatchRunner runner(folder.value_or("."));
-        runner.setWaitForFolder(!line.noWait);
+        options.waitForFolder = !line.noWait;
+        BatchRunner runner(folder.value_or("."), options);
         return line.mode == Mode::Batch ? runner.run() : runner.watch();
     }
 #ifdef MIRELTA_WINDOW
@@ -108,7 +109,7 @@ int runProgram(int argc, char** argv)
         QMessageBox::critical(nullptr, kCaption, QString::fromStdString(folderProblem));
         return usageError(folderProblem);
     }
-    return runWindow(folder);
+    return runWindow(folder, options);  // a run in the window waits for another run
 #else
     (void)isSet;
     return usageError("this build has no window; use --batch");

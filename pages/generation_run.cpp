@@ -80,6 +80,7 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
     result.pages = pages.publishedPaths();
     result.warnings = problems.takeKept();
     result.folder = folder;
-    result.publish = context.settings.publish;
+    if (options.publish)
+        result.publish = context.settings.publish;
     return result;
 }

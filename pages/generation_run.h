@@ -23,6 +23,7 @@ struct RunResult {
 
 struct RunOptions {
     bool waitForFolder = true;  // false: fail at once (FolderInUse) when another run holds the folder
+    bool publish = true;        // false: the result names no publish command (--no-publish)
 };
 
 // Every run starts from the files: the settings are read from mirelta.toml, year and month

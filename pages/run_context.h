@@ -1,7 +1,7 @@
 #pragma once
 // Everything one step of a run works on: the working folder and its settings, the folder the
-// pages go to, the folder's encoding, the run state, the host, the scratch texts, the diary
-// (opened once per run) and the input slot for templates and month pages.
+// pages go to, the run state (which holds the folder's encoding), the host, the scratch texts,
+// the diary (opened once per run) and the input slot for templates and month pages.
 
 #include "diary_problems.h"
 #include "field_reader.h"
@@ -19,7 +19,6 @@ struct RunContext {
     RunState& state;
     RunHost& host;
     ScratchTexts& scratch;
-    const TextEncoding* encoding = &cp932Encoding();
     ProblemReporter* problems = &failOnError;
     FieldReader diary;  // mirelta.txt
     FieldReader input;  // templates and month pages, one at a time
@@ -31,7 +30,8 @@ struct RunContext {
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
-    const TextEncoding& text() const { return *encoding; }
+    // The folder's encoding, as the run state keeps it for the steps and the host.
+    const TextEncoding& text() const { return *state.encoding; }
     void status(std::string_view message) { host.appendStatus(message); }
     void eventPoint() { host.eventPoint(scratch); }
     void report(const DiaryProblem& problem) { problems->report(problem); }

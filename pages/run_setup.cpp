@@ -10,8 +10,7 @@ void applyFolderSettings(RunContext& context)
 {
     context.settings = loadFolderSettings(context.folder);
     context.output = context.settings.outputFolder(context.folder);
-    context.encoding = &folderEncoding(context.folder, context.settings.encoding);
-    context.state.encoding = context.encoding;
+    context.state.encoding = &folderEncoding(context.folder, context.settings.encoding);
     context.diary.setRules(inputRules(context));
     context.input.setRules(inputRules(context));
 }
@@ -19,7 +18,7 @@ void applyFolderSettings(RunContext& context)
 FieldReader::Rules inputRules(const RunContext& context)
 {
     FieldReader::Rules rules;
-    const bool utf8 = context.encoding == &utf8Encoding();
+    const bool utf8 = &context.text() == &utf8Encoding();
     rules.skipByteOrderMark = utf8;
     rules.requireUtf8 = utf8;
     rules.verbatimLines = context.settings.lines == LinesSetting::Verbatim;

@@ -8,7 +8,7 @@
 struct RunContext;
 class TextEncoding;
 
-// Reads mirelta.toml, sets the output folder, decides the encoding (also left in the run state)
+// Reads mirelta.toml, sets the output folder, decides the encoding (kept in the run state)
 // and gives the diary and input readers the folder's rules.
 void applyFolderSettings(RunContext& context);
 

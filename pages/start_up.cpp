@@ -5,6 +5,17 @@
 #include "run_setup.h"
 #include "status_messages.h"
 
+namespace {
+
+// A start-up has no status log of its own and no event point: it reads two small files.
+class QuietHost final : public RunHost {
+public:
+    void appendStatus(std::string_view) override {}
+    void eventPoint(ScratchTexts&) override {}
+};
+
+}  // namespace
+
 void readYearMonth(RunContext& context)
 {
     RunState& state = context.state;
@@ -19,10 +30,24 @@ void readYearMonth(RunContext& context)
     diary.rewind();
 }
 
-void startUp(RunContext& context)
+FolderStart startUp(const std::filesystem::path& folder)
 {
+    RunState state;
+    QuietHost host;
+    ScratchTexts scratch;
+    RunContext context(folder, state, host, scratch);
     applyFolderSettings(context);
     readYearMonth(context);
     context.diary.close();
-    context.status(status::kStartUp);
+
+    FolderStart start;
+    start.folder = folder;
+    start.settings = std::move(context.settings);
+    start.output = std::move(context.output);
+    start.encoding = &context.text();
+    start.year = std::move(state.year);
+    start.month = std::move(state.month);
+    start.monthPage = page::monthPageName(start.year, start.month);
+    start.message = status::kStartUp;
+    return start;
 }

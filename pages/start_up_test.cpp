@@ -1,19 +1,12 @@
 #include "start_up.h"
 
 #include "file_error.h"
-#include "run_context.h"
 #include "status_messages.h"
 #include "test_folder.h"
 
 namespace {
 
-class StartUp : public WorkFolder {
-protected:
-    RunState state;
-    FakeHost host;
-    ScratchTexts scratch;
-    RunContext context{folder_, state, host, scratch};
-};
+using StartUp = WorkFolder;
 
 TEST_F(StartUp, YearAndMonthFromTheSecondField)
 {
@@ -34,38 +27,63 @@ TEST_F(StartUp, YearAndMonthFromTheSecondField)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.diary);
         put("mirelta.txt", row.diary);
-        host.messages.clear();
-        startUp(context);
-        EXPECT_EQ(state.year, row.year);
-        EXPECT_EQ(state.month, row.month);
-        EXPECT_EQ(host.messages, std::vector<std::string>{status::kStartUp});
-        EXPECT_EQ(host.eventPoints, 0);
+        const FolderStart start = startUp(folder_);
+        EXPECT_EQ(start.year, row.year);
+        EXPECT_EQ(start.month, row.month);
+        EXPECT_EQ(start.monthPage, row.year + row.month + "_1.html");
+        EXPECT_EQ(start.message, status::kStartUp);
     }
 }
 
-TEST_F(StartUp, TooShortOrMissingDiaryFails)
+// Without mirelta.toml the pages stay in the folder, in code page 932; the settings move them
+// and decide the encoding, which the year and month are read in.
+TEST_F(StartUp, TheFolderSettingsAreTheRunsSettings)
+{
+    put("mirelta.txt", sjLines({"<date>", "20261201火"}));
+    FolderStart start = startUp(folder_);
+    EXPECT_EQ(start.folder, folder_);
+    EXPECT_EQ(start.output, folder_);
+    EXPECT_EQ(start.encoding, &cp932Encoding());
+    EXPECT_EQ(start.monthPagePath(), folder_ / "202612_1.html");
+
+    put("mirelta.toml", "encoding = \"utf-8\"\noutput = \"public\"\npublish = \"true\"\n");
+    put("mirelta.txt", "<date>\r\n2026年12月\r\n");
+    start = startUp(folder_);
+    EXPECT_EQ(start.output, folder_ / "public");
+    EXPECT_EQ(start.encoding, &utf8Encoding());
+    EXPECT_EQ(start.settings.publish, "true");
+    EXPECT_EQ(start.year, "2026");
+    EXPECT_EQ(start.month, "年1");  // characters, not bytes
+    EXPECT_EQ(start.monthPagePath(), folder_ / "public" / "2026年1_1.html");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "public"));  // the start-up writes nothing
+}
+
+TEST_F(StartUp, TooShortOrMissingDiaryOrBadSettingsFail)
 {
     struct Row {
-        const char* diary;  // nullptr: no file
+        const char* file;
+        const char* bytes;  // nullptr: no file
         FailureKind kind;
         long line;
-    } rows[] = {{nullptr, FailureKind::FileNotFound, 0},
-                {"", FailureKind::ReadPastEnd, 1},
-                {"<date>\r\n", FailureKind::ReadPastEnd, 2}};
+    } rows[] = {{"mirelta.txt", nullptr, FailureKind::FileNotFound, 0},
+                {"mirelta.txt", "", FailureKind::ReadPastEnd, 1},
+                {"mirelta.txt", "<date>\r\n", FailureKind::ReadPastEnd, 2},
+                {"mirelta.toml", "encoding = \"utf-7\"\n", FailureKind::BadSetting, 1}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.diary ? row.diary : "(none)");
-        std::filesystem::remove(folder_ / "mirelta.txt");
-        if (row.diary)
-            put("mirelta.txt", row.diary);
+        SCOPED_TRACE(std::string(row.file) + ": " + (row.bytes ? row.bytes : "(none)"));
+        std::filesystem::remove(folder_ / "mirelta.toml");
+        put("mirelta.txt", "<date>\r\n20261201\r\n");
+        std::filesystem::remove(folder_ / row.file);
+        if (row.bytes)
+            put(row.file, row.bytes);
         try {
-            startUp(context);
+            startUp(folder_);
             FAIL() << "started";
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), row.kind);
-            EXPECT_EQ(error.file(), "mirelta.txt");
+            EXPECT_EQ(error.file(), row.file);
             EXPECT_EQ(error.line(), row.line);
         }
-        EXPECT_TRUE(host.messages.empty());
     }
 }
 

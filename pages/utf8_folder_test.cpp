@@ -281,7 +281,7 @@ TEST_F(Utf8Folder, PreviousPageConvertedWholeWhenItsFieldsComeInParts)
         RunState runState;
         ScratchTexts texts;
         RunContext context(folder_, runState, host, texts);
-        context.encoding = &utf8Encoding();
+        runState.encoding = &utf8Encoding();
         context.input.setRules(inputRules(context));
         context.input.setMaxHeldBytes(maxHeld);
         runState.monthFile = "202612_1.html";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints the SHA-256 of the pages that a mirelta binary writes for a fixed set of folders: the
 # sample, the sample without its previous month's page, and generated diaries of 3 MB and
-# 12 MB. app/golden_pages.sha256 holds what they must be, so that a change that alters any page
+# 12 MB. app/tests/golden_pages.sha256 holds what they must be, so that a change that alters any page
 # byte of a code page 932 folder without settings is caught.
 #   scripts/golden-pages.sh MIRELTA MAKE_DIARY EXAMPLES
 set -euo pipefail

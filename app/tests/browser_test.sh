@@ -2,19 +2,14 @@
 # The sample's pages as a browser shows them: headless Chromium renders each page of the code page
 # 932 sample, of its UTF-8 twin (templates declaring UTF-8) and of the UTF-8 sample; the Japanese
 # text, the weekdays and the day headings must read correctly and every permalink must lead to an
-# anchor of its page. Prints "skipped" and passes only when Chromium cannot be installed.
+# anchor of its page. Without Chromium the test fails, naming the package to install.
 # Usage: browser_test.sh MIRELTA REPOSITORY
 set -uo pipefail
 mirelta=$(realpath "$1")
 repo=$(realpath "$2")
-
-if ! command -v chromium >/dev/null && [ "$(id -u)" -eq 0 ]; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends chromium >/dev/null 2>&1
-fi
-if ! command -v chromium >/dev/null; then
-  echo "skipped: chromium is not installed and cannot be installed here (scripts/setup.sh installs it)"
-  exit 0
-fi
+source "$(dirname "$(realpath "$0")")/check_lib.sh"
+need chromium chromium
+need python3 python3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,16 +1,8 @@
 #include "form1.h"
 
 #include "diary_check.h"
-#include "display_text.h"
 #include "failure_text.h"
-#include "file_error.h"
-#include "folder_path.h"
-#include "folder_settings.h"
-#include "folder_watch.h"
-#include "generation_run.h"
 #include "page_lines.h"
-#include "publish_step.h"
-#include "run_context.h"
 #include "start_up.h"
 #include "version.h"
 #include "window_settings.h"
@@ -20,11 +12,9 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSocketNotifier>
 
 #include <sys/stat.h>
 
@@ -74,34 +64,6 @@ std::string typedText(const QPlainTextEdit* area, const TextEncoding& encoding)
     return encoding.fromUtf8(text.toStdString());
 }
 
-// Collects the start-up's messages, so that a failed start-up leaves the log as it was.
-class CollectingHost : public RunHost {
-public:
-    void appendStatus(std::string_view message) override { messages.emplace_back(message); }
-    void eventPoint(ScratchTexts&) override {}
-
-    std::vector<std::string> messages;
-};
-
-// The start-up in `folder`, apart from the window's own state: the diary's month, the folder the
-// pages go to and the messages. Throws what the start-up throws.
-struct FolderStart {
-    RunState state;
-    std::filesystem::path output;
-    std::vector<std::string> messages;
-};
-FolderStart startUpIn(const std::filesystem::path& folder)
-{
-    FolderStart start;
-    ScratchTexts scratch;
-    CollectingHost host;
-    RunContext context(folder, start.state, host, scratch);
-    startUp(context);
-    start.output = context.output;
-    start.messages = std::move(host.messages);
-    return start;
-}
-
 // A file address made from the path's bytes, so that any folder name opens as it is.
 QUrl fileUrl(const std::filesystem::path& path)
 {
@@ -111,14 +73,25 @@ QUrl fileUrl(const std::filesystem::path& path)
 }
 
 // The caption, then the name of the folder the window works on.
-QString titleFor(const std::filesystem::path& folder)
+QString titleFor(const ResolvedFolder& folder)
 {
-    return QString(kCaption) + " — " + QString::fromStdString(escapedText(folderName(folder)));
+    return QString(kCaption) + " — " + QString::fromStdString(folder.name);
 }
 
+// A file of the folder, as a message names it.
 QString shownPath(const std::filesystem::path& path)
 {
-    return QString::fromStdString(escapedText(absoluteFolder(path).native()));
+    return QString::fromStdString(resolved(path).shown);
+}
+
+std::filesystem::path indexPage(const FolderStart& start)
+{
+    return start.output / page::kIndexPage;
+}
+
+std::filesystem::path monthPage(const FolderStart& start)
+{
+    return start.monthPagePath();
 }
 
 void installFontSubstitutions()
@@ -129,15 +102,10 @@ void installFontSubstitutions()
 
 }  // namespace
 
-Form1::Form1(std::filesystem::path folder, QWidget* parent) : Form1(parent)
+Form1::Form1(const std::filesystem::path& folder, QWidget* parent) : Form1(parent)
 {
-    folder_ = std::move(folder);
+    folder_ = resolved(folder);
     setWindowTitle(titleFor(folder_));
-}
-
-Form1::~Form1()
-{
-    delete watchNotifier_;  // before the watch whose descriptor it listens to
 }
 
 Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
@@ -156,13 +124,13 @@ Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
     setTabOrder(Text4, Text1);
     end->setFocus();
     createActions();
-    quiet_.setSingleShot(true);
-    connect(&quiet_, &QTimer::timeout, this, [this] {
+    connect(&saveWatcher_, &SaveWatcher::saved, this, [this] {
         if (running_)
             rebuildWanted_ = true;  // the run going on finishes first
         else
             re_mirelta_Click();
     });
+    connect(&saveWatcher_, &SaveWatcher::folderGone, this, &Form1::folderGone);
 }
 
 QAction* Form1::addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys)
@@ -187,13 +155,13 @@ void Form1::createActions()
             &QAction::triggered, this, &Form1::re_mirelta_Click);
     menu_->addSeparator();
     connect(addMenuAction("openIndex", QStringLiteral("index.html をブラウザで開く"), {QKeySequence("Ctrl+B")}),
-            &QAction::triggered, this, [this] { openInFolder(pagesFolder() / page::kIndexPage); });
+            &QAction::triggered, this, [this] { openPage(indexPage); });
     connect(addMenuAction("openMonthPage", QStringLiteral("今月のページを開く"), {}), &QAction::triggered, this,
-            &Form1::openMonthPage);
+            [this] { openPage(monthPage); });
     connect(addMenuAction("openDiary", QStringLiteral("日記をエディタで開く"), {QKeySequence("Ctrl+E")}),
-            &QAction::triggered, this, [this] { openInFolder(folder_ / page::kDiarySource); });
+            &QAction::triggered, this, [this] { openInFolder(folder_.absolute / page::kDiarySource); });
     connect(addMenuAction("openFolder", QStringLiteral("フォルダを開く"), {}), &QAction::triggered, this,
-            [this] { openInFolder(folder_); });
+            [this] { openInFolder(folder_.absolute); });
     menu_->addSeparator();
     connect(addMenuAction("checkDiary", QStringLiteral("日記を確かめる"), {QKeySequence("Ctrl+K")}),
             &QAction::triggered, this, [this] {
@@ -301,7 +269,7 @@ void Form1::createControls()
 
 std::optional<QString> Form1::Form_Load()
 {
-    return setFolder(folder_);
+    return setFolder(folder_.path);
 }
 
 std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
@@ -310,19 +278,19 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
         return QStringLiteral("処理中はフォルダを変えられません");
     FolderStart start;
     try {
-        start = startUpIn(folder);
+        start = startUp(folder);
     } catch (const std::exception& error) {
         return QString::fromStdString(failureText(error));
     }
     const bool rebuild = rebuildsOnSave();
     setRebuildOnSave(false);
-    folder_ = folder;
-    state_ = std::move(start.state);
+    folder_ = resolved(folder);
+    state_ = RunState{};
+    state_.encoding = start.encoding;  // the scratch areas show and take text in it
     scratch_.clear();
     showScratch(scratch_);
     Text1->clear();
-    for (const std::string& message : start.messages)
-        appendStatus(message);
+    appendStatus(start.message);
     setWindowTitle(titleFor(folder_));
     setRebuildOnSave(rebuild);
     return std::nullopt;
@@ -390,7 +358,7 @@ void Form1::re_mirelta_Click()
     lastEvents_ = std::chrono::steady_clock::now();
     publish_.wait();  // the last run's command ends before this run writes the pages
     try {
-        const RunResult result = runGeneration(folder_, state_, *this, scratch_);
+        const RunResult result = runGeneration(folder_.path, state_, *this, scratch_, runOptions_);
         showScratch(scratch_);
         showWarnings(result.warnings);
         publishInWindow(publish_, result, *this);
@@ -422,7 +390,7 @@ void Form1::checkDiaryNow()
 {
     CollectingReporter collected;
     try {
-        checkDiary(folder_, collected);
+        checkDiary(folder_.path, collected);
     } catch (const std::exception& error) {
         showFailure(QString::fromStdString(failureText(error)));
         return;
@@ -441,29 +409,31 @@ void Form1::showWarnings(const std::vector<DiaryProblem>& warnings)
 {
     constexpr std::size_t kShown = 10;
     for (std::size_t i = 0; i < warnings.size() && i < kShown; ++i)
-        appendStatus("注意: " + formatProblem(warnings[i], "mirelta.txt"));
+        appendStatus("注意: " + formatProblem(warnings[i], page::kDiarySource));
     if (warnings.size() > kShown)
         appendStatus("注意: ほかに" + std::to_string(warnings.size() - kShown) +
                      "件あります (mirelta --check ですべて見られます)");
 }
 
+void Form1::showBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    if (auto* old = findChild<QMessageBox*>(name, Qt::FindDirectChildrenOnly))
+        old->close();  // one box of a kind at a time, also when runs follow saves
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, this);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();  // window-modal, without a nested event loop: a run may go on behind it
+}
+
 void Form1::showFailure(const QString& message)
 {
     appendStatus(message.toStdString());
-    if (auto* old = findChild<QMessageBox*>("failure", Qt::FindDirectChildrenOnly))
-        old->close();  // one box at a time, also when runs follow saves
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
-    box->setObjectName("failure");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    showBox("failure", QMessageBox::Warning, windowTitle(), message);
 }
 
 void Form1::showNotice(const QString& message)
 {
-    auto* box = new QMessageBox(QMessageBox::Information, windowTitle(), message, QMessageBox::Ok, this);
-    box->setObjectName("notice");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    showBox("notice", QMessageBox::Information, windowTitle(), message);
 }
 
 void Form1::chooseAnotherFolder()
@@ -478,17 +448,7 @@ void Form1::chooseAnotherFolder()
                        .arg(shownPath(*folder), *failure));
         return;
     }
-    rememberFolder(*folder);
-}
-
-// The pages live in the output folder that mirelta.toml names (the working folder by default).
-std::filesystem::path Form1::pagesFolder() const
-{
-    try {
-        return loadFolderSettings(folder_).outputFolder(folder_);
-    } catch (const std::exception&) {
-        return folder_;  // a run would say what is wrong with the settings
-    }
+    rememberFolder(folder_);
 }
 
 void Form1::openInFolder(const std::filesystem::path& path)
@@ -502,64 +462,48 @@ void Form1::openInFolder(const std::filesystem::path& path)
         showNotice(QStringLiteral("開けませんでした: %1").arg(shownPath(path)));
 }
 
-void Form1::openMonthPage()
+void Form1::openPage(std::filesystem::path (*page)(const FolderStart& start))
 {
-    // The month of the diary as it stands now, read as a run reads it.
+    // The pages' folder and the diary's month as they stand now, read as a run reads them.
     FolderStart start;
     try {
-        start = startUpIn(folder_);
+        start = startUp(folder_.absolute);
     } catch (const std::exception& error) {
         showNotice(QString::fromStdString(failureText(error)));
         return;
     }
-    openInFolder(start.output / page::monthPageName(start.state.year, start.state.month));
+    openInFolder(page(start));
 }
 
 void Form1::showAbout()
 {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("mirelta について"),
-                                QStringLiteral("%1\n日記 mirelta.txt から月のページと index.html を作ります。\n\n"
-                                               "ホームページ: %2\nライセンス: %3")
-                                    .arg(kCaption, MIRELTA_HOME_PAGE, MIRELTA_LICENSE),
-                                QMessageBox::Ok, this);
-    box->setObjectName("about");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    showBox("about", QMessageBox::NoIcon, QStringLiteral("mirelta について"),
+            QStringLiteral("%1\n日記 mirelta.txt から月のページと index.html を作ります。\n\n"
+                           "ホームページ: %2\nライセンス: %3")
+                .arg(kCaption, MIRELTA_HOME_PAGE, MIRELTA_LICENSE));
 }
 
 void Form1::setRebuildOnSave(bool on, int quietMs)
 {
-    quiet_.setInterval(quietMs);
+    saveWatcher_.setQuietTime(quietMs);
     if (!on) {
-        delete watchNotifier_;
-        watchNotifier_ = nullptr;
-        watch_.reset();
-        quiet_.stop();
-    } else if (watch_ == nullptr && !folder_.empty()) {
+        saveWatcher_.stop();
+    } else if (!saveWatcher_.isWatching() && !folder_.path.empty()) {
         try {
-            watch_ = std::make_unique<FolderWatch>(folder_);
+            saveWatcher_.start(folder_.path);
         } catch (const std::exception& error) {
             showNotice(QStringLiteral("保存を見張れません: %1").arg(QString::fromStdString(failureText(error))));
-        }
-        if (watch_ != nullptr) {
-            watchNotifier_ = new QSocketNotifier(watch_->descriptor(), QSocketNotifier::Read, this);
-            connect(watchNotifier_, &QSocketNotifier::activated, this, &Form1::inputSaved);
         }
     }
     const QSignalBlocker quietly(rebuildAction_);
     rebuildAction_->setChecked(rebuildsOnSave());
 }
 
-void Form1::inputSaved()
+void Form1::folderGone()
 {
-    if (watch_ == nullptr)
-        return;
-    if (watch_->inputChanged())
-        quiet_.start();  // each change starts the quiet time again
-    if (watch_->folderGone()) {
-        setRebuildOnSave(false);
-        showNotice(QStringLiteral("フォルダがなくなりました: %1\n保存しても作り直しません。").arg(shownPath(folder_)));
-    }
+    setRebuildOnSave(false);
+    showNotice(QStringLiteral("フォルダがなくなりました: %1\n保存しても作り直しません。")
+                   .arg(QString::fromStdString(folder_.shown)));
 }
 
 void Form1::end_Click()

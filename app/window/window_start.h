@@ -7,10 +7,11 @@
 #include <optional>
 
 class Form1;
+struct RunOptions;
 
 // Runs the start-up in the chosen folder; false when the window is not to open, with the
 // program's exit status in `status` (0 when the person cancelled, 1 after a failure).
 bool openFirstFolder(Form1& form, const std::optional<std::filesystem::path>& given, int& status);
 
-// Opens the window and runs it; the exit status of the program.
-int runWindow(const std::optional<std::filesystem::path>& given);
+// Opens the window and runs it, each run with `options`; the exit status of the program.
+int runWindow(const std::optional<std::filesystem::path>& given, const RunOptions& options);

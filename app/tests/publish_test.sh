@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The publish command of mirelta.toml in batch mode: where and how it runs, what it is told, its
 # output after the status messages, a failing or missing command, and --no-publish.
-#   app/publish_test.sh MIRELTA EXAMPLES
+#   app/tests/publish_test.sh MIRELTA EXAMPLES
 set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")

@@ -2,11 +2,10 @@
 
 #include "diary_check.h"
 #include "failure_text.h"
-#include "file_error.h"
 #include "folder_watch.h"
-#include "generation_run.h"
+#include "page_lines.h"
 #include "publish_step.h"
-#include "run_context.h"
+#include "run_state.h"
 #include "start_up.h"
 
 #include <poll.h>
@@ -43,7 +42,7 @@ void catchEndingSignals()
 void printWarnings(const std::vector<DiaryProblem>& warnings)
 {
     for (const DiaryProblem& problem : warnings)
-        std::cerr << formatProblem(problem, "mirelta.txt") << '\n';
+        std::cerr << formatProblem(problem, page::kDiarySource) << '\n';
 }
 
 // Blocks the ending signals while it lives; `unblocked()` is the mask to wait with.
@@ -106,11 +105,8 @@ int BatchRunner::runOnce()
     RunState state;
     ScratchTexts scratch;
     try {
-        RunContext context(folder_, state, *this, scratch);
-        startUp(context);
-        RunOptions options;
-        options.waitForFolder = waitForFolder_;
-        const RunResult result = runGeneration(folder_, state, *this, scratch, options);
+        appendStatus(startUp(folder_).message);
+        const RunResult result = runGeneration(folder_, state, *this, scratch, options_);
         printWarnings(result.warnings);
         return publishInBatch(result);
     } catch (const RunEnded&) {

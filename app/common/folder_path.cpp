@@ -1,14 +1,9 @@
 #include "folder_path.h"
 
 #include "display_text.h"
+#include "page_lines.h"
 
 #include <sys/stat.h>
-
-namespace {
-
-constexpr std::string_view kDiary = "mirelta.txt";
-
-}  // namespace
 
 FolderChoice resolveFolder(std::string_view given)
 {
@@ -20,7 +15,7 @@ FolderChoice resolveFolder(std::string_view given)
         return {{}, "フォルダが見つかりません: " + escapedText(given)};
     if (S_ISDIR(status.st_mode))
         return {path, {}};
-    if (S_ISREG(status.st_mode) && path.filename() == kDiary) {
+    if (S_ISREG(status.st_mode) && path.filename() == page::kDiarySource) {
         const std::filesystem::path parent = path.parent_path();
         return {parent.empty() ? std::filesystem::path(".") : parent, {}};
     }
@@ -30,7 +25,7 @@ FolderChoice resolveFolder(std::string_view given)
 bool holdsDiary(const std::filesystem::path& folder)
 {
     struct stat status {};
-    return ::stat((folder / kDiary).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    return ::stat((folder / page::kDiarySource).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 std::filesystem::path absoluteFolder(const std::filesystem::path& folder)
@@ -45,9 +40,11 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& folder)
     return absolute;
 }
 
-std::string folderName(const std::filesystem::path& folder)
+ResolvedFolder resolved(const std::filesystem::path& folder)
 {
-    const std::filesystem::path absolute = absoluteFolder(folder);
-    const std::string name = absolute.filename().string();
-    return name.empty() ? absolute.string() : name;
+    ResolvedFolder result{folder, absoluteFolder(folder), {}, {}};
+    const std::string name = result.absolute.filename().string();
+    result.name = escapedText(name.empty() ? result.absolute.native() : name);
+    result.shown = escapedText(result.absolute.native());
+    return result;
 }

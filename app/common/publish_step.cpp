@@ -7,22 +7,6 @@
 #include "generation_run.h"
 #include "run_host.h"
 
-namespace {
-
-bool enabled = true;
-
-}  // namespace
-
-void PublishStep::setEnabled(bool on)
-{
-    enabled = on;
-}
-
-bool PublishStep::isEnabled()
-{
-    return enabled;
-}
-
 QByteArray pagesVariable(const std::vector<std::filesystem::path>& pages)
 {
     QByteArray value;
@@ -47,8 +31,6 @@ PublishStep::~PublishStep()
 bool PublishStep::begin(const RunResult& result)
 {
     wait();
-    if (!enabled)
-        return false;
     command_ = QString::fromUtf8(result.publish);
     startProblem_.clear();
     const QStringList words = QProcess::splitCommand(command_);

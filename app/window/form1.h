@@ -5,12 +5,15 @@
 // and shortcuts add the folder, opening the pages and the diary, and rebuilding on save.
 
 #include "diary_problems.h"
+#include "folder_path.h"
+#include "generation_run.h"
 #include "publish_step.h"
 #include "run_host.h"
 #include "run_state.h"
+#include "save_watcher.h"
 #include "window_hooks.h"
 
-#include <QTimer>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <chrono>
@@ -19,13 +22,12 @@
 #include <optional>
 #include <vector>
 
-class FolderWatch;
+struct FolderStart;
 class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QSocketNotifier;
 
 class Form1 : public QWidget, public RunHost {
     Q_OBJECT
@@ -33,15 +35,17 @@ class Form1 : public QWidget, public RunHost {
 public:
     explicit Form1(QWidget* parent = nullptr);
     // A window on `folder`; its start-up runs with Form_Load.
-    explicit Form1(std::filesystem::path folder, QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit Form1(const std::filesystem::path& folder, QWidget* parent = nullptr);
 
     // Runs the start-up; gives back the failure's message when it failed.
     std::optional<QString> Form_Load();
     // Runs the start-up in `folder` and works there from now on, starting a fresh status log;
     // on a failure gives back its message and keeps the folder it had. Ignored during a run.
     std::optional<QString> setFolder(const std::filesystem::path& folder);
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_.path; }
+    const ResolvedFolder& resolvedFolder() const { return folder_; }
+    // How the runs of this window run (--no-publish).
+    void setRunOptions(const RunOptions& options) { runOptions_ = options; }
 
     // The status log as the program keeps it: each message followed by CR LF.
     QString statusLog() const;
@@ -53,7 +57,7 @@ public:
     QMenu* contextMenu() const { return menu_; }
     // Runs "edit html" after each burst of saves of a read file (about `quietMs` of quiet).
     void setRebuildOnSave(bool on, int quietMs = 300);
-    bool rebuildsOnSave() const { return watch_ != nullptr; }
+    bool rebuildsOnSave() const { return saveWatcher_.isWatching(); }
 
     void appendStatus(std::string_view message) override;
     void eventPoint(ScratchTexts& scratch) override;
@@ -74,16 +78,19 @@ private:
     QPlainTextEdit* createTextArea(const char* name, const QRect& twips, bool wrap);
     void showScratch(const ScratchTexts& scratch);
     void takeEdits(ScratchTexts& scratch);
+    // Opens a message box named `name` over the window, closing one of that name still open.
+    void showBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text);
     void showFailure(const QString& message);
+    void showNotice(const QString& message);
     void showWarnings(const std::vector<DiaryProblem>& warnings);
     void checkDiaryNow();
-    void showNotice(const QString& message);
     void chooseAnotherFolder();
     void openInFolder(const std::filesystem::path& path);
-    std::filesystem::path pagesFolder() const;
-    void openMonthPage();
+    // Opens the page that `page` names from a fresh start-up (the pages' folder and month as a
+    // run would find them now).
+    void openPage(std::filesystem::path (*page)(const FolderStart& start));
     void showAbout();
-    void inputSaved();
+    void folderGone();
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -102,7 +109,8 @@ private:
     QAction* rebuildAction_ = nullptr;
 
     WindowHooks hooks_;
-    std::filesystem::path folder_;
+    ResolvedFolder folder_;
+    RunOptions runOptions_;
     RunState state_;
     ScratchTexts scratch_;
     bool running_ = false;
@@ -112,8 +120,6 @@ private:
     unsigned eventPointCount_ = 0;
     bool everyPoint_ = false;
     std::chrono::steady_clock::time_point lastEvents_{};
-    std::unique_ptr<FolderWatch> watch_;
-    QSocketNotifier* watchNotifier_ = nullptr;
-    QTimer quiet_;
+    SaveWatcher saveWatcher_;
     PublishStep publish_;  // last, so that a command still running is waited for first
 };

@@ -112,7 +112,7 @@ private slots:
     void settingsLiveInTheXdgFolder()
     {
         SampleFolder sample;
-        rememberFolder(sample.folder());
+        rememberFolder(resolved(sample.folder()));
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "mirelta", "mirelta").sync();
         QVERIFY(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mirelta/mirelta.conf"));
         QCOMPARE(rememberedFolder().value(), absoluteFolder(sample.folder()));
@@ -156,9 +156,9 @@ private slots:
             QFile::remove(current.path("mirelta.txt"));
         QDir::setCurrent(current.dir.path());
         if (remembered == "other")
-            rememberFolder(other.folder());
+            rememberFolder(resolved(other.folder()));
         if (remembered == "gone")
-            rememberFolder(other.folder() / "gone");
+            rememberFolder(resolved(other.folder() / "gone"));
 
         FakeDesktop desktop;
         if (pick == "other")
@@ -203,7 +203,7 @@ private slots:
         QFile::remove(broken.path("mirelta.txt"));
         FakeDesktop desktop;
         if (pickedBefore)
-            rememberFolder(broken.folder());
+            rememberFolder(resolved(broken.folder()));
         else
             desktop.picks.push_back(broken.folder());
         desktop.picks.push_back(good.folder());
@@ -449,6 +449,21 @@ private slots:
         writeFile(sample.path("notes.txt"), "not read by a run\n");
         QTest::qWait(2 * kQuietMs);
         QCOMPARE(runsIn(form), 1);
+    }
+
+    // A folder that goes away ends the watching, and the window says so.
+    void rebuildOnSaveEndsWhenTheFolderIsGone()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        form.setRebuildOnSave(true, 0);
+        QVERIFY(sample.dir.remove());
+        QTRY_VERIFY(!form.rebuildsOnSave());
+        QVERIFY(!form.findChild<QAction*>("rebuildOnSave")->isChecked());
+        auto* notice = form.findChild<QMessageBox*>("notice");
+        QVERIFY(notice != nullptr && notice->text().contains(sample.dir.path()));
+        QCOMPARE(runsIn(form), 0);
     }
 
     // A save during a run gives one more run, after the one going on has finished.

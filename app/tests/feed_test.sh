@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Atom feed of folders whose mirelta.toml names a site: read by a real feed parser and checked
 # against the index page's days, well-formed XML, reproducible, and kept when a run fails.
-#   app/feed_test.sh MIRELTA EXAMPLES
+#   app/tests/feed_test.sh MIRELTA EXAMPLES
 set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")
@@ -9,6 +9,8 @@ here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
+need xmllint libxml2-utils
+need /usr/bin/python3 python3-feedparser feedparser
 
 export SOURCE_DATE_EPOCH=1796000000 TZ=Asia/Tokyo
 updated=$(date -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%S%:z)

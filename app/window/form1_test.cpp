@@ -278,6 +278,22 @@ private slots:
         QVERIFY(!readFile(sample.path("index.html")).empty());
     }
 
+    // With --no-publish (the window's run options) the runs name no command: none runs.
+    void noPublishRunsNoCommand()
+    {
+        SampleFolder sample;
+        writeFile(sample.path("mirelta.toml"), "publish = 'touch published'\n");
+        Form1 form(sample.folder());
+        RunOptions options;
+        options.publish = false;
+        form.setRunOptions(options);
+        QVERIFY(!form.Form_Load().has_value());
+        control<QPushButton>(form, "re_mirelta")->click();
+        QTest::qWait(200);
+        QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QVERIFY(!QFileInfo::exists(sample.path("published")));
+    }
+
     // A run started while the last run's command still runs waits for it: its results come first.
     void nextRunWaitsForThePublishCommand()
     {

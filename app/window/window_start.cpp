@@ -1,20 +1,10 @@
 #include "window_start.h"
 
-#include "display_text.h"
 #include "folder_path.h"
 #include "form1.h"
 #include "window_settings.h"
 
 #include <QApplication>
-
-namespace {
-
-QString shown(const std::filesystem::path& folder)
-{
-    return QString::fromStdString(escapedText(absoluteFolder(folder).native()));
-}
-
-}  // namespace
 
 bool openFirstFolder(Form1& form, const std::optional<std::filesystem::path>& given, int& status)
 {
@@ -37,11 +27,11 @@ bool openFirstFolder(Form1& form, const std::optional<std::filesystem::path>& gi
     while (folder) {
         const std::optional<QString> failure = form.setFolder(*folder);
         if (!failure) {
-            rememberFolder(*folder);
+            rememberFolder(form.resolvedFolder());
             return true;
         }
-        const QString message =
-            QStringLiteral("フォルダ %1 で始められませんでした。\n%2").arg(shown(*folder), *failure);
+        const QString message = QStringLiteral("フォルダ %1 で始められませんでした。\n%2")
+                                    .arg(QString::fromStdString(resolved(*folder).shown), *failure);
         if (!picked) {
             hooks.showStartFailure(&form, message);
             status = 1;
@@ -57,9 +47,10 @@ bool openFirstFolder(Form1& form, const std::optional<std::filesystem::path>& gi
     return false;
 }
 
-int runWindow(const std::optional<std::filesystem::path>& given)
+int runWindow(const std::optional<std::filesystem::path>& given, const RunOptions& options)
 {
     Form1 form;
+    form.setRunOptions(options);
     int status = 0;
     if (!openFirstFolder(form, given, status))
         return status;

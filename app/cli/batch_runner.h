@@ -4,13 +4,19 @@
 // a failure of any kind to standard error. SIGINT, SIGTERM and SIGHUP end a run at its next event
 // point, keeping the old pages, and end the watching.
 
+#include "generation_run.h"
 #include "run_host.h"
 
 #include <filesystem>
 
 class BatchRunner : public RunHost {
 public:
-    explicit BatchRunner(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    // Each run with `options`: whether it waits for another run in the same folder (the default)
+    // or fails at once, and whether the publish command runs.
+    explicit BatchRunner(std::filesystem::path folder, const RunOptions& options = {})
+        : folder_(std::move(folder)), options_(options)
+    {
+    }
 
     // Exit status: 0 done, 1 failed, 128 + the signal when ended by one (130 SIGINT, 143 SIGTERM).
     int run();
@@ -20,9 +26,6 @@ public:
     // Exit status: 128 + the ending signal, or 1 when the folder cannot be watched or is gone.
     int watch(int quietMs = 300);
 
-    // Whether a run waits for another run in the same folder (the default) or fails at once.
-    void setWaitForFolder(bool wait) { waitForFolder_ = wait; }
-
     void appendStatus(std::string_view message) override;
     void eventPoint(ScratchTexts& scratch) override;
 
@@ -31,5 +34,5 @@ private:
     int runOnce();
 
     std::filesystem::path folder_;
-    bool waitForFolder_ = true;
+    RunOptions options_;
 };

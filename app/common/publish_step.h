@@ -1,8 +1,8 @@
 #pragma once
 // The folder's publish command, run after a successful run in the working folder with the written
-// files in MIRELTA_PAGES (one path a line). The command is split into words as QProcess does and
-// run without a shell. A command that cannot start or fails is reported with its exit status; it
-// never touches the pages.
+// files in MIRELTA_PAGES (one path a line). A run with --no-publish names no command, so none runs. The command is
+// split into words as QProcess does and run without a shell. A command that cannot start or fails is reported with its
+// exit status; it never touches the pages.
 
 #include <QByteArray>
 #include <QProcess>
@@ -38,10 +38,6 @@ public:
     // Waits for a command started earlier to end (before the next run writes the pages).
     void wait();
     bool isRunning() const;
-
-    // Whether commands run at all (--no-publish turns them off for the whole program).
-    static void setEnabled(bool enabled);
-    static bool isEnabled();
 
 private:
     bool begin(const RunResult& result);

@@ -21,8 +21,15 @@ FolderChoice resolveFolder(std::string_view given);
 // Whether `folder` holds the diary (a file named mirelta.txt).
 bool holdsDiary(const std::filesystem::path& folder);
 
-// The folder as an absolute path, for remembering it; the path as given when that fails.
+// The folder as an absolute path; the path as given when that fails.
 std::filesystem::path absoluteFolder(const std::filesystem::path& folder);
 
-// The last part of the folder's absolute path (the root stays "/"), for a window title.
-std::string folderName(const std::filesystem::path& folder);
+// A working folder with what the window shows and keeps of it, worked out once.
+struct ResolvedFolder {
+    std::filesystem::path path;      // as given or picked: what the runs read
+    std::filesystem::path absolute;  // remembered between starts, and the base of file addresses
+    std::string name;                // the last part of `absolute` (the root stays "/"), escaped UTF-8
+    std::string shown;               // `absolute`, escaped UTF-8, for messages
+};
+
+ResolvedFolder resolved(const std::filesystem::path& folder);

@@ -1,7 +1,5 @@
 #include "window_settings.h"
 
-#include "folder_path.h"
-
 #include <QSettings>
 
 namespace {
@@ -25,9 +23,9 @@ std::optional<std::filesystem::path> rememberedFolder()
     return std::filesystem::path(bytes.toStdString());
 }
 
-void rememberFolder(const std::filesystem::path& folder)
+void rememberFolder(const ResolvedFolder& folder)
 {
-    const std::string bytes = absoluteFolder(folder).native();
+    const std::string& bytes = folder.absolute.native();
     settings().setValue(kFolderKey, QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
