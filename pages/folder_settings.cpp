@@ -327,8 +327,9 @@ void refuseLongKeys(std::string_view text)
         }
         afterDot = false;
         if (parts > kMaxKeyParts)
-            throw FileError(FailureKind::BadSetting, kSettingsFileName, keyLine,
-                            "\".\" で区切ったキーが長すぎます。区切れるのは " + std::to_string(kMaxKeyParts) + " 個までです");
+            throw FileError(
+                FailureKind::BadSetting, kSettingsFileName, keyLine,
+                "\".\" で区切ったキーが長すぎます。区切れるのは " + std::to_string(kMaxKeyParts) + " 個までです");
     };
     std::size_t i = 0;
     while (i < text.size()) {
