@@ -1,55 +1,15 @@
 #include "folder_encoding.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "file_error.h"
+#include "input_file.h"
 #include "page_lines.h"
 #include "utf8.h"
 
 namespace {
-
-// An open file, closed when it goes.
-class InputFile {
-public:
-    InputFile(const std::filesystem::path& path, const std::string& name) : name_(name)
-    {
-        // Not blocking, so that a FIFO in the place of a file is refused rather than waited on.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0)
-            throw systemError(FailureKind::ReadFailed, name_, errno);
-        struct stat info {};
-        if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd_);
-            throw FileError(FailureKind::NotAFile, name_);
-        }
-    }
-    ~InputFile() { ::close(fd_); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    // Up to `size` bytes into `buffer`; 0 at the end.
-    std::size_t read(char* buffer, std::size_t size)
-    {
-        for (;;) {
-            const ssize_t got = ::read(fd_, buffer, size);
-            if (got >= 0)
-                return static_cast<std::size_t>(got);
-            if (errno != EINTR)
-                throw FileError(FailureKind::ReadFailed, name_, 0, std::strerror(errno));
-        }
-    }
-
-private:
-    int fd_ = -1;
-    std::string name_;
-};
 
 constexpr std::size_t kPiece = 64 * 1024;
 
@@ -58,27 +18,187 @@ bool startsWithUtf16Mark(std::string_view head)
     return head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
 }
 
-// The first two bytes of a file (fewer when it is shorter).
-std::string headOf(const std::filesystem::path& path, const std::string& name)
-{
-    InputFile file(path, name);
-    std::array<char, 2> head{};
-    std::size_t have = 0;
-    while (have < head.size()) {
-        const std::size_t got = file.read(head.data() + have, head.size() - have);
-        if (got == 0)
-            break;
-        have += got;
-    }
-    return std::string(head.data(), have);
-}
-
 [[noreturn]] void refuseUtf16()
 {
     throw FileError(FailureKind::Utf16Text, std::string(page::kDiarySource), 1);
 }
 
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+const TextEncoding* namedEncoding(std::string_view charset)
+{
+    if (charset == "utf-8")
+        return &utf8Encoding();
+    for (const std::string_view name : {"shift_jis", "windows-31j", "cp932", "x-sjis"})
+        if (charset == name)
+            return &cp932Encoding();
+    return nullptr;
+}
+
+// The charset a <meta> tag (in lower case, from "<meta" up to its ">") declares, or "".
+std::string charsetOfMeta(std::string_view tag)
+{
+    std::string charset, httpEquiv, content;
+    std::size_t i = 5;  // after "<meta"
+    while (i < tag.size()) {
+        while (i < tag.size() && (isSpace(tag[i]) || tag[i] == '/'))
+            ++i;
+        const std::size_t nameStart = i;
+        while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=' && tag[i] != '>' && tag[i] != '/')
+            ++i;
+        const std::string_view name = tag.substr(nameStart, i - nameStart);
+        while (i < tag.size() && isSpace(tag[i]))
+            ++i;
+        std::string_view value;
+        if (i < tag.size() && tag[i] == '=') {
+            ++i;
+            while (i < tag.size() && isSpace(tag[i]))
+                ++i;
+            if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+                const char quote = tag[i++];
+                const std::size_t end = std::min(tag.find(quote, i), tag.size());
+                value = tag.substr(i, end - i);
+                i = end + 1;
+            } else {
+                const std::size_t start = i;
+                while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '>')
+                    ++i;
+                value = tag.substr(start, i - start);
+            }
+        }
+        if (name.empty()) {
+            ++i;  // a stray "=" or ">"
+            continue;
+        }
+        if (name == "charset")
+            charset = trimmed(value);
+        else if (name == "http-equiv")
+            httpEquiv = trimmed(value);
+        else if (name == "content")
+            content = value;
+    }
+    if (!charset.empty() || httpEquiv != "content-type")
+        return charset;
+    const std::size_t at = content.find("charset=");
+    if (at == std::string::npos)
+        return {};
+    std::string_view value = std::string_view(content).substr(at + 8);
+    value = value.substr(0, value.find(';'));
+    value = trimmed(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+// Finds the <meta> tags of a template fed to it in pieces; comments are passed over. A tag is
+// kept in lower case up to a bound, since a template may hold anything.
+class MetaScanner {
+public:
+    MetaScanner(std::string name, std::vector<DeclaredCharset>& found) : name_(std::move(name)), found_(found) {}
+
+    void feed(std::string_view bytes)
+    {
+        for (const char c : bytes) {
+            if (c == '\n')
+                ++line_;
+            switch (state_) {
+                case State::Text:
+                    if (c == '<') {
+                        state_ = State::Tag;
+                        tag_ = "<";
+                        tagLine_ = line_;
+                    }
+                    break;
+                case State::Tag:
+                    if (c == '>') {
+                        finishTag();
+                        state_ = State::Text;
+                    } else if (tag_.size() >= kMaxTag) {
+                        state_ = State::Text;  // no <meta> is this long
+                    } else {
+                        tag_ += lower(c);
+                        if (tag_ == "<!--") {
+                            state_ = State::Comment;
+                            commentEnd_ = 0;
+                        }
+                    }
+                    break;
+                case State::Comment:
+                    if (c == '>' && commentEnd_ >= 2)
+                        state_ = State::Text;
+                    commentEnd_ = c == '-' ? commentEnd_ + 1 : 0;
+                    break;
+            }
+        }
+    }
+
+private:
+    enum class State { Text, Tag, Comment };
+    static constexpr std::size_t kMaxTag = 4096;
+
+    void finishTag()
+    {
+        if (!tag_.starts_with("<meta") || tag_.size() == 5 || !(isSpace(tag_[5]) || tag_[5] == '/'))
+            return;
+        std::string charset = charsetOfMeta(tag_);
+        if (charset.empty())
+            return;
+        const TextEncoding* encoding = namedEncoding(charset);
+        found_.push_back({name_, tagLine_, std::move(charset), encoding});
+    }
+
+    std::string name_;
+    std::vector<DeclaredCharset>& found_;
+    State state_ = State::Text;
+    std::string tag_;
+    long line_ = 1;
+    long tagLine_ = 0;
+    int commentEnd_ = 0;
+};
+
+// The one encoding that the declarations name, or nullptr when they name none or disagree.
+const TextEncoding* agreedEncoding(const std::vector<DeclaredCharset>& declared)
+{
+    const TextEncoding* agreed = nullptr;
+    for (const DeclaredCharset& charset : declared) {
+        if (charset.encoding == nullptr)
+            continue;
+        if (agreed != nullptr && agreed != charset.encoding)
+            return nullptr;
+        agreed = charset.encoding;
+    }
+    return agreed;
+}
+
 }  // namespace
+
+std::vector<DeclaredCharset> declaredCharsets(const std::filesystem::path& path, const std::string& name)
+{
+    std::vector<DeclaredCharset> found;
+    MetaScanner scanner(name, found);
+    InputFile file(path, name);
+    std::array<char, kPiece> buffer;
+    while (const std::size_t got = file.read(buffer.data(), buffer.size()))
+        scanner.feed(std::string_view(buffer.data(), got));
+    return found;
+}
 
 TextLooks lookAtText(const std::filesystem::path& path, const std::string& name)
 {
@@ -107,14 +227,17 @@ TextLooks lookAtText(const std::filesystem::path& path, const std::string& name)
     }
 }
 
-const TextEncoding& folderEncoding(const std::filesystem::path& folder, EncodingSetting setting)
+namespace {
+
+const TextEncoding& chooseEncoding(const std::filesystem::path& folder, EncodingSetting setting,
+                                   const std::vector<DeclaredCharset>& declared)
 {
     const std::string diaryName(page::kDiarySource);
     switch (setting) {
         case EncodingSetting::Cp932:
             return cp932Encoding();
         case EncodingSetting::Utf8:
-            if (startsWithUtf16Mark(headOf(folder / diaryName, diaryName)))
+            if (startsWithUtf16Mark(readFileHead(folder / diaryName, diaryName, 2)))
                 refuseUtf16();
             return utf8Encoding();
         case EncodingSetting::Auto:
@@ -130,6 +253,10 @@ const TextEncoding& folderEncoding(const std::filesystem::path& folder, Encoding
         case TextLooks::Ascii:
             break;
     }
+    // What the templates say they are counts before what their bytes look like: a template of
+    // ASCII only that declares UTF-8 is meant to be UTF-8.
+    if (const TextEncoding* agreed = agreedEncoding(declared))
+        return *agreed;
     bool utf8Seen = false;
     for (std::size_t i = 1; i < page::kInputFiles.size(); ++i) {
         const std::string name(page::kInputFiles[i]);
@@ -142,6 +269,29 @@ const TextEncoding& folderEncoding(const std::filesystem::path& folder, Encoding
         utf8Seen = utf8Seen || looks == TextLooks::Utf8;
     }
     return utf8Seen ? utf8Encoding() : cp932Encoding();
+}
+
+}  // namespace
+
+EncodingDecision decideFolderEncoding(const std::filesystem::path& folder, EncodingSetting setting)
+{
+    EncodingDecision decision;
+    for (const std::string_view header : {page::kMonthHeader, page::kIndexHeader}) {
+        const std::string name(header);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(folder / name, error))
+            continue;  // the run reports it when it gets there
+        std::vector<DeclaredCharset> found = declaredCharsets(folder / name, name);
+        decision.declared.insert(decision.declared.end(), std::make_move_iterator(found.begin()),
+                                 std::make_move_iterator(found.end()));
+    }
+    decision.encoding = &chooseEncoding(folder, setting, decision.declared);
+    return decision;
+}
+
+const TextEncoding& folderEncoding(const std::filesystem::path& folder, EncodingSetting setting)
+{
+    return *decideFolderEncoding(folder, setting).encoding;
 }
 
 const TextEncoding& pageEncoding(const std::filesystem::path& path, const std::string& name,

@@ -1,14 +1,9 @@
 #include "folder_settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <toml++/toml.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -17,8 +12,11 @@
 #include <vector>
 
 #include "file_error.h"
+#include "input_file.h"
 
 namespace {
+
+const char* const kTooLargeProblem = "64 KiB を超えています。設定ファイルは 64 KiB (65536 バイト) までです";
 
 struct Problem {
     long line;
@@ -163,10 +161,41 @@ std::string checkUrl(const std::string& url)
     return {};
 }
 
+// C0 controls, DEL, and the C1 controls as UTF-8 (U+0080 to U+009F): none belongs in a name of a
+// file, and a line break in one would make a folder that no listing shows plainly.
+bool hasControlCharacter(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f)
+            return true;
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+const char* const kControlProblem = "改行やタブなどの制御文字は使えません";
+
+std::string checkOutput(const std::string& output)
+{
+    if (output.empty())
+        return "空にはできません。作業フォルダに書くときは \".\" です";
+    if (hasControlCharacter(output))
+        return kControlProblem;
+    return {};
+}
+
+// The feed is written beside the pages under this name: a plain name that cannot stand for a
+// page, a template or the diary, nor hide among the run's own hidden files.
 std::string checkFeedFile(const std::string& name)
 {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-        return "\"/\" を含まないファイルの名前を指定してください。例: \"atom.xml\"";
+    if (hasControlCharacter(name))
+        return kControlProblem;
+    if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos || !name.ends_with(".xml"))
+        return "\".\" で始まらず \"/\" を含まない、\".xml\" で終わるファイルの名前を指定してください。例: "
+               "\"atom.xml\"";
     return {};
 }
 
@@ -210,10 +239,10 @@ FolderSettings readSettings(const toml::table& document)
         {"lines", wordKey(settings.lines, {{"fields", LinesSetting::Fields}, {"verbatim", LinesSetting::Verbatim}},
                           "\"fields\" か \"verbatim\" を指定してください")},
         {"output", stringKey([&settings](const std::string& text) {
-             if (text.empty())
-                 return std::string("空にはできません。作業フォルダに書くときは \".\" です");
-             settings.output = text;
-             return std::string();
+             std::string problem = checkOutput(text);
+             if (problem.empty())
+                 settings.output = text;
+             return problem;
          })},
         {"strict", boolKey(settings.strict)},
         {"publish", textKey(settings.publish)},
@@ -237,38 +266,94 @@ FolderSettings readSettings(const toml::table& document)
     return settings;
 }
 
-// The whole file, or nothing when it does not exist. A settings file is a few lines; the parser
-// needs all of it at once.
-std::optional<std::string> readSettingsFile(const std::filesystem::path& path)
+bool isBareKeyByte(char c)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        throw systemError(FailureKind::ReadFailed, kSettingsFileName, errno);
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw FileError(FailureKind::NotAFile, kSettingsFileName);
-    }
-    std::string bytes;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
+    // Bytes 0x80 and above count as a key's own, so that no parser that took them for one could
+    // read a longer key than is counted here.
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The end of the string that opens at `at` (after its closing quote, or at the line break that cuts
+// a one-line string short); `line` counts the line breaks inside.
+std::size_t skipString(std::string_view text, std::size_t at, long& line)
+{
+    const char quote = text[at];
+    const std::string_view triple = quote == '"' ? std::string_view("\"\"\"") : std::string_view("'''");
+    const bool multiLine = text.substr(at, 3) == triple;
+    std::size_t i = at + (multiLine ? 3 : 1);
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\\' && quote == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++line;
+            i += 2;
             continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw FileError(FailureKind::ReadFailed, kSettingsFileName, 0, std::strerror(error));
         }
-        if (count == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
+        if (c == '\n') {
+            if (!multiLine)
+                return i;
+            ++line;
+        } else if (multiLine && text.substr(i, 3) == triple) {
+            i += 3;
+            // Up to two more quotes belong to the text in front of the closing three.
+            for (int more = 0; more < 2 && i < text.size() && text[i] == quote; ++more)
+                ++i;
+            return i;
+        } else if (!multiLine && c == quote) {
+            return i + 1;
+        }
+        ++i;
     }
-    ::close(fd);
-    return bytes;
+    return i;
+}
+
+// Refuses a key of more than kMaxKeyParts dotted parts before the parser sees it: the parser goes
+// one call deeper for each part, and a key of thousands overflows the stack. Every run of key
+// parts joined by dots outside strings and comments is counted, in a value too; no value that a
+// setting takes holds more than one dot.
+void refuseLongKeys(std::string_view text)
+{
+    long line = 1;
+    long keyLine = 0;
+    int parts = 0;
+    bool afterDot = false;
+    auto addPart = [&] {
+        if (parts > 0 && afterDot) {
+            ++parts;
+        } else {
+            parts = 1;
+            keyLine = line;
+        }
+        afterDot = false;
+        if (parts > kMaxKeyParts)
+            throw FileError(
+                FailureKind::BadSetting, kSettingsFileName, keyLine,
+                "\".\" で区切ったキーが長すぎます。区切れるのは " + std::to_string(kMaxKeyParts) + " 個までです");
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (isBareKeyByte(c)) {
+            while (i < text.size() && isBareKeyByte(text[i]))
+                ++i;
+            addPart();
+        } else if (c == '"' || c == '\'') {
+            i = skipString(text, i, line);
+            addPart();
+        } else if (c == '#') {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+        } else {
+            if (c == '\n')
+                ++line;
+            if (c == '.' && parts > 0 && !afterDot)
+                afterDot = true;
+            else if (c != ' ' && c != '\t')
+                parts = 0;
+            ++i;
+        }
+    }
 }
 
 }  // namespace
@@ -282,17 +367,28 @@ std::filesystem::path FolderSettings::outputFolder(const std::filesystem::path& 
     return workFolder / output;
 }
 
-FolderSettings loadFolderSettings(const std::filesystem::path& workFolder)
+FolderSettings parseFolderSettings(std::string_view text)
 {
-    const std::optional<std::string> bytes = readSettingsFile(workFolder / kSettingsFileName);
-    if (!bytes)
-        return {};
+    if (text.size() > kMaxSettingsBytes)
+        throw FileError(FailureKind::BadSetting, kSettingsFileName, 0, kTooLargeProblem);
+    refuseLongKeys(text);
     toml::table document;
     try {
-        document = toml::parse(std::string_view(*bytes), std::string_view(kSettingsFileName));
+        document = toml::parse(text, std::string_view(kSettingsFileName));
     } catch (const toml::parse_error& error) {
         throw FileError(FailureKind::BadSetting, kSettingsFileName, static_cast<long>(error.source().begin.line),
                         "TOML として読めません: " + std::string(error.description()));
     }
     return readSettings(document);
+}
+
+FolderSettings loadFolderSettings(const std::filesystem::path& workFolder)
+{
+    const std::optional<SmallFile> file =
+        readSmallFile(workFolder / kSettingsFileName, kSettingsFileName, kMaxSettingsBytes);
+    if (!file)
+        return {};
+    if (file->tooLarge)
+        throw FileError(FailureKind::BadSetting, kSettingsFileName, 0, kTooLargeProblem);
+    return parseFolderSettings(file->bytes);
 }

@@ -3,8 +3,10 @@
 // default (the behaviour of a folder without settings); a file that cannot be read, is not valid TOML,
 // or holds an unknown key, a wrong type or a bad value throws FileError naming the file, line and key.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 enum class EncodingSetting { Auto, Cp932, Utf8 };
 enum class LinesSetting { Fields, Verbatim };
@@ -16,7 +18,7 @@ struct SiteSettings {
 };
 
 struct FeedSettings {
-    std::string file = "atom.xml";  // a plain file name inside the output folder
+    std::string file = "atom.xml";  // a plain name ending in ".xml", never starting with "."
 };
 
 struct FolderSettings {
@@ -36,9 +38,20 @@ struct FolderSettings {
 // The name of the settings file in a working folder.
 inline constexpr const char* kSettingsFileName = "mirelta.toml";
 
-// Reads `workFolder`/mirelta.toml (UTF-8). Returns the defaults when the file does not exist.
-// Throws FileError: NotAFile / AccessRefused / ReadFailed when it cannot be read; BadSetting with the
-// line and the parser's reason for a syntax error (or bytes that are not UTF-8), and with the line and
-// the key (dotted, such as "site.url") for an unknown key, a wrong type or a bad value. Of several
-// problems, the one nearest the start of the file is reported.
+// Limits checked before the text is parsed: the size of the file, and the parts of one dotted key
+// ("site.url" has two).
+inline constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+inline constexpr int kMaxKeyParts = 16;
+
+// The settings that `text`, the bytes of a mirelta.toml (UTF-8), gives. Throws FileError (BadSetting)
+// naming mirelta.toml: for a text over kMaxSettingsBytes; with the line for a key of more than
+// kMaxKeyParts parts, and with the parser's reason for a syntax error (or bytes that are not UTF-8);
+// with the line and the key (dotted, such as "site.url") for an unknown key, a wrong type or a bad
+// value (among them control characters in `output` or `feed.file`, and a feed file name that is not
+// a plain name ending in ".xml"). Of several problems, the one nearest the start is reported.
+FolderSettings parseFolderSettings(std::string_view text);
+
+// Reads `workFolder`/mirelta.toml and parses it as parseFolderSettings does. Returns the defaults
+// when the file does not exist. A file over kMaxSettingsBytes is refused unread (BadSetting); one that
+// cannot be read throws FileError: NotAFile (a folder, a FIFO), AccessRefused or ReadFailed.
 FolderSettings loadFolderSettings(const std::filesystem::path& workFolder);

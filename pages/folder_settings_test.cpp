@@ -1,5 +1,6 @@
 #include "folder_settings.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -23,16 +24,22 @@ std::string describe(const FolderSettings& s)
            " site.title=" + s.site.title + " site.author=" + s.site.author + " feed.file=" + s.feed.file;
 }
 
-class FolderSettingsFile : public ScratchFolder {};
+// `count` times `part`, joined by dots: a key of `count` parts.
+std::string dottedKey(int count, const std::string& part = "a")
+{
+    std::string key = part;
+    for (int i = 1; i < count; ++i)
+        key += "." + part;
+    return key;
+}
 
-TEST_F(FolderSettingsFile, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
+TEST(FolderSettingsText, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
 {
     struct Row {
         const char* name;
-        std::optional<std::string> toml;  // nullopt: no mirelta.toml at all
+        std::string toml;
         std::function<void(FolderSettings&)> expect;
     } rows[] = {
-        {"no file", std::nullopt, [](FolderSettings&) {}},
         {"empty file", "", [](FolderSettings&) {}},
         {"comments and blank lines", "# settings\n\n   # none yet\n\n", [](FolderSettings&) {}},
         {"every default written out",
@@ -53,10 +60,22 @@ TEST_F(FolderSettingsFile, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
              s.feed.file = "feed.xml";
          }},
         {"cp932", "encoding = \"cp932\"\n", [](FolderSettings& s) { s.encoding = EncodingSetting::Cp932; }},
-        {"dotted keys and an inline table", "site.url = \"http://example.org/\"\nfeed = { file = \"d.atom\" }\n",
+        {"dotted keys and an inline table", "site.url = \"http://example.org/\"\nfeed = { file = \"d.xml\" }\n",
          [](FolderSettings& s) {
              s.site.url = "http://example.org/";
-             s.feed.file = "d.atom";
+             s.feed.file = "d.xml";
+         }},
+        {"names with spaces, dots and Japanese", "output = \"my site/公開.d\"\n[feed]\nfile = \"日記 feed.v2.xml\"\n",
+         [](FolderSettings& s) {
+             s.output = "my site/公開.d";
+             s.feed.file = "日記 feed.v2.xml";
+         }},
+        {"a key of sixteen parts in a string and a comment are no keys",
+         "# " + dottedKey(40) + "\npublish = \"echo " + dottedKey(40) + "\"\n[site]\ntitle = \"\"\"\n" + dottedKey(40) +
+             "\n\\\"\"\"\"\"\n",
+         [](FolderSettings& s) {
+             s.publish = "echo " + dottedKey(40);
+             s.site.title = dottedKey(40) + "\n\"\"";
          }},
         {"byte order mark and CR LF", "\xEF\xBB\xBFstrict = true\r\noutput = '/srv/www'\r\n",
          [](FolderSettings& s) {
@@ -71,16 +90,13 @@ TEST_F(FolderSettingsFile, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove(folder_ / "mirelta.toml");
-        if (row.toml)
-            put("mirelta.toml", *row.toml);
         FolderSettings expected;
         row.expect(expected);
-        EXPECT_EQ(describe(loadFolderSettings(folder_)), describe(expected));
+        EXPECT_EQ(describe(parseFolderSettings(row.toml)), describe(expected));
     }
 }
 
-TEST_F(FolderSettingsFile, BadFileNamesTheLineAndTheKey)
+TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
 {
     struct Row {
         std::string toml;
@@ -110,10 +126,22 @@ TEST_F(FolderSettingsFile, BadFileNamesTheLineAndTheKey)
         {"encoding = \"UTF-8\"\n", 1, "encoding: \"auto\""},
         {"output = \"\"\n", 1, "output: 空にはできません"},
         {"publish = \"echo a\\u0000b\"\n", 1, "publish: NUL 文字は使えません"},
-        {"[feed]\nfile = \"../atom.xml\"\n", 2, "feed.file: \"/\" を含まないファイルの名前"},
-        {"[feed]\nfile = \"feeds/atom.xml\"\n", 2, "feed.file: \"/\" を含まないファイルの名前"},
-        {"[feed]\nfile = \"..\"\n", 2, "feed.file: "},
-        {"[feed]\nfile = \"\"\n", 2, "feed.file: "},
+        {"output = \"pub\\n\"\n", 1, "output: 改行やタブなどの制御文字は使えません"},
+        {"\n\noutput = \"\"\"\npub\n\"\"\"\n", 3, "output: 改行やタブなどの制御文字は使えません"},
+        {"output = \"a\\tb\"\n", 1, "output: 改行やタブ"},
+        {"output = \"a\\u007F\"\n", 1, "output: 改行やタブ"},
+        {"output = \"a\\u0085b\"\n", 1, "output: 改行やタブ"},
+        {"[feed]\nfile = \"../atom.xml\"\n", 2,
+         "feed.file: \".\" で始まらず \"/\" を含まない、\".xml\" で終わるファイルの名前を指定してください"},
+        {"[feed]\nfile = \"feeds/atom.xml\"\n", 2, "feed.file: \".\" で始まらず"},
+        {"[feed]\nfile = \"..\"\n", 2, "feed.file: \".\" で始まらず"},
+        {"[feed]\nfile = \"\"\n", 2, "feed.file: \".\" で始まらず"},
+        {"[feed]\nfile = \".atom.xml\"\n", 2, "feed.file: \".\" で始まらず"},
+        {"[feed]\nfile = \".xml\"\n", 2, "feed.file: \".\" で始まらず"},
+        {"[feed]\nfile = \"index.html\"\n", 2, "feed.file: \".\" で始まらず"},
+        {"[feed]\nfile = \"mirelta.txt\"\n", 2, "feed.file: \".\" で始まらず"},
+        {"[feed]\nfile = \"atom.XML\"\n", 2, "feed.file: \".\" で始まらず"},
+        {"[feed]\nfile = \"atom\\r.xml\"\n", 2, "feed.file: 改行やタブなどの制御文字は使えません"},
         {"[site]\nurl = \"example.org/diary/\"\n", 2, "site.url: \"http://\" か \"https://\" で始まる"},
         {"[site]\nurl = \"ftp://example.org/\"\n", 2, "site.url: "},
         {"[site]\nurl = \"https://\"\n", 2, "site.url: "},
@@ -124,9 +152,8 @@ TEST_F(FolderSettingsFile, BadFileNamesTheLineAndTheKey)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.toml);
-        put("mirelta.toml", row.toml);
         try {
-            loadFolderSettings(folder_);
+            parseFolderSettings(row.toml);
             ADD_FAILURE() << "no error";
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FailureKind::BadSetting);
@@ -139,16 +166,88 @@ TEST_F(FolderSettingsFile, BadFileNamesTheLineAndTheKey)
     }
 }
 
-TEST_F(FolderSettingsFile, WholeMessageForABadWord)
+TEST(FolderSettingsText, WholeMessageForABadWord)
 {
-    put("mirelta.toml", "encoding = \"auto\"\n# how lines become fields\nlines = \"field\"\n");
     try {
-        loadFolderSettings(folder_);
+        parseFolderSettings("encoding = \"auto\"\n# how lines become fields\nlines = \"field\"\n");
         FAIL() << "no error";
     } catch (const FileError& error) {
         EXPECT_STREQ(
             error.what(),
             "設定が正しくありません: mirelta.toml 3行目 (lines: \"fields\" か \"verbatim\" を指定してください)");
+    }
+}
+
+// Limits are checked before the parser sees the text: a key of thousands of parts overflowed the
+// parser's stack, a huge file took all memory.
+TEST(FolderSettingsText, LimitsAreRefusedBeforeParsing)
+{
+    const std::string keyTooLong =
+        "設定が正しくありません: mirelta.toml 3行目 (\".\" で区切ったキーが長すぎます。区切れるのは 16 個までです)";
+    const std::string tooLarge =
+        "設定が正しくありません: mirelta.toml (64 KiB を超えています。設定ファイルは 64 KiB "
+        "(65536 バイト) までです)";
+    struct Row {
+        const char* name;
+        std::string toml;
+        std::string message;  // empty: no error
+    } rows[] = {
+        {"sixteen parts", "\n\n" + dottedKey(16) + " = 1\n",
+         "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは encoding, feed, lines, output, "
+         "publish, site, strict です)"},
+        {"seventeen parts", "\n\n" + dottedKey(17) + " = 1\n", keyTooLong},
+        {"thirty thousand parts", "\n\n" + dottedKey(30000) + " = 1\n", keyTooLong},
+        {"in a table header", "\n\n[" + dottedKey(17) + "]\n", keyTooLong},
+        {"in an array of tables", "\n\n[[" + dottedKey(17) + "]]\n", keyTooLong},
+        {"in an inline table", "\n\nx = { " + dottedKey(17) + " = 1 }\n", keyTooLong},
+        {"spaces around the dots", "\n\na . a. a .a .a.a.a.a.a.a.a.a.a.a.a.a.a = 1\n", keyTooLong},
+        {"quoted parts", "\n\n\"a\"." + dottedKey(16, "'b'") + " = 1\n", keyTooLong},
+        {"Japanese parts", "\n\n" + dottedKey(17, "あ") + " = 1\n", keyTooLong},
+        {"after a multi-line string", "x = \"\"\"\n\"\"\"\n" + dottedKey(17) + " = 1\n", keyTooLong},
+        {"64 KiB exactly", "# " + std::string(64 * 1024 - 3, 'x') + "\n", ""},
+        {"one byte more", "# " + std::string(64 * 1024 - 2, 'x') + "\n", tooLarge},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            parseFolderSettings(row.toml);
+            EXPECT_EQ(row.message, "");
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.what(), row.message);
+            EXPECT_EQ(error.kind(), FailureKind::BadSetting);
+        }
+    }
+}
+
+class FolderSettingsFile : public ScratchFolder {};
+
+TEST_F(FolderSettingsFile, MissingFileGivesTheDefaultsAndAPresentOneIsParsed)
+{
+    EXPECT_EQ(describe(loadFolderSettings(folder_)), describe(FolderSettings{}));
+    put("mirelta.toml", "strict = true\n");
+    EXPECT_TRUE(loadFolderSettings(folder_).strict);
+}
+
+// A file over the limit is refused from its size, unread; the line of a long key is reported
+// from a file as from a text.
+TEST_F(FolderSettingsFile, LimitsHoldForAFile)
+{
+    put("mirelta.toml", "");
+    fs::resize_file(folder_ / "mirelta.toml", 600u * 1024 * 1024);  // sparse: takes no room
+    try {
+        loadFolderSettings(folder_);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::BadSetting);
+        EXPECT_EQ(error.file(), "mirelta.toml");
+        EXPECT_NE(std::string(error.what()).find("64 KiB"), std::string::npos) << error.what();
+    }
+    put("mirelta.toml", "strict = true\n" + dottedKey(30000) + " = 1\n");
+    try {
+        loadFolderSettings(folder_);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.line(), 2);
     }
 }
 
@@ -161,6 +260,16 @@ TEST_F(FolderSettingsFile, UnreadableFileFailsLikeOtherInputs)
     } catch (const FileError& error) {
         EXPECT_EQ(error.kind(), FailureKind::NotAFile);
         EXPECT_EQ(error.file(), "mirelta.toml");
+    }
+    fs::remove(folder_ / "mirelta.toml");
+
+    // A FIFO is refused at once, never waited on.
+    ASSERT_EQ(::mkfifo((folder_ / "mirelta.toml").c_str(), 0600), 0);
+    try {
+        loadFolderSettings(folder_);
+        ADD_FAILURE() << "no error for a FIFO";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::NotAFile);
     }
     fs::remove(folder_ / "mirelta.toml");
 

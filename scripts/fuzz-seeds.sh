@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Writes seed corpora for the fuzz targets from examples/ into the folder given.
+# Writes seed corpora for the fuzz targets from examples/ (and the settings in README.md and
+# examples-utf8/) into the folder given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$1
-mkdir -p "$out/field_reader" "$out/generation_run"
+mkdir -p "$out/field_reader" "$out/generation_run" "$out/folder_settings"
 for file in examples/*; do
   cp "$file" "$out/field_reader/$(basename "$file")"
 done
@@ -20,3 +21,20 @@ separator=$'\n--8<--\n'
   cat "$out/generation_run/sample"
   printf '%s' "$separator"
 } >"$out/generation_run/sample-feed"
+# Settings: the README's examples, the UTF-8 sample's, and the forms of TOML a key can take.
+awk '/^```toml$/ { n++; keep = 1; next } /^```$/ { keep = 0 } keep { print > (out "/folder_settings/readme-" n) }' \
+  out="$out" README.md
+cp examples-utf8/mirelta.toml "$out/folder_settings/examples-utf8"
+cat >"$out/folder_settings/key-forms" <<'EOF'
+site.url = "https://example.org/"
+feed = { file = "d.xml" }
+"a b".'c' = 1
+[[x.y]]
+EOF
+cat >"$out/folder_settings/multi-line" <<'EOF'
+publish = """
+rsync \
+  a/ b/"""
+output = '''
+pub'''
+EOF

@@ -17,7 +17,7 @@ if [ "$seconds" -gt 0 ]; then
   corpus=$(mktemp -d)
   trap 'rm -rf "$corpus"' EXIT
   scripts/fuzz-seeds.sh "$corpus"
-  for target in field_reader generation_run; do
+  for target in field_reader generation_run folder_settings; do
     binary=$(find build-fuzz -name "${target}_fuzz" -type f | head -1)
     [ -x "$binary" ] || { echo "no fuzz target ${target}_fuzz"; exit 1; }
     kept=(); [ -d "fuzz/$target" ] && kept=("fuzz/$target")

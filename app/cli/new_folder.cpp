@@ -2,23 +2,16 @@
 
 #include "display_text.h"
 #include "folder_path.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "new_files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
-
-struct NewFile {
-    const char* name;
-    std::string text;
-};
 
 // Templates hold no comma and no double quote outside attributes that need none, so they read
 // the same whichever way the lines are split into fields.
@@ -58,34 +51,6 @@ std::vector<NewFile> newFiles(const std::tm& day)
     };
 }
 
-bool writeNew(const std::filesystem::path& path, const std::string& text)
-{
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file < 0)
-        return false;
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(file, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            const int error = count < 0 ? errno : ENOSPC;
-            ::close(file);
-            ::unlink(path.c_str());
-            errno = error;
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    if (::close(file) != 0) {
-        const int error = errno;
-        ::unlink(path.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
-}
-
 void report(const std::filesystem::path& path, const char* what)
 {
     std::fprintf(stderr, "mirelta: %s: %s\n", what, escapedText(path.native()).c_str());
@@ -102,48 +67,52 @@ int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
     }
     const std::vector<NewFile> files = newFiles(day);
 
-    struct stat status {};
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(folder, error);
     bool folderMade = false;
-    if (::lstat(folder.c_str(), &status) != 0) {
-        if (::mkdir(folder.c_str(), 0777) != 0) {
-            std::fprintf(stderr, "mirelta: フォルダを作れません (%s): %s\n", std::strerror(errno),
+    if (status.type() == std::filesystem::file_type::none) {
+        std::fprintf(stderr, "mirelta: フォルダを調べられません (%s): %s\n", error.message().c_str(),
+                     escapedText(folder.native()).c_str());
+        return 1;
+    }
+    if (status.type() == std::filesystem::file_type::not_found) {
+        if (!std::filesystem::create_directory(folder, error)) {
+            std::fprintf(stderr, "mirelta: フォルダを作れません (%s): %s\n", error.message().c_str(),
                          escapedText(folder.native()).c_str());
             return 1;
         }
         folderMade = true;
-    } else if (!S_ISDIR(status.st_mode)) {
+    } else if (status.type() != std::filesystem::file_type::directory) {
         report(folder, "フォルダではありません。何も書いていません");
         return 1;
     }
+    // Every name taken is reported at once; one taken meanwhile is still never replaced.
     bool taken = false;
     for (const NewFile& file : files) {
-        if (::lstat((folder / file.name).c_str(), &status) == 0 || errno != ENOENT) {
-            report(folder / file.name, "既にあります。何も書いていません");
+        const std::filesystem::path path = folder / file.name;
+        if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) {
+            report(path, "既にあります。何も書いていません");
             taken = true;
         }
     }
     if (taken)
         return 1;
 
-    std::vector<std::filesystem::path> written;
-    for (const NewFile& file : files) {
-        const std::filesystem::path path = folder / file.name;
-        if (writeNew(path, file.text)) {
-            written.push_back(path);
-            continue;
-        }
-        std::fprintf(stderr, "mirelta: 書き込めません (%s): %s\n", std::strerror(errno),
-                     escapedText(path.native()).c_str());
-        for (const std::filesystem::path& done : written)
-            ::unlink(done.c_str());
+    std::string failed;
+    if (const int failure = placeNewFiles(folder, files, failed)) {
+        if (failure == EEXIST)
+            report(folder / failed, "既にあります。何も書いていません");
+        else
+            std::fprintf(stderr, "mirelta: 書き込めません (%s): %s\n", std::strerror(failure),
+                         escapedText((folder / failed).native()).c_str());
         if (folderMade)
-            ::rmdir(folder.c_str());
+            std::filesystem::remove(folder, error);
         return 1;
     }
     const std::string shown = escapedText(folder.native());
     std::printf("新しい日記のフォルダを作りました: %s\n", shown.c_str());
     for (const NewFile& file : files)
-        std::printf("  %s\n", file.name);
+        std::printf("  %s\n", file.name.c_str());
     std::printf("日記 mirelta.txt を書いたら: mirelta %s  (窓なしで: mirelta --batch %s)\n", shown.c_str(),
                 shown.c_str());
     return 0;

@@ -89,6 +89,15 @@ mkdir "$work/partly" && echo "x" >"$work/partly/tuki.txt"
 "$mirelta" --init "$work/partly" >/dev/null 2>&1
 check "--init beside one existing file exits 1" test $? -eq 1
 check "... writing nothing" test "$(ls -A "$work/partly")" = "tuki.txt"
+# --init ended by a file size limit while it writes leaves no file (not even an empty one) that
+# would stop the next --init.
+mkdir "$work/limited"
+bash -c 'ulimit -f 0; exec "$0" --init "$1"' "$mirelta" "$work/limited" >/dev/null 2>&1
+check "--init under a file size limit fails" test $? -ne 0
+check "... leaving no file" test -z "$(ls -A "$work/limited")"
+"$mirelta" --init "$work/limited" >/dev/null 2>&1
+check "... and the next --init succeeds" test $? -eq 0
+check "... with no empty file" test -z "$(find "$work/limited" -type f -empty)"
 
 # --watch runs at once, after each save (also a save by rename), keeps going after a failed run,
 # puts a blank line between runs and ends on SIGINT with 130, on SIGTERM with 143.
