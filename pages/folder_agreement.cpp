@@ -9,6 +9,7 @@
 
 #include "display_text.h"
 #include "file_error.h"
+#include "input_file.h"
 #include "resolved_path.h"
 #include "small_file.h"
 #include "utf8.h"
@@ -210,8 +211,13 @@ AgreementStore AgreementStore::parse(std::string_view text, const std::string& f
 
 AgreementStore AgreementStore::load(const std::filesystem::path& file)
 {
-    const std::optional<std::string> bytes = readSmallFile(file, kAgreementFileLimit, file.native());
-    return bytes ? parse(*bytes, file.native()) : AgreementStore();
+    const std::optional<SmallFile> read = readSmallFile(file, file.native(), kAgreementFileLimit);
+    if (!read)
+        return AgreementStore();
+    if (read->tooLarge)
+        throw FileError(FailureKind::ReadFailed, file.native(), 0,
+                        "大きすぎます。上限は " + std::to_string(kAgreementFileLimit) + " バイトです");
+    return parse(read->bytes, file.native());
 }
 
 bool AgreementStore::agreed(const ReachingSettings& reaching) const

@@ -7,7 +7,8 @@ namespace {
 
 using ReadOnlyInputs = RunFolder;
 
-// A feed named like the diary would replace the diary: the run fails naming it and writes nothing.
+// A feed named like the diary would replace the diary: the settings refuse the name (the page set
+// refuses such a page too, as its own tests show), the run fails and writes nothing.
 TEST_F(ReadOnlyInputs, FeedNamedLikeAnInputFailsTheRunBeforeAnythingIsWritten)
 {
     for (const char* input : {"mirelta.txt", "mirelta.toml", "tuki.txt"}) {
@@ -23,7 +24,9 @@ TEST_F(ReadOnlyInputs, FeedNamedLikeAnInputFailsTheRunBeforeAnythingIsWritten)
             run();
             ADD_FAILURE() << "ran";
         } catch (const FileError& error) {
-            EXPECT_EQ(error.file(), input);
+            EXPECT_EQ(error.kind(), FailureKind::BadSetting);
+            EXPECT_EQ(error.file(), "mirelta.toml");
+            EXPECT_EQ(error.line(), 3);
         }
         EXPECT_EQ(listing(), before);
         EXPECT_EQ(get("mirelta.txt"), diary);

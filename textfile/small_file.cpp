@@ -30,36 +30,6 @@ int makeFolders(const fs::path& folder)
 
 }  // namespace
 
-std::optional<std::string> readSmallFile(const std::filesystem::path& path, std::size_t limit,
-                                         const std::string& shownName)
-{
-    UniqueFd fd;
-    // O_NONBLOCK: a pipe put in the file's place must not hold the program up before the
-    // check below refuses it.
-    if (const int error = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, fd)) {
-        if (error == ENOENT)
-            return std::nullopt;
-        throw systemError(FailureKind::ReadFailed, shownName, error);
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw systemError(FailureKind::ReadFailed, shownName, errno);
-    if (!S_ISREG(info.st_mode))
-        throw FileError(FailureKind::NotAFile, shownName);
-    const std::string tooLarge = "大きすぎます。上限は " + std::to_string(limit) + " バイトです";
-    if (static_cast<unsigned long long>(info.st_size) > limit)
-        throw FileError(FailureKind::ReadFailed, shownName, 0, tooLarge);
-    // One byte more than the bound is asked for, so a file that grew after fstat is still refused.
-    std::string bytes(limit + 1, '\0');
-    std::size_t got = 0;
-    if (const int error = sys::readFully(fd.get(), bytes.data(), bytes.size(), got))
-        throw systemError(FailureKind::ReadFailed, shownName, error);
-    if (got > limit)
-        throw FileError(FailureKind::ReadFailed, shownName, 0, tooLarge);
-    bytes.resize(got);
-    return bytes;
-}
-
 void writeSmallFile(const std::filesystem::path& path, const std::string& bytes, const std::string& shownName,
                     unsigned mode)
 {
