@@ -138,24 +138,34 @@ std::size_t firstInvalid(std::string_view text)
     constexpr std::uint64_t kOdd = ~kEven;
     std::uint64_t carry = 0;  // 1: the block's first byte is the trail of the lead before it
     // The offset in the block of the first bad byte (a bad trail names its lead, one byte
-    // before it, perhaps in the block before: then -1), or 64.
-    const auto firstBad = [&](const unsigned char* block) -> int {
+    // before it, perhaps in the block before: then -1), or 64. Only the first `vectors` 16 bytes
+    // are looked at; past them the block counts as NUL bytes.
+    const auto firstBad = [&](const unsigned char* block, int vectors) __attribute__((always_inline))->int
+    {
         __m128i x[4];
         std::uint64_t high = 0;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < vectors; ++i) {
             x[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
             high |= bitsOf(x[i], i);
         }
         if (high == 0 && carry == 0)
             return 64;  // ASCII only
-        std::uint64_t leadLike = 0, trailOk = 0, badSingle = 0;
-        for (int i = 0; i < 4; ++i) {
-            leadLike |= bitsOf(_mm_or_si128(inRange(x[i], 0x81, 0x9F), inRange(x[i], 0xE0, 0xFC)), i);
-            trailOk |= bitsOf(_mm_or_si128(inRange(x[i], 0x40, 0x7E), inRange(x[i], 0x80, 0xFC)), i);
-            const __m128i unused = _mm_or_si128(_mm_cmpeq_epi8(x[i], _mm_set1_epi8(static_cast<char>(0x80))),
-                                                _mm_cmpeq_epi8(x[i], _mm_set1_epi8(static_cast<char>(0xA0))));
-            badSingle |= bitsOf(_mm_or_si128(unused, inRange(x[i], 0xFD, 0xFF)), i);
+        // Signed comparisons, a few to a class of bytes: 0x80-0xFF are the negative ones.
+        std::uint64_t notLead = 0, badTrail = vectors < 4 ? ~std::uint64_t{0} << (16 * vectors) : 0, badStart = 0;
+        const auto signedByte = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
+        for (int i = 0; i < vectors; ++i) {
+            const __m128i v = x[i];
+            const __m128i negative = _mm_cmplt_epi8(v, _mm_setzero_si128());
+            const __m128i top = _mm_and_si128(negative, _mm_cmpgt_epi8(v, signedByte(0xFC)));  // 0xFD-0xFF
+            const __m128i halfWidth = _mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0x9F)),       // 0xA0-0xDF
+                                                    _mm_cmplt_epi8(v, signedByte(0xE0)));
+            const __m128i x80 = _mm_cmpeq_epi8(v, signedByte(0x80));
+            notLead |= bitsOf(_mm_or_si128(_mm_or_si128(x80, halfWidth), top), i);
+            const __m128i control = _mm_andnot_si128(negative, _mm_cmplt_epi8(v, signedByte(0x40)));  // 0x00-0x3F
+            badTrail |= bitsOf(_mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(v, signedByte(0x7F))), top), i);
+            badStart |= bitsOf(_mm_or_si128(_mm_or_si128(x80, _mm_cmpeq_epi8(v, signedByte(0xA0))), top), i);
         }
+        const std::uint64_t leadLike = high & ~notLead;
         const std::uint64_t runs = leadLike & ~carry;  // a trail carried in starts no run
         const std::uint64_t starts = runs & ~(runs << 1);
         const std::uint64_t fromEven = runs + (starts & kEven);  // clears the runs from even starts
@@ -163,23 +173,24 @@ std::size_t firstInvalid(std::string_view text)
         const std::uint64_t trailsInRuns = (runs & ~fromEven & kOdd) | (runs & ~fromOdd & kEven);
         const std::uint64_t trailsAfterRuns = (fromEven & ~runs & kOdd) | (fromOdd & ~runs & kEven);
         const std::uint64_t trails = trailsInRuns | trailsAfterRuns | carry;
-        const std::uint64_t badTrail = trails & ~trailOk;
-        const std::uint64_t badStart = badSingle & ~trails;
+        const std::uint64_t trailErrors = trails & badTrail;
+        const std::uint64_t startErrors = ~trails & badStart;
         carry = (runs & ~trailsInRuns) >> 63;
-        const int atTrail = badTrail ? __builtin_ctzll(badTrail) - 1 : 64;
-        const int atStart = badStart ? __builtin_ctzll(badStart) : 64;
+        const int atTrail = trailErrors ? __builtin_ctzll(trailErrors) - 1 : 64;
+        const int atStart = startErrors ? __builtin_ctzll(startErrors) : 64;
         return std::min(atTrail, atStart);
     };
     std::size_t pos = 0;
     for (; size - pos >= 64; pos += 64)
-        if (const int bad = firstBad(bytes + pos); bad < 64)
+        if (const int bad = firstBad(bytes + pos, 4); bad < 64)
             return pos + static_cast<std::size_t>(bad);
     // The rest padded with NUL bytes, valid characters: a lead byte at the very end then has
     // a bad trail after it, as it should.
     if (pos < size || carry) {
         unsigned char last[64] = {};
         std::memcpy(last, bytes + pos, size - pos);
-        if (const int bad = firstBad(last); bad < 64)
+        const int vectors = std::max(1, static_cast<int>((size - pos + 15) / 16));
+        if (const int bad = firstBad(last, vectors); bad < 64)
             return pos + static_cast<std::size_t>(bad);
     }
     return size;

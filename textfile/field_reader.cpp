@@ -25,7 +25,8 @@ constexpr FieldReader::Stops kLineEnd{'\r', '\n', '\n'};
 
 }  // namespace
 
-const char* FieldReader::Stops::find(const char* p, const char* end) const
+// Inlined where it is used, so that the stops are constants there.
+[[gnu::always_inline]] inline const char* FieldReader::Stops::find(const char* p, const char* end) const
 {
 #if defined(__SSE2__)
     const __m128i first = _mm_set1_epi8(a);
@@ -348,9 +349,9 @@ void FieldReader::skipByteOrderMark()
 }
 
 // A field, or a part of one, as the rules allow it; a character may be split between parts.
-std::string_view FieldReader::checked(std::string_view part)
+std::string_view FieldReader::checkedUtf8(std::string_view part)
 {
-    if (rules_.requireUtf8 && (!utf8Check_.feed(part) || (phase_ == Phase::None && !utf8Check_.complete())))
+    if ((!utf8Check_.feed(part) || (phase_ == Phase::None && !utf8Check_.complete())))
         throw FileError(FailureKind::NotUtf8, name_, fieldLine_);
     return part;
 }
@@ -387,7 +388,7 @@ std::string_view FieldReader::readFieldAt()
 
 // The field from pos_ up to the next of `stops`. Most fields lie whole in the buffer and are
 // handed out as views into it, with no copy; a longer one continues in `rest`.
-std::string_view FieldReader::fieldFromBuffer(const Stops& stops, Phase rest)
+[[gnu::always_inline]] inline std::string_view FieldReader::fieldFromBuffer(const Stops& stops, Phase rest)
 {
     std::size_t start = pos_;
     std::size_t scanned = pos_;

@@ -122,7 +122,8 @@ private:
     std::string_view readFieldAt();
     void consumeDelimiter();
     std::string_view readLineAt();
-    std::string_view checked(std::string_view part);
+    std::string_view checked(std::string_view part) { return rules_.requireUtf8 ? checkedUtf8(part) : part; }
+    std::string_view checkedUtf8(std::string_view part);
     void skipByteOrderMark();
 
     UniqueFd fd_;

@@ -150,34 +150,45 @@ std::size_t firstInvalid(std::string_view text)
         std::uint64_t needed = 0;  // continuation bytes the block before asks of this one
         std::uint64_t narrow = 0;  // its last byte was E0, ED, F0 or F4 (bit 0, 1, 2, 3)
     } carry;
-    const auto blockIsValid = [&](const unsigned char* block) -> bool {
+    // Only the first `vectors` 16 bytes of the block are looked at; past them it counts as NUL bytes.
+    const auto blockIsValid = [&](const unsigned char* block, int vectors) __attribute__((always_inline))->bool
+    {
         __m128i x[4];
         std::uint64_t high = 0;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < vectors; ++i) {
             x[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
             high |= bitsOf(x[i], i);
         }
         if (high == 0 && carry.needed == 0)
             return true;  // ASCII only
-        std::uint64_t continuation = 0, lead2 = 0, lead3 = 0, lead4 = 0, below90 = 0, belowA0 = 0;
-        std::uint64_t e0 = 0, ed = 0, f0 = 0, f4 = 0;
-        const auto is = [](__m128i v, unsigned char byte) {
-            return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)));
-        };
-        for (int i = 0; i < 4; ++i) {
-            continuation |= bitsOf(inRange(x[i], 0x80, 0xBF), i);
-            lead2 |= bitsOf(inRange(x[i], 0xC2, 0xDF), i);
-            lead3 |= bitsOf(inRange(x[i], 0xE0, 0xEF), i);
-            lead4 |= bitsOf(inRange(x[i], 0xF0, 0xF4), i);
-            below90 |= bitsOf(inRange(x[i], 0x80, 0x8F), i);
-            belowA0 |= bitsOf(inRange(x[i], 0x80, 0x9F), i);
-            e0 |= bitsOf(is(x[i], 0xE0), i);
-            ed |= bitsOf(is(x[i], 0xED), i);
-            f0 |= bitsOf(is(x[i], 0xF0), i);
-            f4 |= bitsOf(is(x[i], 0xF4), i);
+        // Signed comparisons: 0x80-0xFF are the negative bytes.
+        const auto signedByte = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
+        const auto is = [&](__m128i v, int byte) { return _mm_cmpeq_epi8(v, signedByte(byte)); };
+        std::uint64_t continuation = 0, leads = 0, longer = 0, lead4 = 0, narrowAny = 0;
+        for (int i = 0; i < vectors; ++i) {
+            const __m128i v = x[i];
+            const __m128i belowF5 = _mm_cmplt_epi8(v, signedByte(0xF5));
+            continuation |= bitsOf(_mm_cmplt_epi8(v, signedByte(0xC0)), i);  // 0x80-0xBF
+            leads |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xC1)), belowF5), i);
+            longer |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xDF)), belowF5), i);
+            lead4 |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xEF)), belowF5), i);
+            narrowAny |=
+                bitsOf(_mm_or_si128(_mm_or_si128(is(v, 0xE0), is(v, 0xED)), _mm_or_si128(is(v, 0xF0), is(v, 0xF4))), i);
         }
-        const std::uint64_t leads = lead2 | lead3 | lead4;
-        const std::uint64_t longer = lead3 | lead4;
+        // The leads whose second byte has a narrower range are rare: looked at only when present.
+        std::uint64_t below90 = 0, belowA0 = 0, e0 = 0, ed = 0, f0 = 0, f4 = 0;
+        if (narrowAny != 0 || carry.narrow != 0) {
+            for (int i = 0; i < vectors; ++i) {
+                below90 |= bitsOf(_mm_cmplt_epi8(x[i], signedByte(0x90)), i);  // with the continuation mask: 0x80-0x8F
+                belowA0 |= bitsOf(_mm_cmplt_epi8(x[i], signedByte(0xA0)), i);
+                e0 |= bitsOf(is(x[i], 0xE0), i);
+                ed |= bitsOf(is(x[i], 0xED), i);
+                f0 |= bitsOf(is(x[i], 0xF0), i);
+                f4 |= bitsOf(is(x[i], 0xF4), i);
+            }
+            below90 &= continuation;
+            belowA0 &= continuation;
+        }
         const std::uint64_t needed = carry.needed | (leads << 1) | (longer << 2) | (lead4 << 3);
         const std::uint64_t afterE0 = (e0 << 1) | (carry.narrow & 1);
         const std::uint64_t afterED = (ed << 1) | ((carry.narrow >> 1) & 1);
@@ -200,13 +211,13 @@ std::size_t firstInvalid(std::string_view text)
     };
     std::size_t pos = 0;
     for (; size - pos >= 64; pos += 64)
-        if (!blockIsValid(bytes + pos))
+        if (!blockIsValid(bytes + pos, 4))
             return walkFrom(pos);
     // The rest padded with NUL bytes: a character cut at the end then lacks its continuation.
     if (pos < size || carry.needed) {
         unsigned char last[64] = {};
         std::memcpy(last, bytes + pos, size - pos);
-        if (!blockIsValid(last))
+        if (!blockIsValid(last, std::max(1, static_cast<int>((size - pos + 15) / 16))))
             return walkFrom(pos);
     }
     return size;
