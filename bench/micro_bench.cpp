@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,24 @@ void scan(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The same text a line at a time, as the diary check sees it.
+template <const char* kEncoding>
+void scanLines(benchmark::State& state)
+{
+    const std::string_view encoding = kEncoding;
+    const std::string text = scanText(encoding);
+    const TextEncoding& rules = encoding == "cp932" ? cp932Encoding() : utf8Encoding();
+    std::vector<std::string_view> lines;
+    for (std::size_t pos = 0, end; pos < text.size(); pos = end + 2) {
+        end = text.find("\r\n", pos);
+        lines.push_back(std::string_view(text).substr(pos, end - pos));
+    }
+    for (auto _ : state)
+        for (const std::string_view line : lines)
+            benchmark::DoNotOptimize(rules.firstInvalid(line));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // The check of the field reader for UTF-8 folders, fed in pieces of 64 KiB.
 void utf8Checker(benchmark::State& state)
 {
@@ -164,6 +183,9 @@ constexpr char kUtf8[] = "utf-8";
 BENCHMARK(scan<kAscii>)->Name("scan/ascii");
 BENCHMARK(scan<kCp932>)->Name("scan/cp932");
 BENCHMARK(scan<kUtf8>)->Name("scan/utf-8");
+BENCHMARK(scanLines<kAscii>)->Name("scan_lines/ascii");
+BENCHMARK(scanLines<kCp932>)->Name("scan_lines/cp932");
+BENCHMARK(scanLines<kUtf8>)->Name("scan_lines/utf-8");
 BENCHMARK(utf8Checker);
 BENCHMARK(fieldReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(lineWriter)->Unit(benchmark::kMillisecond);
