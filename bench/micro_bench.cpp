@@ -1,15 +1,20 @@
-// Throughput of the field reader, the line writer and the diary conversion (MB/s).
+// Throughput of the field reader, the line writer, the diary conversion and the encoding check
+// of the diary's bytes (ASCII, code page 932 and UTF-8 text).
 
+#include "cp932_codec.h"
 #include "diary_converter.h"
 #include "field_reader.h"
 #include "line_writer.h"
 #include "run_context.h"
+#include "text_encoding.h"
+#include "utf8.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -102,8 +107,86 @@ void conversion(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * diary().size()));
 }
 
+// About 4 MB of diary lines: ASCII only, or mixed Japanese and ASCII in code page 932 or UTF-8.
+std::string scanText(std::string_view encoding)
+{
+    const char* const phrases[] = {"朝から雨。",
+                                   "<b>読んだ本</b>：",
+                                   "ｶﾀｶﾅ",
+                                   "The quick brown fox. ",
+                                   "ソフトの能力について考えた。",
+                                   "ＡＢＣ１２３",
+                                   "Meeting at 10:30.",
+                                   "<a href=\"https://example.org/\">link</a>"};
+    const char* const ascii[] = {"The quick brown fox. ", "Meeting at 10:30. ", "<b>memo</b>",
+                                 "<a href=\"https://example.org/\">link</a>"};
+    std::mt19937 random(1);
+    std::string text;
+    while (text.size() < 4'000'000) {
+        for (int i = 0; i < 6; ++i)
+            text += encoding == "ascii" ? ascii[random() % 4] : phrases[random() % 8];
+        text += "\r\n";
+    }
+    return encoding == "cp932" ? cp932::fromUtf8(text) : text;
+}
+
+template <const char* kEncoding>
+void scan(benchmark::State& state)
+{
+    const std::string_view encoding = kEncoding;
+    const std::string text = scanText(encoding);
+    const TextEncoding& rules = encoding == "cp932" ? cp932Encoding() : utf8Encoding();
+    if (rules.firstInvalid(text) != text.size())
+        state.SkipWithError("the text is not valid");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rules.firstInvalid(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The same text a line at a time, as the diary check sees it.
+template <const char* kEncoding>
+void scanLines(benchmark::State& state)
+{
+    const std::string_view encoding = kEncoding;
+    const std::string text = scanText(encoding);
+    const TextEncoding& rules = encoding == "cp932" ? cp932Encoding() : utf8Encoding();
+    std::vector<std::string_view> lines;
+    for (std::size_t pos = 0, end; pos < text.size(); pos = end + 2) {
+        end = text.find("\r\n", pos);
+        lines.push_back(std::string_view(text).substr(pos, end - pos));
+    }
+    for (auto _ : state)
+        for (const std::string_view line : lines)
+            benchmark::DoNotOptimize(rules.firstInvalid(line));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The check of the field reader for UTF-8 folders, fed in pieces of 64 KiB.
+void utf8Checker(benchmark::State& state)
+{
+    const std::string text = scanText("utf-8");
+    for (auto _ : state) {
+        utf8::Checker check;
+        for (std::size_t pos = 0; pos < text.size(); pos += 65536)
+            check.feed(std::string_view(text).substr(pos, 65536));
+        benchmark::DoNotOptimize(check.complete());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+constexpr char kAscii[] = "ascii";
+constexpr char kCp932[] = "cp932";
+constexpr char kUtf8[] = "utf-8";
+
 }  // namespace
 
+BENCHMARK(scan<kAscii>)->Name("scan/ascii");
+BENCHMARK(scan<kCp932>)->Name("scan/cp932");
+BENCHMARK(scan<kUtf8>)->Name("scan/utf-8");
+BENCHMARK(scanLines<kAscii>)->Name("scan_lines/ascii");
+BENCHMARK(scanLines<kCp932>)->Name("scan_lines/cp932");
+BENCHMARK(scanLines<kUtf8>)->Name("scan_lines/utf-8");
+BENCHMARK(utf8Checker);
 BENCHMARK(fieldReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(lineWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(conversion)->Unit(benchmark::kMillisecond);

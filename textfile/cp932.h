@@ -26,4 +26,9 @@ std::string_view lastChars(std::string_view text, std::size_t n);
 // (a trail byte equal to `c` does not count).
 bool containsChar(std::string_view text, char c);
 
+// Offset of the first byte that starts no valid character, or text.size(). Valid: one-byte
+// characters 0x00-0x7F and 0xA1-0xDF; a lead byte followed by a trail byte 0x40-0x7E or
+// 0x80-0xFC. A lead byte with no valid trail after it is the byte named.
+std::size_t firstInvalid(std::string_view text);
+
 }  // namespace cp932

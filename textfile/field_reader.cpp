@@ -19,37 +19,33 @@
 
 namespace {
 
-constexpr std::array<bool, 256> stopTable(std::string_view stops)
-{
-    std::array<bool, 256> table{};
-    for (char c : stops)
-        table[static_cast<unsigned char>(c)] = true;
-    return table;
-}
+constexpr FieldReader::Stops kFieldEnd{',', '\r', '\n'};
+constexpr FieldReader::Stops kQuotedEnd{'"', '\r', '\n'};
+constexpr FieldReader::Stops kLineEnd{'\r', '\n', '\n'};
 
-constexpr auto kFieldEnd = stopTable(",\r\n");
-constexpr auto kQuotedEnd = stopTable("\"\r\n");
-constexpr auto kLineEnd = stopTable("\r\n");
+}  // namespace
 
-// The first comma, CR or LF in [p, end), or end.
-const char* findFieldEnd(const char* p, const char* end)
+// Inlined where it is used, so that the stops are constants there.
+[[gnu::always_inline]] inline const char* FieldReader::Stops::find(const char* p, const char* end) const
 {
 #if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    const __m128i third = _mm_set1_epi8(c);
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
-                                          _mm_cmpeq_epi8(bytes, lf));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)),
+                                          _mm_cmpeq_epi8(bytes, third));
         if (const int mask = _mm_movemask_epi8(hits))
             return p + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
-    while (p < end && !kFieldEnd[static_cast<unsigned char>(*p)])
+    while (p < end && !has(*p))
         ++p;
     return p;
 }
+
+namespace {
 
 std::atomic<std::size_t> chunkSizeSetting{ReadAhead::kChunkSize};
 
@@ -264,18 +260,16 @@ void FieldReader::consumeDelimiter()
 
 // Appends bytes to field_ up to (not including) the next byte in `stops` or the end: true.
 // False when field_ holds maxHeld_ bytes and more of the field follows.
-bool FieldReader::appendUntil(const bool* stops)
+bool FieldReader::appendUntil(const Stops& stops)
 {
     while (fill()) {
         const char* start = data_ + pos_;
-        if (stops[static_cast<unsigned char>(*start)])
+        if (stops.has(*start))
             return true;
         if (field_.size() >= maxHeld_)
             return false;
         const char* stop = data_ + std::min(end_, pos_ + (maxHeld_ - field_.size()));
-        const char* p = start;
-        while (p < stop && !stops[static_cast<unsigned char>(*p)])
-            ++p;
+        const char* p = stops.find(start, stop);
         field_.append(start, static_cast<std::size_t>(p - start));
         pos_ += static_cast<std::size_t>(p - start);
     }
@@ -286,7 +280,7 @@ bool FieldReader::appendUntil(const bool* stops)
 std::string_view FieldReader::continueField()
 {
     if (phase_ == Phase::Quoted) {
-        if (!appendUntil(kQuotedEnd.data()))
+        if (!appendUntil(kQuotedEnd))
             return field_;
         if (fill() && data_[pos_] == '"') {
             ++pos_;
@@ -295,7 +289,7 @@ std::string_view FieldReader::continueField()
         phase_ = Phase::Unquoted;
     }
     const std::size_t before = field_.size();
-    const bool complete = appendUntil(phase_ == Phase::Line ? kLineEnd.data() : kFieldEnd.data());
+    const bool complete = appendUntil(phase_ == Phase::Line ? kLineEnd : kFieldEnd);
     if (quotes_ == 2 && field_.size() > before)
         quotes_ = 3;  // text after the closing quote
     if (!complete)
@@ -355,9 +349,9 @@ void FieldReader::skipByteOrderMark()
 }
 
 // A field, or a part of one, as the rules allow it; a character may be split between parts.
-std::string_view FieldReader::checked(std::string_view part)
+std::string_view FieldReader::checkedUtf8(std::string_view part)
 {
-    if (rules_.requireUtf8 && (!utf8Check_.feed(part) || (phase_ == Phase::None && !utf8Check_.complete())))
+    if ((!utf8Check_.feed(part) || (phase_ == Phase::None && !utf8Check_.complete())))
         throw FileError(FailureKind::NotUtf8, name_, fieldLine_);
     return part;
 }
@@ -370,9 +364,7 @@ std::string_view FieldReader::readLineAt()
     fieldLine_ = line_;
     blanks_ = 0;
     quotes_ = 0;
-    field_.clear();
-    phase_ = Phase::Line;
-    return continueField();
+    return fieldFromBuffer(kLineEnd, Phase::Line);
 }
 
 std::string_view FieldReader::readFieldAt()
@@ -391,17 +383,22 @@ std::string_view FieldReader::readFieldAt()
         phase_ = Phase::Quoted;
         return continueField();
     }
+    return fieldFromBuffer(kFieldEnd, Phase::Unquoted);
+}
 
-    // Most fields lie whole in the buffer and are handed out as views into it.
+// The field from pos_ up to the next of `stops`. Most fields lie whole in the buffer and are
+// handed out as views into it, with no copy; a longer one continues in `rest`.
+[[gnu::always_inline]] inline std::string_view FieldReader::fieldFromBuffer(const Stops& stops, Phase rest)
+{
     std::size_t start = pos_;
     std::size_t scanned = pos_;
     for (;;) {
-        const char* end = findFieldEnd(data_ + scanned, data_ + end_);
+        const char* end = stops.find(data_ + scanned, data_ + end_);
         scanned = static_cast<std::size_t>(end - data_);
         if (scanned - start > maxHeld_) {
             // A field longer than may be held: its first part, straight from the buffer.
             pos_ = start + maxHeld_;
-            phase_ = Phase::Unquoted;
+            phase_ = rest;
             return std::string_view(data_ + start, maxHeld_);
         }
         if (scanned < end_ || eof_)
@@ -410,7 +407,7 @@ std::string_view FieldReader::readFieldAt()
             // A long field would not fit in front of the next chunk: gather it in field_.
             field_.assign(data_ + start, end_ - start);
             pos_ = end_;
-            phase_ = Phase::Unquoted;
+            phase_ = rest;
             return continueField();
         }
         if (!refill(start))

@@ -93,8 +93,15 @@ public:
     int quotes() const { return quotes_; }
     bool endedAtComma() const { return endedAtComma_; }
 
+    // Up to three bytes that end a run of field bytes (repeat one for fewer).
+    struct Stops {
+        char a, b, c;
+        bool has(char byte) const { return byte == a || byte == b || byte == c; }
+        // The first stop in [p, end), or end; sixteen bytes at a time.
+        const char* find(const char* p, const char* end) const;
+    };
+
 private:
-    // Where a field that continues stands: inside its quotes, or after them (or unquoted).
     // Where a field that continues stands: inside its quotes, or after them (or unquoted); or
     // inside a verbatim line.
     enum class Phase { None, Quoted, Unquoted, Line };
@@ -108,13 +115,15 @@ private:
     void readFromStart();
     template <typename Step>
     void closedOnFailure(Step&& step);
-    bool appendUntil(const bool* stops);
+    bool appendUntil(const Stops& stops);
+    std::string_view fieldFromBuffer(const Stops& stops, Phase rest);
     std::string_view continueField();
     void skipRest();
     std::string_view readFieldAt();
     void consumeDelimiter();
     std::string_view readLineAt();
-    std::string_view checked(std::string_view part);
+    std::string_view checked(std::string_view part) { return rules_.requireUtf8 ? checkedUtf8(part) : part; }
+    std::string_view checkedUtf8(std::string_view part);
     void skipByteOrderMark();
 
     UniqueFd fd_;

@@ -4,66 +4,7 @@
 #include "cp932_codec.h"
 #include "utf8.h"
 
-#include <array>
-#include <cstdint>
-#include <cstring>
-
 namespace {
-
-// Code page 932 by its byte ranges: one-byte characters 0x00-0x7F and 0xA1-0xDF, a lead byte
-// 0x81-0x9F or 0xE0-0xFC followed by a trail byte 0x40-0x7E or 0x80-0xFC. Runs of ASCII are
-// stepped over eight bytes at a time.
-enum ByteKind : unsigned char { kSingle, kLead, kInvalid };
-
-constexpr std::array<unsigned char, 256> cp932ByteKinds()
-{
-    std::array<unsigned char, 256> kinds{};
-    for (int b = 0; b < 256; ++b)
-        kinds[b] = (b < 0x80 || (b >= 0xA1 && b <= 0xDF))             ? kSingle
-                   : cp932::isLeadByte(static_cast<unsigned char>(b)) ? kLead
-                                                                      : kInvalid;
-    return kinds;
-}
-
-constexpr std::array<bool, 256> cp932TrailBytes()
-{
-    std::array<bool, 256> trail{};
-    for (int b = 0x40; b <= 0xFC; ++b)
-        trail[b] = b != 0x7F;
-    return trail;
-}
-
-std::size_t cp932FirstInvalid(std::string_view text)
-{
-    static constexpr auto kKinds = cp932ByteKinds();
-    static constexpr auto kTrail = cp932TrailBytes();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t pos = 0;
-    while (pos < size) {
-        const unsigned char b = bytes[pos];
-        if (b < 0x80) {
-            ++pos;
-            while (size - pos >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, bytes + pos, 8);
-                if (word & 0x8080808080808080u)
-                    break;
-                pos += 8;
-            }
-            continue;
-        }
-        const unsigned char kind = kKinds[b];
-        if (kind == kSingle) {
-            ++pos;
-        } else if (kind == kLead && pos + 1 < size && kTrail[bytes[pos + 1]]) {
-            pos += 2;
-        } else {
-            return pos;
-        }
-    }
-    return size;
-}
 
 class Cp932Encoding final : public TextEncoding {
 public:
@@ -78,7 +19,7 @@ public:
         return cp932::lastChars(text, n);
     }
     bool containsChar(std::string_view text, char c) const override { return cp932::containsChar(text, c); }
-    std::size_t firstInvalid(std::string_view text) const override { return cp932FirstInvalid(text); }
+    std::size_t firstInvalid(std::string_view text) const override { return cp932::firstInvalid(text); }
     const Pieces& pieces() const override
     {
         static const Pieces pieces{

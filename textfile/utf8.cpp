@@ -1,6 +1,107 @@
 #include "utf8.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace utf8 {
+namespace {
+
+// Per lead byte: the length of its sequence (0: it leads none) and the range of the second
+// byte, which rules out overlong forms, surrogates and code points above U+10FFFF.
+struct Lead {
+    unsigned char length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+constexpr std::array<Lead, 256> leadTable()
+{
+    std::array<Lead, 256> leads{};
+    for (int b = 0xC2; b <= 0xDF; ++b)
+        leads[b].length = 2;
+    for (int b = 0xE0; b <= 0xEF; ++b)
+        leads[b].length = 3;
+    for (int b = 0xF0; b <= 0xF4; ++b)
+        leads[b].length = 4;
+    leads[0xE0].low = 0xA0;
+    leads[0xED].high = 0x9F;
+    leads[0xF0].low = 0x90;
+    leads[0xF4].high = 0x8F;
+    return leads;
+}
+
+constexpr auto kLeads = leadTable();
+
+// Past the ASCII bytes from `pos` on, sixteen at a time; stops at most 15 bytes before the end.
+std::size_t skipAscii(const unsigned char* bytes, std::size_t pos, std::size_t size)
+{
+#if defined(__SSE2__)
+    for (; size - pos >= 16; pos += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
+        if (const int high = _mm_movemask_epi8(x))
+            return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    }
+#else
+    for (; size - pos >= 8; pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + pos, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+#endif
+    return pos;
+}
+
+#if defined(__SSE2__)
+// 0xFF in each byte of `x` that lies in [low, high].
+inline __m128i inRange(__m128i x, unsigned char low, unsigned char high)
+{
+    const __m128i shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(low)));
+    return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(high - low))), shifted);
+}
+
+inline std::uint64_t bitsOf(__m128i hits, int block)
+{
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * block);
+}
+#endif
+
+// From `pos`, which starts a character, one character at a time; runs of ASCII sixteen bytes
+// at a time.
+std::size_t firstInvalidFrom(const unsigned char* bytes, std::size_t pos, std::size_t size)
+{
+    while (pos < size) {
+        const unsigned char b = bytes[pos];
+        if (b < 0x80) {
+            pos = skipAscii(bytes, pos + 1, size);
+            continue;
+        }
+        const Lead lead = kLeads[b];
+        if (lead.length == 0 || size - pos < lead.length || bytes[pos + 1] < lead.low || bytes[pos + 1] > lead.high)
+            return pos;
+        if (lead.length >= 3 && (bytes[pos + 2] & 0xC0) != 0x80)
+            return pos;
+        if (lead.length == 4 && (bytes[pos + 3] & 0xC0) != 0x80)
+            return pos;
+        pos += lead.length;
+    }
+    return size;
+}
+
+bool hasNonAscii(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t pos = skipAscii(bytes, 0, text.size());
+    return std::any_of(bytes + pos, bytes + text.size(), [](unsigned char b) { return b >= 0x80; });
+}
+
+}  // namespace
 
 std::size_t sequenceLength(std::string_view text, std::size_t pos)
 {
@@ -37,17 +138,92 @@ std::size_t sequenceLength(std::string_view text, std::size_t pos)
 
 std::size_t firstInvalid(std::string_view text)
 {
-    for (std::size_t pos = 0; pos < text.size();) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+#if defined(__SSE2__)
+    // In UTF-8 each byte says what it is, so 64 bytes at a time become bit masks: the
+    // continuation bytes must be exactly those the lead bytes ask for, the second bytes after
+    // E0, ED, F0 and F4 within their narrower ranges, and no other byte above 0x7F. A block
+    // that fails is walked again byte by byte, from the start of its first character, to find
+    // the byte to name.
+    struct Carry {
+        std::uint64_t needed = 0;  // continuation bytes the block before asks of this one
+        std::uint64_t narrow = 0;  // its last byte was E0, ED, F0 or F4 (bit 0, 1, 2, 3)
+    } carry;
+    // Only the first `vectors` 16 bytes of the block are looked at; past them it counts as NUL bytes.
+    const auto blockIsValid = [&](const unsigned char* block, int vectors) __attribute__((always_inline))->bool
+    {
+        __m128i x[4];
+        std::uint64_t high = 0;
+        for (int i = 0; i < vectors; ++i) {
+            x[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+            high |= bitsOf(x[i], i);
         }
-        const std::size_t length = sequenceLength(text, pos);
-        if (length == 1)
-            return pos;
-        pos += length;
+        if (high == 0 && carry.needed == 0)
+            return true;  // ASCII only
+        // Signed comparisons: 0x80-0xFF are the negative bytes.
+        const auto signedByte = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
+        const auto is = [&](__m128i v, int byte) { return _mm_cmpeq_epi8(v, signedByte(byte)); };
+        std::uint64_t continuation = 0, leads = 0, longer = 0, lead4 = 0, narrowAny = 0;
+        for (int i = 0; i < vectors; ++i) {
+            const __m128i v = x[i];
+            const __m128i belowF5 = _mm_cmplt_epi8(v, signedByte(0xF5));
+            continuation |= bitsOf(_mm_cmplt_epi8(v, signedByte(0xC0)), i);  // 0x80-0xBF
+            leads |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xC1)), belowF5), i);
+            longer |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xDF)), belowF5), i);
+            lead4 |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xEF)), belowF5), i);
+            narrowAny |=
+                bitsOf(_mm_or_si128(_mm_or_si128(is(v, 0xE0), is(v, 0xED)), _mm_or_si128(is(v, 0xF0), is(v, 0xF4))), i);
+        }
+        // The leads whose second byte has a narrower range are rare: looked at only when present.
+        std::uint64_t below90 = 0, belowA0 = 0, e0 = 0, ed = 0, f0 = 0, f4 = 0;
+        if (narrowAny != 0 || carry.narrow != 0) {
+            for (int i = 0; i < vectors; ++i) {
+                below90 |= bitsOf(_mm_cmplt_epi8(x[i], signedByte(0x90)), i);  // with the continuation mask: 0x80-0x8F
+                belowA0 |= bitsOf(_mm_cmplt_epi8(x[i], signedByte(0xA0)), i);
+                e0 |= bitsOf(is(x[i], 0xE0), i);
+                ed |= bitsOf(is(x[i], 0xED), i);
+                f0 |= bitsOf(is(x[i], 0xF0), i);
+                f4 |= bitsOf(is(x[i], 0xF4), i);
+            }
+            below90 &= continuation;
+            belowA0 &= continuation;
+        }
+        const std::uint64_t needed = carry.needed | (leads << 1) | (longer << 2) | (lead4 << 3);
+        const std::uint64_t afterE0 = (e0 << 1) | (carry.narrow & 1);
+        const std::uint64_t afterED = (ed << 1) | ((carry.narrow >> 1) & 1);
+        const std::uint64_t afterF0 = (f0 << 1) | ((carry.narrow >> 2) & 1);
+        const std::uint64_t afterF4 = (f4 << 1) | ((carry.narrow >> 3) & 1);
+        const std::uint64_t bad = (needed ^ continuation) | (high & ~continuation & ~leads) | (afterE0 & belowA0) |
+                                  (afterED & continuation & ~belowA0) | (afterF0 & below90) |
+                                  (afterF4 & continuation & ~below90);
+        carry.needed = (leads >> 63) | (longer >> 62) | (lead4 >> 61);
+        carry.narrow = (e0 >> 63) | ((ed >> 63) << 1) | ((f0 >> 63) << 2) | ((f4 >> 63) << 3);
+        return bad == 0;
+    };
+    // The first character that starts at or before `pos`: no more than three continuation
+    // bytes stand before a position in text that was valid up to it.
+    const auto walkFrom = [&](std::size_t pos) {
+        for (int back = 0; back < 4 && pos > 0; ++back)
+            if ((bytes[--pos] & 0xC0) != 0x80)
+                break;
+        return firstInvalidFrom(bytes, pos, size);
+    };
+    std::size_t pos = 0;
+    for (; size - pos >= 64; pos += 64)
+        if (!blockIsValid(bytes + pos, 4))
+            return walkFrom(pos);
+    // The rest padded with NUL bytes: a character cut at the end then lacks its continuation.
+    if (pos < size || carry.needed) {
+        unsigned char last[64] = {};
+        std::memcpy(last, bytes + pos, size - pos);
+        if (!blockIsValid(last, std::max(1, static_cast<int>((size - pos + 15) / 16))))
+            return walkFrom(pos);
     }
-    return text.size();
+    return size;
+#else
+    return firstInvalidFrom(bytes, 0, size);
+#endif
 }
 
 bool isValid(std::string_view text)
@@ -83,6 +259,20 @@ bool Checker::feed(std::string_view bytes)
 {
     if (!valid_)
         return false;
+    // The end of a character begun in the piece before, then whole characters by the fast scan;
+    // only a character cut at the end of the piece (or a bad byte) is looked at byte by byte.
+    const std::size_t pending = std::min<std::size_t>(static_cast<std::size_t>(need_), bytes.size());
+    if (!feedBytes(bytes.substr(0, pending)))
+        return false;
+    const std::string_view rest = bytes.substr(pending);
+    const std::size_t whole = firstInvalid(rest);
+    if (!nonAscii_)
+        nonAscii_ = hasNonAscii(rest.substr(0, whole));
+    return feedBytes(rest.substr(whole));
+}
+
+bool Checker::feedBytes(std::string_view bytes)
+{
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (need_ > 0) {

@@ -30,6 +30,8 @@ public:
     bool sawNonAscii() const { return nonAscii_; }
 
 private:
+    bool feedBytes(std::string_view bytes);
+
     int need_ = 0;  // continuation bytes still to come
     unsigned char low_ = 0x80;
     unsigned char high_ = 0xBF;

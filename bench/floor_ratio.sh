@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# mirelta --batch against the floor of the bytes it must move, as ratios, on a code page 932
+# diary and on a UTF-8 one (lines = "verbatim") of the same size.
+#   bench/floor_ratio.sh [MEGABYTES=100] [ROUNDS=15]
+#   OLD=path/to/other/mirelta bench/floor_ratio.sh ...   # also times another build, alternating
+# The floor moves what a run moves, with cat and head: read the diary, write the month page and
+# the index page (as large as the run wrote them), sync both, read the month page back.
+# Rounds alternate floor, mirelta (and OLD), so all see the same machine; medians are printed.
+# Ratios, not times, are the figures to compare between machines.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+megabytes=${1:-100}
+rounds=${2:-15}
+build=${BUILD:-build}
+[ -x "$build/app/mirelta" ] && [ -x "$build/bench/make_diary" ] || scripts/build.sh "$build" >/dev/null
+mirelta=$(realpath "$build/app/mirelta")
+old=${OLD:+$(realpath "$OLD")}
+work=$(mktemp -d "${TMPDIR:-/tmp}/mirelta-floor.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+seconds() {  # seconds of the command's whole process, its output dropped
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
+}
+peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1; }
+
+measure() {  # measure ENCODING
+  local folder=$work/$1
+  "$build/bench/make_diary" "$folder" "$megabytes" 1 "$1"
+  cd "$folder"
+  "$mirelta" --batch >/dev/null
+  local diary month index
+  diary=$(stat -c %s mirelta.txt)
+  month=$(stat -c %s ./*_1.html)
+  index=$(stat -c %s index.html)
+  # The month page is larger than the diary: the rest of it comes from /dev/zero, which costs
+  # less than any file read, so the floor stays a floor.
+  cat >floor.sh <<EOF
+rm -f floor_month floor_index
+cat mirelta.txt >floor_month
+head -c $((month > diary ? month - diary : 0)) /dev/zero >>floor_month
+head -c $index /dev/zero >floor_index
+sync floor_month floor_index
+cat floor_month >/dev/null
+EOF
+  : >floor.t; : >new.t; : >old.t
+  for _ in $(seq "$rounds"); do
+    seconds sh floor.sh >>floor.t
+    seconds "$mirelta" --batch >>new.t
+    [ -z "$old" ] || seconds "$old" --batch >>old.t
+  done
+  local floor new kb
+  floor=$(median <floor.t)
+  new=$(median <new.t)
+  kb=$(peak "$mirelta" --batch)
+  printf '%-6s diary %d MB, pages %d + %d MB, %d rounds: floor %.3f s, mirelta %.3f s = %.2fx the floor' \
+    "$1" $((diary / 1000000)) $((month / 1000000)) $((index / 1000000)) "$rounds" "$floor" "$new" \
+    "$(awk -v a="$new" -v b="$floor" 'BEGIN { print a / b }')"
+  if [ -n "$old" ]; then
+    local before
+    before=$(median <old.t)
+    printf ', OLD %.3f s = %.2fx the floor (mirelta/OLD %.2f)' "$before" \
+      "$(awk -v a="$before" -v b="$floor" 'BEGIN { print a / b }')" \
+      "$(awk -v a="$new" -v b="$before" 'BEGIN { print a / b }')"
+  fi
+  printf ', peak memory %.1f MiB\n' "$(awk -v kb="$kb" 'BEGIN { print kb / 1024 }')"
+  cd - >/dev/null
+  rm -rf "$folder"
+}
+
+measure cp932
+measure utf-8
