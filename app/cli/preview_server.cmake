@@ -9,3 +9,7 @@ target_link_libraries(preview_server PRIVATE PkgConfig::HTTPLIB PUBLIC Threads::
 
 mirelta_add_test(preview_server_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/cli/preview_server_test.cpp
                  LIBS preview_server PkgConfig::HTTPLIB)
+
+# Serves a folder and takes rebuilt/failed from standard input, for serve_browser_test.sh.
+add_executable(preview_demo ${CMAKE_CURRENT_SOURCE_DIR}/cli/preview_demo.cpp)
+target_link_libraries(preview_demo PRIVATE preview_server)
