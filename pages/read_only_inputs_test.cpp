@@ -26,7 +26,7 @@ TEST_F(ReadOnlyInputs, FeedNamedLikeAnInputFailsTheRunBeforeAnythingIsWritten)
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FailureKind::BadSetting);
             EXPECT_EQ(error.file(), "mirelta.toml");
-            EXPECT_EQ(error.line(), 3);
+            EXPECT_EQ(error.line(), 4);
         }
         EXPECT_EQ(listing(), before);
         EXPECT_EQ(get("mirelta.txt"), diary);

@@ -29,6 +29,7 @@ packages=(
   python3-feedparser
   libxml2-utils
   chromium
+  libcpp-httplib-dev
   python3
 )
 

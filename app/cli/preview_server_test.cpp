@@ -1,0 +1,345 @@
+#include "preview_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kScriptStart = "<script>/* mirelta preview";
+
+struct Reply {
+    int status = 0;
+    std::string body;
+    std::string type;
+    std::string cache;
+};
+
+// A working folder that is also the output folder, beside a folder that must stay out of reach.
+class PreviewServerTest : public ScratchFolder {
+protected:
+    PreviewServerTest()
+    {
+        site_ = folder_ / "site";
+        fs::create_directories(site_ / "sub");
+        fs::create_directories(site_ / "withindex");
+        fs::create_directories(site_ / "a");
+        fs::create_directories(site_ / "archive");
+        fs::create_directories(folder_ / "outside");
+        put("outside/secret.html", "<html><body>secret</body></html>");
+        put("site/index.html", kIndex);
+        put("site/style.css", "body { color: black; }\n");
+        put("site/feed.xml", "<?xml version=\"1.0\"?><feed/>");
+        put("site/sub/page.txt", "a file in a folder without index.html");
+        put("site/withindex/index.html", "<html><body>inner</body></html>");
+        put("site/a/b.html", "<html><body>b</body></html>");
+        for (const char* input : {"mirelta.txt", "mirelta.toml", "header_tuki.txt", "footer_tuki.txt",
+                                  "header_index.txt", "footer_index.txt", "tuki.txt", "archive/202611.txt", ".hidden"})
+            put(std::string("site/") + input, "input");
+        fs::create_symlink("index.html", site_ / "alias.html");
+        fs::create_symlink("../outside/secret.html", site_ / "secret-link.html");
+        fs::create_symlink("../outside", site_ / "link-out");
+        fs::create_symlink("mirelta.txt", site_ / "diary-link.html");
+        fs::create_symlink("/etc", site_ / "etc");
+    }
+
+    std::string serve(const fs::path& output, const fs::path& work) { return server_.start(output, work, 0); }
+
+    Reply fetch(const std::string& path, const std::string& host = "")
+    {
+        httplib::Client client("127.0.0.1", server_.port());
+        client.set_url_encode(false);  // the paths go out exactly as written
+        httplib::Headers headers;
+        if (!host.empty())
+            headers.emplace("Host", host);
+        const auto result = client.Get(path, headers);
+        if (!result)
+            return {-1, httplib::to_string(result.error()), "", ""};
+        return {result->status, result->body, result->get_header_value("Content-Type"),
+                result->get_header_value("Cache-Control")};
+    }
+
+    static constexpr const char* kIndex = "<html><head></head><BODY><p>index</p></Body></html>\n";
+    fs::path site_;
+    PreviewServer server_;
+};
+
+TEST_F(PreviewServerTest, ServesPagesWithTheScriptAndLeavesTheFilesAlone)
+{
+    const std::string big = "<html><body>" + std::string(65536 - 12 - 3, 'x') + "</BODY></html>";
+    struct Row {
+        const char* name;
+        std::string bytes;
+        size_t scriptAt;  // where the script goes; npos: none
+        const char* type;
+    } rows[] = {
+        {"page.html", kIndex, std::string(kIndex).find("</Body>"), "text/html"},
+        {"two.htm", "<body><!-- </body> --></body>tail", 22, "text/html"},  // before the last one
+        {"nobody.html", "<p>no end tag", 13, "text/html"},
+        {"boundary.html", big, big.find("</BODY>"), "text/html"},  // the tag straddles the read chunks
+        {"style.css", "p { color: red; }", std::string::npos, "text/css"},
+        {"feed.xml", "<feed></feed>", std::string::npos, "application/xml"},
+        {"photo.JPG", "\xff\xd8\xff", std::string::npos, "image/jpeg"},
+        {"data.bin", std::string("a\0b", 3), std::string::npos, "application/octet-stream"},
+    };
+    for (const auto& row : rows)
+        put(std::string("site/") + row.name, row.bytes);
+    serve(site_, site_);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto reply = fetch(std::string("/") + row.name);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.type, row.type);
+        EXPECT_EQ(reply.cache, "no-store");
+        EXPECT_EQ(ScratchFolder::get(std::string("site/") + row.name), row.bytes);
+        if (row.scriptAt == std::string::npos) {
+            EXPECT_EQ(reply.body, row.bytes);
+            continue;
+        }
+        ASSERT_GT(reply.body.size(), row.bytes.size());
+        const auto scriptLength = reply.body.size() - row.bytes.size();
+        EXPECT_EQ(reply.body.find(kScriptStart), row.scriptAt);
+        EXPECT_EQ(reply.body.substr(0, row.scriptAt), row.bytes.substr(0, row.scriptAt));
+        EXPECT_EQ(reply.body.substr(row.scriptAt + scriptLength), row.bytes.substr(row.scriptAt));
+        const auto script = reply.body.substr(row.scriptAt, scriptLength);
+        EXPECT_TRUE(std::all_of(script.begin(), script.end(), [](char c) { return c > 0 && c < 0x7f; }));
+        EXPECT_NE(script.find("/__mirelta/events"), std::string::npos);
+    }
+}
+
+TEST_F(PreviewServerTest, ServesOnlyTheOutputFolderAndNeverItsInputs)
+{
+    struct Row {
+        std::string path;
+        int status;
+    } rows[] = {
+        {"/", 200},
+        {"/index.html", 200},
+        {"/index.html?x=1", 200},
+        {"/withindex/", 200},
+        {"/withindex", 200},
+        {"/a/b.html", 200},
+        {"/alias.html", 200},  // a link that stays inside
+        {"/../outside/secret.html", 404},
+        {"/%2e%2e/outside/secret.html", 404},
+        {"/%2E%2E%2Foutside%2Fsecret.html", 404},
+        {"/%2E%2e%2foutside/secret.html", 404},
+        {"/..%2foutside/secret.html", 404},
+        {"/a/../../outside/secret.html", 404},
+        {"/a/%2e%2e/%2e%2e/outside/secret.html", 404},
+        {"/a/./b.html", 404},
+        {"//etc/passwd", 404},
+        {"/%2fetc/passwd", 404},
+        {"/etc/passwd", 404},  // a link to a folder outside
+        {"/link-out/secret.html", 404},
+        {"/secret-link.html", 404},
+        {"/index.html%00.png", 404},
+        {"/sub", 404},  // a folder without index.html: no listing
+        {"/sub/", 404},
+        {"/nothing.html", 404},
+        {"/mirelta.txt", 404},
+        {"/mirelta.toml", 404},
+        {"/header_tuki.txt", 404},
+        {"/footer_index.txt", 404},
+        {"/tuki.txt", 404},
+        {"/archive/202611.txt", 404},
+        {"/archive/", 404},
+        {"/.hidden", 404},
+        {"/%2ehidden", 404},
+        {"/diary-link.html", 404},  // a link to an input
+        {"/__mirelta/other", 404},
+    };
+    serve(site_, site_);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        const auto reply = fetch(row.path);
+        EXPECT_EQ(reply.status, row.status) << reply.body;
+        EXPECT_EQ(reply.body.find("secret"), std::string::npos);
+        EXPECT_EQ(reply.body.find("input"), std::string::npos);
+    }
+}
+
+TEST_F(PreviewServerTest, InputsStayOutWhenTheWorkingFolderLiesInsideTheOutputFolder)
+{
+    serve(folder_, site_);
+    EXPECT_EQ(fetch("/site/index.html").status, 200);
+    EXPECT_EQ(fetch("/site/mirelta.txt").status, 404);
+    EXPECT_EQ(fetch("/site/archive/202611.txt").status, 404);
+    EXPECT_EQ(fetch("/outside/secret.html").status, 200);
+}
+
+TEST_F(PreviewServerTest, RefusesAForeignHost)
+{
+    const auto port = std::to_string((serve(site_, site_), server_.port()));
+    struct Row {
+        std::string host;
+        int status;
+    } rows[] = {
+        {"evil.example", 403},     {"evil.example:" + port, 403}, {"localhost.evil.example", 403},
+        {"127.0.0.1.nip.io", 403}, {"localhost:x", 403},          {"[::1]:" + port, 403},
+        {"localhost", 200},        {"LOCALHOST:" + port, 200},    {"127.0.0.1:" + port, 200},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.host);
+        EXPECT_EQ(fetch("/index.html", row.host).status, row.status);
+        EXPECT_EQ(fetch("/__mirelta/state", row.host).status, row.status);
+    }
+}
+
+TEST_F(PreviewServerTest, ServesNonAsciiNamesByTheirBytes)
+{
+    const std::string utf8 = "\xe6\x97\xa5\xe8\xa8\x98.html";  // 日記 in UTF-8
+    const std::string cp932 = "\x93\xfa\x8b\x4c.html";         // 日記 in code page 932
+    put("site/" + utf8, "<p>utf-8</p>");
+    put("site/" + cp932, "<p>cp932</p>");
+    serve(site_, site_);
+    EXPECT_EQ(fetch("/%E6%97%A5%E8%A8%98.html").body.substr(0, 12), "<p>utf-8</p>");
+    EXPECT_EQ(fetch("/%93%FA%8BL.html").body.substr(0, 12), "<p>cp932</p>");
+    EXPECT_EQ(fetch("/%93%fa%8b%4c.html").status, 200);
+}
+
+// Reads /__mirelta/events on a thread of its own until the server stops.
+class EventReader {
+public:
+    EventReader(PreviewServer& server) : server_(server)
+    {
+        thread_ = std::thread([this, port = server.port()] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(60);
+            client.Get("/__mirelta/events", [this](const char* data, size_t size) {
+                std::lock_guard lock(mutex_);
+                text_.append(data, size);
+                changed_.notify_all();
+                return true;
+            });
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+            changed_.notify_all();
+        });
+    }
+    ~EventReader()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    // The next event of the stream after the ones returned so far ("event: ...\ndata: ..."), or what
+    // came when none did.
+    std::string next()
+    {
+        std::unique_lock lock(mutex_);
+        // Only a guard against a hang: the events come at once.
+        changed_.wait_for(lock, std::chrono::seconds(30),
+                          [this] { return ended_ || text_.find("\n\n", read_) != std::string::npos; });
+        auto end = text_.find("\n\n", read_);
+        if (end == std::string::npos)
+            return "nothing: " + text_.substr(read_);
+        auto event = text_.substr(read_, end - read_);
+        read_ = end + 2;
+        if (event.starts_with("retry: 1000\n"))
+            event.erase(0, 12);
+        return event;
+    }
+    bool ended()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(30), [this] { return ended_; });
+        return ended_;
+    }
+
+private:
+    PreviewServer& server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string text_;
+    size_t read_ = 0;
+    bool ended_ = false;
+};
+
+TEST_F(PreviewServerTest, OpenPagesReloadAfterAGoodRebuildAndShowTheProblemsOfAFailedOne)
+{
+    serve(site_, site_);
+    const std::string problems =
+        "mirelta.txt:3:7: \xe6\x97\xa5\xe4\xbb\x98\nheader_tuki.txt:1:1: \"x\" \xf0\x9f\x98\x80\xff";
+    const std::string escaped = R"("mirelta.txt:3:7: \u65e5\u4ed8\nheader_tuki.txt:1:1: \"x\" \ud83d\ude00\ufffd")";
+    {
+        EventReader events(server_);
+        EXPECT_EQ(events.next(), "event: state\ndata: {\"build\":0,\"problems\":null}");
+        server_.failed(problems);
+        EXPECT_EQ(events.next(), "event: problems\ndata: {\"build\":0,\"problems\":" + escaped + "}");
+        EXPECT_EQ(fetch("/__mirelta/state").body, "{\"build\":0,\"problems\":" + escaped + "}");
+        EXPECT_EQ(fetch("/__mirelta/state").type, "application/json; charset=utf-8");
+
+        // A page opened after the failure learns the problems as soon as its stream opens.
+        EventReader later(server_);
+        EXPECT_EQ(later.next(), "event: state\ndata: {\"build\":0,\"problems\":" + escaped + "}");
+
+        server_.rebuilt();
+        EXPECT_EQ(events.next(), "event: reload\ndata: {\"build\":1,\"problems\":null}");
+        EXPECT_EQ(later.next(), "event: reload\ndata: {\"build\":1,\"problems\":null}");
+        EXPECT_EQ(fetch("/__mirelta/state").body, "{\"build\":1,\"problems\":null}");
+        // Pages served now know their build, so a stream opened after the next rebuild reloads them.
+        EXPECT_NE(fetch("/").body.find("var served = 1;"), std::string::npos);
+
+        server_.stop();  // ends the open streams rather than waiting on them
+        EXPECT_TRUE(events.ended());
+        EXPECT_TRUE(later.ended());
+    }
+}
+
+TEST_F(PreviewServerTest, MovesToTheNextPortOnlyWhenAllowed)
+{
+    const auto taken = (serve(site_, site_), server_.port());
+    PreviewServer next;
+    const auto address = next.start(site_, site_, taken);
+    EXPECT_GT(next.port(), taken);
+    EXPECT_EQ(address, "http://127.0.0.1:" + std::to_string(next.port()) + "/");
+    httplib::Client client("127.0.0.1", next.port());
+    const auto reply = client.Get("/");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    next.stop();
+
+    PreviewServer exact;
+    try {
+        exact.start(site_, site_, taken, false);
+        ADD_FAILURE() << "started on a port in use";
+    } catch (const PreviewServerError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot serve on 127.0.0.1:" + std::to_string(taken) + ": the port is in use or not allowed");
+    }
+    EXPECT_EQ(exact.port(), 0);
+}
+
+TEST_F(PreviewServerTest, StartFailuresNameTheirCause)
+{
+    EXPECT_THROW(
+        try { server_.start(folder_ / "missing", site_, 0); } catch (const PreviewServerError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot serve " + (folder_ / "missing").string() + ": No such file or directory");
+            throw;
+        },
+        PreviewServerError);
+    EXPECT_THROW(
+        try { server_.start(site_ / "index.html", site_, 0); } catch (const PreviewServerError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot serve " + (site_ / "index.html").string() + ": not a folder");
+            throw;
+        },
+        PreviewServerError);
+    serve(site_, site_);
+    EXPECT_THROW(serve(site_, site_), PreviewServerError);
+    // Stopped, it starts again.
+    server_.stop();
+    serve(site_, site_);
+    EXPECT_EQ(fetch("/").status, 200);
+}
+
+}  // namespace
