@@ -31,6 +31,7 @@ packages=(
   chromium
   libcpp-httplib-dev
   python3
+  curl
 )
 
 missing=()

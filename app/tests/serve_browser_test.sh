@@ -3,15 +3,15 @@
 # preview_demo; after a failed rebuild the problems show over the page (Japanese text intact), after a
 # good one the page reloads, and a page opened after a failure shows the problems at once. The page
 # reports what it sees in its title, which Chromium's /json/list gives back over plain HTTP.
-# Prints "skipped" and passes only when Chromium is not installed.
 # Usage: serve_browser_test.sh PREVIEW_DEMO
 set -uo pipefail
 demo=$(realpath "$1")
 
-if ! command -v chromium >/dev/null; then
-  echo "skipped: chromium is not installed (scripts/setup.sh installs it)"
-  exit 0
-fi
+source "$(dirname "$(realpath "$0")")/check_lib.sh"
+need chromium chromium
+need iconv libc-bin
+need curl curl
+need python3 python3
 
 work=$(mktemp -d)
 pids=()
