@@ -12,6 +12,7 @@ protected:
     // The diagnostics for mirelta.txt holding `diary` (bytes), as --check prints them.
     std::vector<std::string> check(const std::string& diary)
     {
+        putTemplates();
         put("mirelta.txt", diary);
         CollectingReporter reporter;
         checkDiary(folder_, reporter);
@@ -160,6 +161,7 @@ TEST_F(DiaryCheck, FieldRuleWarningsGoWithVerbatimLines)
 
 TEST_F(DiaryCheck, CleanDiariesReportNothing)
 {
+    putTemplates();
     putDiary({{"20261201火", "晴れ。"}, {"20261202水", "<a href=\"x.html\">リンク</a>"}, {"20261231木", "\"a,b\""}});
     CollectingReporter reporter;
     checkDiary(folder_, reporter);
