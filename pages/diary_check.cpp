@@ -2,6 +2,7 @@
 
 #include "diary_converter.h"
 #include "line_sink.h"
+#include "page_lines.h"
 #include "run_context.h"
 #include "run_setup.h"
 #include "start_up.h"
@@ -32,6 +33,22 @@ void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter)
     readYearMonth(context);
     NullSink nowhere;
     DiaryConverter(context, nowhere).convert();
+    context.diary.close();
+    // A run reads every template whole, by the rules it reads the diary by: a template it
+    // cannot read (missing, a folder, not UTF-8 in a UTF-8 folder) fails it, so it is an error
+    // here as well.
+    FieldReader& input = context.input;
+    for (const std::string_view name : page::kInputFiles) {
+        if (name == page::kDiarySource)
+            continue;
+        input.open(folder / name, std::string(name));
+        while (!input.atEnd()) {
+            input.readField();
+            while (input.fieldContinues())
+                input.readFieldPart();
+        }
+        input.close();
+    }
 }
 
 void failOnDiaryErrors(RunContext& context)

@@ -12,8 +12,9 @@
 struct RunContext;
 
 // Checks `folder`'s mirelta.txt: reads mirelta.toml, the year and month, then the whole diary,
-// reporting each problem to `reporter`. Throws FileError when the settings or the diary cannot
-// be read, or the diary holds fewer than two fields.
+// reporting each problem to `reporter`, then reads the templates as a run does. Throws FileError
+// when the settings, the diary or a template cannot be read (a template not UTF-8 in a UTF-8
+// folder among them), or the diary holds fewer than two fields: each would fail a run.
 void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter);
 
 // For a run with strict = true: checks the context's diary (open at its start) and throws

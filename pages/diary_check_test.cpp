@@ -1,9 +1,14 @@
 #include "diary_check.h"
 
 #include "file_error.h"
+#include "generation_run.h"
+#include "run_state.h"
+#include "scratch_texts.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -12,6 +17,7 @@ protected:
     // The diagnostics for mirelta.txt holding `diary` (bytes), as --check prints them.
     std::vector<std::string> check(const std::string& diary)
     {
+        putTemplates();
         put("mirelta.txt", diary);
         CollectingReporter reporter;
         checkDiary(folder_, reporter);
@@ -160,6 +166,7 @@ TEST_F(DiaryCheck, FieldRuleWarningsGoWithVerbatimLines)
 
 TEST_F(DiaryCheck, CleanDiariesReportNothing)
 {
+    putTemplates();
     putDiary({{"20261201火", "晴れ。"}, {"20261202水", "<a href=\"x.html\">リンク</a>"}, {"20261231木", "\"a,b\""}});
     CollectingReporter reporter;
     checkDiary(folder_, reporter);
@@ -171,6 +178,167 @@ TEST_F(DiaryCheck, TheSampleReportsNothing)
     CollectingReporter reporter;
     checkDiary(MIRELTA_EXAMPLES, reporter);
     EXPECT_TRUE(reporter.problems.empty());
+}
+
+// The check and a run agree on each folder: the check reports an error exactly when the run fails.
+class CheckAndRun : public WorkFolder {
+protected:
+    using Files = std::map<std::string, std::string>;  // name -> bytes
+
+    // The first error as --check prints it (a file it cannot read as "FILE: error: ..."), or the
+    // first warning when there is no error, or empty.
+    std::string check()
+    {
+        CollectingReporter reporter;
+        std::string unreadable;
+        try {
+            checkDiary(folder_, reporter);
+        } catch (const FileError& failure) {
+            unreadable = failure.file() + ": error: " + failure.what();
+        }
+        std::string warning;
+        for (const DiaryProblem& problem : reporter.problems) {
+            if (problem.severity == Severity::Error)
+                return formatProblem(problem, "mirelta.txt");
+            if (warning.empty())
+                warning = formatProblem(problem, "mirelta.txt");
+        }
+        return unreadable.empty() ? warning : unreadable;
+    }
+    // The run's failure, or empty when it succeeds.
+    std::string run()
+    {
+        RunState state;
+        FakeHost host;
+        ScratchTexts scratch;
+        try {
+            runGeneration(folder_, state, host, scratch);
+        } catch (const FileError& failure) {
+            return failure.what();
+        }
+        return {};
+    }
+};
+
+TEST_F(CheckAndRun, TheCheckReportsAsAnErrorWhatFailsARun)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const Files utf8Templates = {{"header_tuki.txt", "<html><title>月の日記</title>\r\n"},
+                                 {"footer_tuki.txt", "<p>おわり</p></html>\r\n"},
+                                 {"header_index.txt", "<html><title>最新の日記</title>\r\n"},
+                                 {"footer_index.txt", "<p>おわり</p></html>\r\n"},
+                                 {"tuki.txt", "<a href=\"202611_1.html\">先月</a>\r\n"}};
+    Files cp932Templates;
+    for (const auto& [name, text] : utf8Templates)
+        cp932Templates[name] = sj(text);
+    const std::string diary = "<date>\r\n20261201火\r\n<par>\r\n雨のち晴れ\r\n";
+    // Fields longer than a reader holds at once (1 MiB) come in parts that may cut a character.
+    const std::string longUtf8 = std::string(700000, 'x') + [] {
+        std::string text;
+        for (int i = 0; i < 300000; ++i)
+            text += "あ";
+        return text;
+    }();
+    const std::string longCp932 = "a" + [] {
+        std::string text;
+        for (int i = 0; i < 600000; ++i)
+            text += "\x82\xA0";  // あ
+        return text;
+    }();
+
+    struct Row {
+        const char* what;
+        Files files;               // over the templates of the folder's encoding
+        bool utf8;                 // the templates in UTF-8, else in code page 932
+        std::string checkStart;    // how the check's first error (or else warning) starts
+        bool error;                // the check finds an error; the run fails exactly then
+        std::string missing = {};  // a template left out
+    } rows[] = {
+        {"a UTF-8 diary with one byte that is not UTF-8",
+         {{"mirelta.txt", bom + "<date>\r\n20261201火\r\n<par>\r\n雨\xFF\r\n"}},
+         true,
+         "mirelta.txt:4:2: error: utf-8の文字でないバイト 0xFF",
+         true},
+        {"the same in a folder set to UTF-8",
+         {{"mirelta.txt", "<date>\r\n20261201火\r\n<par>\r\n雨\xFF\r\n"}, {"mirelta.toml", "encoding = \"utf-8\"\n"}},
+         true,
+         "mirelta.txt:4:2: error: utf-8の文字でないバイト 0xFF",
+         true},
+        {"a code page 932 diary behind a UTF-8 byte order mark",
+         {{"mirelta.txt", bom + sj(diary)}},
+         false,
+         "mirelta.txt:2:9: error: utf-8の文字でないバイト 0x89",
+         true},
+        {"a code page 932 folder with a byte that is none of its characters",
+         {{"mirelta.txt", sj(diary) + "a\xFF\r\n"}},
+         false,
+         "mirelta.txt:5:2: warning: cp932の文字でないバイト 0xFF",
+         false},
+        {"a UTF-8 template with a byte that is not UTF-8",
+         {{"mirelta.txt", diary}, {"footer_index.txt", "<p>おわり\xFF</p>\r\n"}},
+         true,
+         "footer_index.txt: error: ",
+         true},
+        {"a missing template", {{"mirelta.txt", diary}}, true, "tuki.txt: error: ", true, "tuki.txt"},
+        {"a UTF-16 diary", {{"mirelta.txt", "\xFF\xFE<\0d\0"}}, true, "mirelta.txt: error: ", true},
+        {"a setting refused",
+         {{"mirelta.txt", diary}, {"mirelta.toml", "lines = \"poetry\"\n"}},
+         true,
+         "mirelta.toml: error: ",
+         true},
+        {"a page name refused",
+         {{"mirelta.txt", "<date>\r\n20/61203木\r\n"}},
+         true,
+         "mirelta.txt:2:1: error: ページ名「20/612_1.html」は使えません",
+         true},
+        {"a diary without a date marker",
+         {{"mirelta.txt", "晴れ\r\n20261201火\r\n"}},
+         true,
+         "mirelta.txt: error: 「<date>」がひとつもありません",
+         true},
+        {"a date field over 1 MiB",
+         {{"mirelta.txt", "<date>\r\n20261201" + std::string((1 << 20) + 1, 'x') + "\r\n"}},
+         true,
+         "mirelta.txt: error: ",
+         true},
+        {"an error of the check in a folder that asks for strict runs",
+         {{"mirelta.txt", "<date>\r\n20261301火\r\n"}, {"mirelta.toml", "strict = true\n"}},
+         true,
+         "mirelta.txt:2:5: error: 日付「20261301火」が正しくありません",
+         true},
+        {"a long UTF-8 line, a character cut by the reader's parts",
+         {{"mirelta.txt", diary + longUtf8 + "\r\n"}},
+         true,
+         "",
+         false},
+        {"a long UTF-8 line with a byte that is not UTF-8 after its first part",
+         {{"mirelta.txt", bom + diary + longUtf8 + "\xFF\r\n"}},
+         true,
+         "mirelta.txt:5:1000001: error: utf-8の文字でないバイト 0xFF",
+         true},
+        {"a long code page 932 line, a character cut by the reader's parts",
+         {{"mirelta.txt", sj(diary) + longCp932 + "\r\n"}},
+         false,
+         "",
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        Files files = row.utf8 ? utf8Templates : cp932Templates;
+        for (const auto& [name, bytes] : row.files)
+            files[name] = bytes;
+        files.erase(row.missing);
+        for (const auto& [name, bytes] : files)
+            put(name, bytes);
+        const std::string found = check();
+        EXPECT_EQ(found.substr(0, row.checkStart.size()), row.checkStart);
+        const bool checkError = found.find(": error: ") != std::string::npos;
+        EXPECT_EQ(checkError, row.error) << found;
+        const std::string failure = run();
+        EXPECT_EQ(!failure.empty(), row.error) << failure;
+    }
 }
 
 TEST_F(DiaryCheck, UnreadableDiaryFails)

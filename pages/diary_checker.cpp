@@ -29,6 +29,7 @@ DiaryChecker::DiaryChecker(const TextEncoding& text, LinesSetting lines, std::st
 
 void DiaryChecker::marker(std::string_view field, const FieldPlace& place)
 {
+    dateSeen_ = dateSeen_ || field == page::kDateMarker;
     countField(field, place, false);
 }
 
@@ -50,6 +51,41 @@ void DiaryChecker::textField(std::string_view field, const FieldPlace& place)
                [&] { return std::string(std::string("この行はページではカンマで分かれます: ") + kQuoteOrVerbatim); });
         ruleWarnedLine_ = place.line;
     }
+}
+
+void DiaryChecker::textFieldPart(std::string_view part, bool last)
+{
+    if (longFieldReported_)
+        return;
+    std::string text = std::move(longFieldCarry_);
+    longFieldCarry_.clear();
+    text.append(part);
+    const std::size_t bad = text_.firstInvalid(text);
+    if (bad == text.size()) {
+        longFieldChars_ += static_cast<long>(text_.charCount(text));
+        return;
+    }
+    // No character is longer than four bytes: fewer at the end may be one cut by the part's end.
+    if (!last && text.size() - bad < 4) {
+        longFieldChars_ += static_cast<long>(text_.charCount(std::string_view(text).substr(0, bad)));
+        longFieldCarry_ = text.substr(bad);
+        return;
+    }
+    reportBytes(text, bad, longField_.line,
+                longField_.column + longFieldChars_ +
+                    static_cast<long>(text_.charCount(std::string_view(text).substr(0, bad))));
+    longFieldReported_ = true;
+}
+
+void DiaryChecker::end()
+{
+    // The index shows the days up to the last date: a diary without one has none to show.
+    if (!dateSeen_)
+        report(ProblemKind::NoDate, 0, 1, [] {
+            return std::string(
+                "「<date>」がひとつもありません: index.html に載せる日がありません。「<date>」の行と日付 (例: "
+                "20261203水) の行を書いてください");
+        });
 }
 
 // The page is named from characters 1-6 of the diary's second field.
@@ -183,18 +219,31 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
 
 void DiaryChecker::checkBytes(std::string_view field, const FieldPlace& place)
 {
+    if (place.continues) {
+        longField_ = place;
+        longFieldChars_ = 0;
+        longFieldCarry_.clear();
+        longFieldReported_ = false;
+        textFieldPart(field, false);
+        return;
+    }
     const std::size_t bad = text_.firstInvalid(field);
     if (bad == field.size())
         return;
+    reportBytes(field, bad, place.line, place.column + static_cast<long>(text_.charCount(field.substr(0, bad))));
+}
+
+void DiaryChecker::reportBytes(std::string_view text, std::size_t bad, long line, long column)
+{
     static const char digits[] = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(field[bad]);
+    const auto byte = static_cast<unsigned char>(text[bad]);
     const std::string hex = {'0', 'x', digits[byte >> 4], digits[byte & 15]};
-    report(ProblemKind::InvalidBytes, place.line,
-           place.column + static_cast<long>(text_.charCount(field.substr(0, bad))), [&] {
-               return std::string(std::string(text_.name()) + "の文字でないバイト " + hex +
-                                  " があります: mirelta.txt を " + std::string(text_.name()) +
-                                  " で保存し直してください");
-           });
+    // A UTF-8 run refuses such bytes; code page 932 ones pass through to the page.
+    const ProblemKind kind = text_.name() == "utf-8" ? ProblemKind::InvalidUtf8 : ProblemKind::InvalidBytes;
+    report(kind, line, column, [&] {
+        return std::string(std::string(text_.name()) + "の文字でないバイト " + hex + " があります: mirelta.txt を " +
+                           std::string(text_.name()) + " で保存し直してください");
+    });
 }
 
 void DiaryChecker::report(ProblemKind kind, long line, long column, const std::function<std::string()>& message)

@@ -24,6 +24,7 @@ struct FieldPlace {
     int quotes = 0;                 // double quotes the reader took out of it
     bool endedAtComma = false;      // a comma follows it on its line
     long commaColumn = 0;           // that comma's column
+    bool continues = false;         // the field is too long to hold: more parts follow
 };
 
 class DiaryChecker {
@@ -37,6 +38,10 @@ public:
     void marker(std::string_view field, const FieldPlace& place);
     void dateField(std::string_view field, const FieldPlace& place);
     void textField(std::string_view field, const FieldPlace& place);
+    // Each further part of a text field that continues (`place.continues`), `last` on its last.
+    void textFieldPart(std::string_view part, bool last);
+    // After the diary's last field.
+    void end();
 
 private:
     void countField(std::string_view field, const FieldPlace& place, bool isDateField);
@@ -44,6 +49,7 @@ private:
     void checkFieldRules(std::string_view field, const FieldPlace& place);
     void checkLookalikes(std::string_view field, const FieldPlace& place);
     void checkBytes(std::string_view field, const FieldPlace& place);
+    void reportBytes(std::string_view text, std::size_t bad, long line, long column);
     void report(ProblemKind kind, long line, long column, const std::function<std::string()>& message);
     std::string shown(std::string_view bytes) const;
 
@@ -59,4 +65,12 @@ private:
     std::optional<std::chrono::sys_days> previousDay_;
     long previousDayLine_ = 0;
     long ruleWarnedLine_ = 0;  // one field-rule warning a line
+    bool dateSeen_ = false;
+
+    // A text field that continues, checked for bytes part by part: a character may be split
+    // between parts, so the bytes that may start one wait for the next part.
+    FieldPlace longField_;
+    long longFieldChars_ = 0;  // characters before longFieldCarry_
+    std::string longFieldCarry_;
+    bool longFieldReported_ = false;
 };

@@ -39,11 +39,15 @@ void DiaryConverter::convert()
             checker_->textField(field, place_);
             // A field too long to hold goes through part by part.
             page_.write(field);
-            while (diary.fieldContinues())
-                page_.write(diary.readFieldPart());
+            while (diary.fieldContinues()) {
+                const std::string_view part = diary.readFieldPart();
+                checker_->textFieldPart(part, !diary.fieldContinues());
+                page_.write(part);
+            }
             page_.write(page::kCrlf);
         }
     }
+    checker_->end();
 }
 
 DiaryDate DiaryConverter::splitDate(std::string_view dateField, const RunContext& context)
@@ -68,6 +72,7 @@ std::string_view DiaryConverter::readField(FieldReader& diary, bool whole)
     place_.blanksSkipped = diary.blanksSkipped();
     place_.quotes = diary.quotes();
     place_.endedAtComma = diary.endedAtComma();
+    place_.continues = diary.fieldContinues();
     place_.column = lineChars_ + static_cast<long>(diary.blanksSkipped()) + 1;
     if (diary.endedAtComma())  // the comma's column
         lineChars_ = place_.column + static_cast<long>(context_.text().charCount(field)) + std::min(diary.quotes(), 2);

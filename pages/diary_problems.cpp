@@ -16,6 +16,8 @@ FailureKind failureOf(ProblemKind kind)
             return FailureKind::NotANumber;  // the paragraph has no number
         case ProblemKind::UnsafePageName:
             return FailureKind::UnsafePageName;
+        case ProblemKind::InvalidUtf8:
+            return FailureKind::NotUtf8;
         default:
             return FailureKind::NotADate;
     }
@@ -31,6 +33,8 @@ Severity severityOf(ProblemKind kind)
         case ProblemKind::UnsafePageName:
         case ProblemKind::SecondFieldNotADate:
         case ProblemKind::NotADate:
+        case ProblemKind::NoDate:
+        case ProblemKind::InvalidUtf8:
         case ProblemKind::Unreadable:
             return Severity::Error;
         default:
@@ -40,9 +44,11 @@ Severity severityOf(ProblemKind kind)
 
 bool failsRun(const DiaryProblem& problem, bool strict)
 {
-    // Runs failed on these before the check existed; everything else the check finds was
+    // Runs failed on these before the check existed (a UTF-8 folder's reader refuses bytes that
+    // are not UTF-8 before they reach the converter); everything else the check finds was
     // accepted then and stays accepted unless the folder asks to be strict.
-    if (problem.kind == ProblemKind::DateMissing || problem.kind == ProblemKind::ParagraphBeforeDate)
+    if (problem.kind == ProblemKind::DateMissing || problem.kind == ProblemKind::ParagraphBeforeDate ||
+        problem.kind == ProblemKind::InvalidUtf8)
         return true;
     return strict && problem.severity == Severity::Error;
 }

@@ -21,6 +21,8 @@ enum class ProblemKind {
     UnsafePageName,       // the second field names no page that can be written
     SecondFieldNotADate,  // the page is named from a field that is no date
     NotADate,             // a date field that holds no date
+    NoDate,               // no "<date>" at all: the index has no last day to show
+    InvalidUtf8,          // bytes that are not UTF-8 in a UTF-8 folder (every run fails on them)
     // Warnings.
     SameDay,          // a day already written
     EarlierDay,       // a day before the one written last
@@ -34,7 +36,7 @@ enum class ProblemKind {
     DayHeaderInText,  // a text line starting "<h4>", taken for a day header by the index
     MarkerWithText,   // "<date>" or "<par>" with more on its line
     MarkerLookalike,  // a line that looks like a marker but is none
-    InvalidBytes,     // bytes that are no characters of the folder's encoding
+    InvalidBytes,     // bytes that are no characters of code page 932 (they pass through)
     MoreProblems,     // how many more problems a run found than it keeps
     // A file that could not be read (a FileError), shown in the check's form.
     Unreadable,
@@ -66,8 +68,9 @@ struct DiaryProblem {
     std::string message;  // UTF-8: what is wrong and what to write instead
 };
 
-// Whether a generation run fails on `problem`: always on a page that cannot be made, on every
-// error when `strict`. The one place this is decided.
+// Whether a generation run fails on `problem`: always on a page that cannot be made or bytes
+// that are not UTF-8 in a UTF-8 folder, on every error when `strict`. The one place this is
+// decided.
 bool failsRun(const DiaryProblem& problem, bool strict);
 
 class ProblemReporter {

@@ -5,6 +5,12 @@
 // A run may fail with a FileError, but it never crashes, never leaves a temporary file, and on
 // success has written exactly the pages it reports into the folder (the feed among them when
 // asked for); a feed is UTF-8 that XML can hold.
+// The check agrees with the run: before it, the diary check (which writes nothing) finds an
+// error exactly when the run fails for a reason in the folder's diary, settings or templates;
+// a run that succeeds although the check found an error fails when the folder asks for strict
+// runs, for a reason of that kind. (A run that fails for another reason first, such as a month
+// page cut short, may never reach a template the check found wrong.)
+#include "diary_check.h"
 #include "file_error.h"
 #include "generation_run.h"
 #include "page_lines.h"
@@ -50,6 +56,59 @@ std::vector<std::string> splitParts(std::string_view input)
     }
 }
 
+// Whether a run's failure lies in what the folder's inputs hold (the check must report it) or in
+// what is around them (the check cannot know). Content: a missing input or a folder in its
+// place, bytes or fields the rules refuse, a setting refused, a page name or a date that cannot
+// be made. Around them: the system failing to read or write, another run holding the folder,
+// no memory, the clock; and any failure naming a page written earlier (a month page cut short, a
+// folder in a page's way), which the check does not read.
+bool failsForContent(const FileError& failure)
+{
+    const std::string& file = failure.file();
+    bool input = file == "mirelta.toml";
+    for (const std::string_view name : page::kInputFiles)
+        input = input || file == name;
+    if (!input)
+        return false;
+    switch (failure.kind()) {
+        case FailureKind::FileNotFound:
+        case FailureKind::NotAFile:
+        case FailureKind::ReadPastEnd:
+        case FailureKind::NotANumber:
+        case FailureKind::NotADate:
+        case FailureKind::UnsafePageName:
+        case FailureKind::BadSetting:
+        case FailureKind::FieldTooLong:
+        case FailureKind::NotUtf8:
+        case FailureKind::Utf16Text:
+            return true;
+        case FailureKind::AccessRefused:
+        case FailureKind::ReadFailed:
+        case FailureKind::PageCutShort:
+        case FailureKind::WriteFailed:
+        case FailureKind::FolderInUse:
+        case FailureKind::OutOfResources:
+        case FailureKind::ClockFailed:
+            return false;
+    }
+    return false;
+}
+
+// Whether the check finds an error in `folder` (a problem that is one, or an input it cannot read).
+bool checkFindsError(const fs::path& folder)
+{
+    CollectingReporter problems;
+    try {
+        checkDiary(folder, problems);
+    } catch (const FileError&) {
+        return true;
+    }
+    for (const DiaryProblem& problem : problems.problems)
+        if (problem.severity == Severity::Error)
+            return true;
+    return false;
+}
+
 std::set<std::string> listing(const fs::path& folder)
 {
     std::set<std::string> names;
@@ -73,15 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parts[7] != "." && parts[7] != "..")
         std::ofstream(folder / parts[7], std::ios::binary) << parts[6];
     const bool withFeed = parts.size() > 8;
+    const std::string site = "[site]\nurl = \"https://example.org/d\"\n";
     if (withFeed)
-        std::ofstream(folder / "mirelta.toml", std::ios::binary) << "[site]\nurl = \"https://example.org/d\"\n";
+        std::ofstream(folder / "mirelta.toml", std::ios::binary) << site;
     const std::set<std::string> before = listing(folder);
+    const bool checkError = checkFindsError(folder);
+    expect(listing(folder) == before);
 
     RunState state;
     NoWindow host;
     ScratchTexts scratch;
     std::set<std::string> expected = before;
     bool done = false;
+    bool contentFailure = false;
     try {
         RunContext context(folder, state, host, scratch);
         startUp(context);
@@ -93,9 +156,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         expect(!withFeed || expected.count("atom.xml") == 1);
         done = true;
-    } catch (const FileError&) {
+    } catch (const FileError& failure) {
+        contentFailure = failsForContent(failure);
+        expect(!contentFailure || checkError);
     }
     expect(listing(folder) == expected);
+    if (done && checkError) {
+        // The errors the check found fail a strict run, before it writes anything.
+        std::ofstream(folder / "mirelta.toml", std::ios::binary) << "strict = true\n" << (withFeed ? site : "");
+        const std::set<std::string> published = listing(folder);
+        bool strictFailed = false;
+        try {
+            runGeneration(folder, state, host, scratch);
+        } catch (const FileError& failure) {
+            strictFailed = failsForContent(failure);
+        }
+        expect(strictFailed);
+        expect(listing(folder) == published);
+    }
     if (done && withFeed) {
         std::ifstream in(folder / "atom.xml", std::ios::binary);
         const std::string feed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

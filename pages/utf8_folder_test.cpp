@@ -293,8 +293,8 @@ TEST_F(Utf8Folder, PreviousPageConvertedWholeWhenItsFieldsComeInParts)
 
 TEST_F(Utf8Folder, CheckReadsTheFolderAsARunDoes)
 {
-    // In UTF-8 the weekday is one character of three bytes; a byte that is not UTF-8 is a
-    // warning of the check (and a failure of a run).
+    // In UTF-8 the weekday is one character of three bytes; a byte that is not UTF-8 is an
+    // error of the check, as it fails a run.
     Files files = templateTexts();
     files["mirelta.txt"] = "<date>\r\n20261201火\r\n<par>\r\n雨\x93\r\n";
     files["mirelta.toml"] = "encoding = \"utf-8\"\nlines = \"verbatim\"\n";
@@ -303,7 +303,7 @@ TEST_F(Utf8Folder, CheckReadsTheFolderAsARunDoes)
     checkDiary(folder_, reporter);
     ASSERT_EQ(reporter.problems.size(), 1u);
     EXPECT_EQ(formatProblem(reporter.problems[0], "mirelta.txt").substr(0, 40),
-              std::string("mirelta.txt:4:2: warning: utf-8の文字でないバイト 0x93").substr(0, 40));
+              std::string("mirelta.txt:4:2: error: utf-8の文字でないバイト 0x93").substr(0, 40));
     EXPECT_THROW(run(), FileError);
 }
 
