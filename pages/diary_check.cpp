@@ -5,6 +5,7 @@
 #include "run_context.h"
 #include "run_setup.h"
 #include "start_up.h"
+#include "template_marks.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter)
     readYearMonth(context);
     NullSink nowhere;
     DiaryConverter(context, nowhere).convert();
+    checkTemplateMarks(context);
 }
 
 void failOnDiaryErrors(RunContext& context)
