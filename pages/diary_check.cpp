@@ -6,6 +6,7 @@
 #include "run_context.h"
 #include "run_setup.h"
 #include "start_up.h"
+#include "template_marks.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter)
         }
         input.close();
     }
+    checkTemplateMarks(context);
 }
 
 void failOnDiaryErrors(RunContext& context)

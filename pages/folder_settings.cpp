@@ -135,6 +135,22 @@ Reader boolKey(bool& target)
     };
 }
 
+// A whole number within [low, high].
+Reader rangeKey(int& target, int low, int high)
+{
+    return [&target, low, high](const toml::node& node, const std::string& key, Checker& checker) {
+        const std::string hint =
+            std::to_string(low) + " から " + std::to_string(high) + " までの整数を指定してください";
+        const auto* value = node.as_integer();
+        if (value == nullptr)
+            checker.add(node.source(), key, hint);
+        else if (value->get() < low || value->get() > high)
+            checker.add(node.source(), key, std::to_string(value->get()) + " は範囲外です。" + hint);
+        else
+            target = static_cast<int>(value->get());
+    };
+}
+
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char t) {
@@ -260,6 +276,11 @@ FolderSettings readSettings(const toml::table& document)
                                     settings.feed.file = text;
                                 return problem;
                             })}})},
+        {"marks", boolKey(settings.marks)},
+        {"index",
+         tableKey({{"latest", rangeKey(settings.index.latest, IndexSettings::kMinLatest, IndexSettings::kMaxLatest)},
+                   {"by", wordKey(settings.index.by, {{"days", LatestBy::Days}, {"entries", LatestBy::Entries}},
+                                  "\"days\" か \"entries\" を指定してください")}})},
     };
     readTable(document, "", readers, checker);
     checker.throwFirst();

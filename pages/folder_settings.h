@@ -10,6 +10,8 @@
 
 enum class EncodingSetting { Auto, Cp932, Utf8 };
 enum class LinesSetting { Fields, Verbatim };
+// How the index counts its latest days: calendar days up to the newest day, or days with an entry.
+enum class LatestBy { Days, Entries };
 
 struct SiteSettings {
     std::string url;  // empty, or "http://..." / "https://..." as written; a set url enables the feed
@@ -21,6 +23,13 @@ struct FeedSettings {
     std::string file = "atom.xml";  // a plain name ending in ".xml", never starting with "."
 };
 
+struct IndexSettings {
+    static constexpr int kMinLatest = 1;
+    static constexpr int kMaxLatest = 100;
+    int latest = 5;  // kMinLatest..kMaxLatest
+    LatestBy by = LatestBy::Days;
+};
+
 struct FolderSettings {
     EncodingSetting encoding = EncodingSetting::Auto;
     LinesSetting lines = LinesSetting::Fields;
@@ -29,6 +38,8 @@ struct FolderSettings {
     std::string publish;  // empty: nothing is run after a run
     SiteSettings site;
     FeedSettings feed;
+    bool marks = false;  // replace the marks "<!-- mirelta:NAME -->" of the templates
+    IndexSettings index;
 
     // The folder the pages are written to: `output` as it is when absolute, else inside `workFolder`
     // (`workFolder` itself for ".").

@@ -21,7 +21,9 @@ std::string describe(const FolderSettings& s)
     return std::string("encoding=") + encodings[static_cast<int>(s.encoding)] +
            " lines=" + lines[static_cast<int>(s.lines)] + " output=" + s.output.string() +
            " strict=" + (s.strict ? "true" : "false") + " publish=" + s.publish + " site.url=" + s.site.url +
-           " site.title=" + s.site.title + " site.author=" + s.site.author + " feed.file=" + s.feed.file;
+           " site.title=" + s.site.title + " site.author=" + s.site.author + " feed.file=" + s.feed.file +
+           " marks=" + (s.marks ? "true" : "false") + " index.latest=" + std::to_string(s.index.latest) +
+           " index.by=" + (s.index.by == LatestBy::Days ? "days" : "entries");
 }
 
 // `count` times `part`, joined by dots: a key of `count` parts.
@@ -44,7 +46,8 @@ TEST(FolderSettingsText, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
         {"comments and blank lines", "# settings\n\n   # none yet\n\n", [](FolderSettings&) {}},
         {"every default written out",
          "encoding = \"auto\"  # auto | cp932 | utf-8\nlines = \"fields\"\noutput = \".\"\nstrict = false\n"
-         "publish = \"\"\n[site]\nurl = \"\"\ntitle = \"\"\nauthor = \"\"\n[feed]\nfile = \"atom.xml\"\n",
+         "publish = \"\"\nmarks = false\n[site]\nurl = \"\"\ntitle = \"\"\nauthor = \"\"\n[feed]\nfile = \"atom.xml\"\n"
+         "[index]\nlatest = 5\nby = \"days\"\n",
          [](FolderSettings&) {}},
         {"every key set",
          "encoding = \"utf-8\"\nlines = \"verbatim\"\noutput = \"public\"\nstrict = true\n"
@@ -59,6 +62,12 @@ TEST(FolderSettingsText, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
              s.site = {"https://example.org/diary/", "みれるたの日記", "山田"};
              s.feed.file = "feed.xml";
          }},
+        {"marks and the latest days", "marks = true\n[index]\nlatest = 100\nby = \"entries\"\n",
+         [](FolderSettings& s) {
+             s.marks = true;
+             s.index = {100, LatestBy::Entries};
+         }},
+        {"the fewest latest days", "index.latest = 1\n", [](FolderSettings& s) { s.index.latest = 1; }},
         {"cp932", "encoding = \"cp932\"\n", [](FolderSettings& s) { s.encoding = EncodingSetting::Cp932; }},
         {"dotted keys and an inline table", "site.url = \"http://example.org/\"\nfeed = { file = \"d.xml\" }\n",
          [](FolderSettings& s) {
@@ -108,7 +117,8 @@ TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
         {"output = \"a\"\n\noutput = \"b\"\n", 3, "TOML として読めません"},
         {"title = \"\xFF\"\n", 1, "TOML として読めません"},
         // Unknown keys, at the top, in a table, as a table; a quoted key is shown quoted.
-        {"# mine\noutptu = \"public\"\n", 2, "outptu: 知らないキーです。使えるキーは encoding, feed, lines, output, "},
+        {"# mine\noutptu = \"public\"\n", 2,
+         "outptu: 知らないキーです。使えるキーは encoding, feed, index, lines, marks, output, "},
         {"[site]\nurl = \"\"\nurll = \"https://example.org/\"\n", 3,
          "site.urll: 知らないキーです。使えるキーは author, title, url です"},
         {"[sight]\nurl = \"\"\n", 1, "sight: 知らないキーです"},
@@ -121,7 +131,17 @@ TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
         {"site = \"https://example.org/\"\n", 1, "site: 表 [site] として書いてください"},
         {"[[feed]]\nfile = \"a.xml\"\n", 1, "feed: 表 [feed] として書いてください"},
         {"[site]\ntitle = 2026-12-01\n", 2, "site.title: 文字列を"},
+        {"marks = \"on\"\n", 1, "marks: true か false を指定してください"},
+        {"[index]\nlatest = \"5\"\n", 2, "index.latest: 1 から 100 までの整数を指定してください"},
+        {"[index]\nlatest = 5.0\n", 2, "index.latest: 1 から 100"},
+        {"[index]\nby = true\n", 2, "index.by: 文字列を"},
+        {"index = 5\n", 1, "index: 表 [index] として書いてください"},
+        {"[index]\nlast = 5\n", 2, "index.last: 知らないキーです。使えるキーは by, latest です"},
         // Bad values.
+        {"[index]\nlatest = 0\n", 2, "index.latest: 0 は範囲外です。1 から 100 までの整数を指定してください"},
+        {"[index]\nlatest = 101\n", 2, "index.latest: 101 は範囲外です"},
+        {"[index]\nlatest = -9223372036854775808\n", 2, "index.latest: -9223372036854775808 は範囲外です"},
+        {"[index]\nby = \"Entries\"\n", 2, "index.by: \"days\" か \"entries\" を指定してください"},
         {"encoding = \"utf8\"\n", 1, "encoding: \"auto\"、\"cp932\"、\"utf-8\" のどれかを指定してください"},
         {"encoding = \"UTF-8\"\n", 1, "encoding: \"auto\""},
         {"output = \"\"\n", 1, "output: 空にはできません"},
@@ -193,8 +213,9 @@ TEST(FolderSettingsText, LimitsAreRefusedBeforeParsing)
         std::string message;  // empty: no error
     } rows[] = {
         {"sixteen parts", "\n\n" + dottedKey(16) + " = 1\n",
-         "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは encoding, feed, lines, output, "
-         "publish, site, strict です)"},
+         "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは encoding, feed, index, lines, "
+         "marks, "
+         "output, publish, site, strict です)"},
         {"seventeen parts", "\n\n" + dottedKey(17) + " = 1\n", keyTooLong},
         {"thirty thousand parts", "\n\n" + dottedKey(30000) + " = 1\n", keyTooLong},
         {"in a table header", "\n\n[" + dottedKey(17) + "]\n", keyTooLong},

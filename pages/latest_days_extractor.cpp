@@ -1,11 +1,17 @@
 #include "latest_days_extractor.h"
 
+#include "calendar_text.h"
+#include "display_text.h"
 #include "file_error.h"
 #include "folder_encoding.h"
+#include "folder_listing.h"
 #include "page_lines.h"
 #include "run_context.h"
 #include "run_setup.h"
 #include "status_messages.h"
+#include "template_marks.h"
+
+#include <algorithm>
 
 #include <system_error>
 #include <utility>
@@ -30,6 +36,20 @@ bool keyIs(std::string_view field, std::string_view startText, const TextEncodin
     return startText.size() == 4 && field.starts_with(startText);
 }
 
+// The date of a day header "<h4><a name="Y-M-D">...", or nothing for any other field.
+std::optional<std::chrono::sys_days> headerDate(std::string_view field)
+{
+    constexpr std::string_view open = "<h4><a name=\"";
+    if (!field.starts_with(open))
+        return std::nullopt;
+    const std::string_view anchor = field.substr(open.size(), field.find('"', open.size()) - open.size());
+    const std::size_t first = anchor.find('-');
+    const std::size_t second = anchor.find('-', first == std::string_view::npos ? first : first + 1);
+    if (second == std::string_view::npos)
+        return std::nullopt;
+    return parseDate(anchor.substr(0, first), anchor.substr(first + 1, second - first - 1), anchor.substr(second + 1));
+}
+
 std::optional<int> twoDigitValue(std::string_view key)
 {
     if (key.size() != 2 || key[0] < '0' || key[0] > '9' || key[1] < '0' || key[1] > '9')
@@ -40,6 +60,15 @@ std::optional<int> twoDigitValue(std::string_view key)
 }  // namespace
 
 void LatestDaysExtractor::collect()
+{
+    const IndexSettings& index = context_.settings.index;
+    if (index.by == LatestBy::Days && index.latest == IndexSettings{}.latest)
+        collectFiveDays();
+    else
+        collectLatest();
+}
+
+void LatestDaysExtractor::collectFiveDays()
 {
     const DiaryDate& last = context_.state.lastDate;
     lastDayNumber(last);  // a day that is no number fails before the message
@@ -69,15 +98,7 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
                                LatestDaysWindow::DayRange range)
 {
     FieldReader& input = context_.input;
-    const bool ownPage = pageName == context_.state.monthFile;
-    const std::filesystem::path path = ownPage ? monthPagePath_ : context_.output / pageName;
-    // A page written earlier is read in its own encoding and its text converted to the run's.
-    const TextEncoding& pageText = ownPage ? context_.text() : pageEncoding(path, pageName, context_.text());
-    convertFrom_ = &pageText == &context_.text() ? nullptr : &pageText;
-    const FieldReader::Rules inputRules = input.rules();
-    input.setRules(pageRules(context_, pageText));
-    input.open(path, pageName);
-    context_.scratch.setSourcePage(pageName);
+    openPage(pageName);
     bool collected = false;
     while (!input.atEnd()) {
         context_.eventPoint();
@@ -88,10 +109,143 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
             collected = true;
         }
     }
-    input.close();
-    input.setRules(inputRules);
+    closePage();
     closeCollection();
     return collected;
+}
+
+void LatestDaysExtractor::openPage(const std::string& pageName)
+{
+    FieldReader& input = context_.input;
+    const bool ownPage = pageName == context_.state.monthFile;
+    const std::filesystem::path path = ownPage ? monthPagePath_ : context_.output / pageName;
+    // A page written earlier is read in its own encoding and its text converted to the run's.
+    const TextEncoding& pageText = ownPage ? context_.text() : pageEncoding(path, pageName, context_.text());
+    convertFrom_ = &pageText == &context_.text() ? nullptr : &pageText;
+    inputRules_ = input.rules();
+    input.setRules(pageRules(context_, pageText));
+    input.open(path, pageName);
+    context_.scratch.setSourcePage(pageName);
+}
+
+void LatestDaysExtractor::closePage()
+{
+    context_.input.close();
+    context_.input.setRules(inputRules_);
+}
+
+void LatestDaysExtractor::collectLatest()
+{
+    const IndexSettings& index = context_.settings.index;
+    const DiaryDate& last = context_.state.lastDate;
+    lastDayNumber(last);  // a day that is no number fails before the message
+    context_.status(status::kCollectingDays);
+    std::optional<std::chrono::sys_days> lastDay;
+    std::optional<std::chrono::sys_days> firstDay;
+    if (index.by == LatestBy::Days) {
+        lastDay = parseDate(last.year, last.month, last.day);
+        if (!lastDay)
+            throw FileError(FailureKind::NotADate, std::string(page::kDiarySource), last.line,
+                            "最後の日付「" + displayText(last.year + "/" + last.month + "/" + last.day) + "」");
+        firstDay = *lastDay - std::chrono::days(index.latest - 1);
+    }
+
+    // This month's page, then the earlier month pages in the output folder, newest first.
+    const std::string& monthFile = context_.state.monthFile;
+    std::vector<std::string> pages{monthFile};
+    if (const auto own = monthOfPageName(monthFile)) {
+        const std::vector<std::string> names = regularFileNames(
+            context_.output, context_.settings.output.string(),
+            [&own](std::string_view name) { return monthOfPageName(name) < own && monthOfPageName(name); });
+        pages.insert(pages.end(), names.rbegin(), names.rend());
+    }
+
+    // Which day headers of each page are wanted, newest page first; then the blocks are collected
+    // oldest page first, as each collected block goes in front of the ones before it.
+    std::vector<std::vector<bool>> wanted;
+    int missing = index.latest;
+    for (const std::string& pageName : pages) {
+        if (firstDay) {
+            const auto month = monthOfPageName(pageName);
+            const std::chrono::year_month_day first(*firstDay);
+            if (pageName != monthFile && month &&
+                std::chrono::year(month->year) / std::chrono::month(month->month) < first.year() / first.month())
+                break;  // the page lies before the first day
+        } else if (missing == 0) {
+            break;
+        }
+        const std::vector<std::chrono::sys_days> days = dayHeaders(pageName);
+        std::vector<bool> take(days.size(), false);
+        for (std::size_t i = days.size(); i-- > 0;) {
+            if (firstDay)
+                take[i] = days[i] >= *firstDay && days[i] <= *lastDay;
+            else if (missing > 0) {
+                take[i] = true;
+                --missing;
+            }
+        }
+        wanted.push_back(std::move(take));
+    }
+    for (std::size_t i = wanted.size(); i-- > 0;)
+        if (std::find(wanted[i].begin(), wanted[i].end(), true) != wanted[i].end())
+            scanSelected(pages[i], wanted[i]);
+}
+
+std::vector<std::chrono::sys_days> LatestDaysExtractor::dayHeaders(const std::string& pageName)
+{
+    FieldReader& input = context_.input;
+    openPage(pageName);
+    std::vector<std::chrono::sys_days> days;
+    for (;;) {
+        if (input.atEnd())
+            throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
+        context_.eventPoint();
+        const std::string_view field = input.readField();
+        if (!input.fieldContinues() && field == page::kEndMarker)
+            break;
+        if (const auto day = headerDate(field))
+            days.push_back(*day);
+    }
+    closePage();
+    return days;
+}
+
+void LatestDaysExtractor::scanSelected(const std::string& pageName, const std::vector<bool>& wanted)
+{
+    FieldReader& input = context_.input;
+    ScratchTexts& scratch = context_.scratch;
+    openPage(pageName);
+    std::size_t header = 0;
+    bool collecting = false;  // a wanted block is being collected
+    for (;;) {
+        if (input.atEnd())
+            throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
+        context_.eventPoint();
+        const std::string_view field = readField();
+        const bool continues = input.fieldContinues();
+        const bool end = !continues && field == page::kEndMarker;
+        if (!end && headerDate(field)) {
+            if (collecting)
+                scratch.collectDayBlock();
+            collecting = header < wanted.size() && wanted[header];
+            ++header;
+            if (collecting)
+                scratch.setDayBlock(field);
+        } else if (collecting) {
+            scratch.appendToDayBlock(page::kCrlf);
+            scratch.appendToDayBlock(field);
+        }
+        if (collecting)
+            appendRest(input, scratch);
+        if (end)
+            break;
+    }
+    closePage();
+    // The page's closing goes to its newest block, as the five days have it; when that block was
+    // not wanted, the closing stands as a block of its own.
+    if (!collecting)
+        scratch.setDayBlock({});
+    closeCollection();
 }
 
 // The day header of the start day passes; so does a later day header of the window, so that a

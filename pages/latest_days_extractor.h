@@ -5,15 +5,20 @@
 // tail of the previous month's page is collected first, then every day of this month's page.
 // Each block is also kept as a day record, with the page it came from. A page of the previous
 // month is read in its own encoding, and its blocks are converted to the folder's.
+// Other counts than the five calendar days (`[index] latest` and `by`) take the dated day
+// headers of this month's page and of as many earlier month pages in the output folder as
+// needed: the latest N calendar days, or the latest N days that have an entry.
 
+#include "field_reader.h"
 #include "latest_days_window.h"
 #include "text_encoding.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-class FieldReader;
 class ScratchTexts;
 struct RunContext;
 
@@ -33,6 +38,15 @@ public:
 private:
     enum class StartRule { Day, Header };
 
+    void collectFiveDays();
+    void collectLatest();
+    // The dated day headers of a page up to its "<end>", in file order (their dates).
+    std::vector<std::chrono::sys_days> dayHeaders(const std::string& pageName);
+    // Collects the blocks of the page's dated day headers whose place in `wanted` is true.
+    void scanSelected(const std::string& pageName, const std::vector<bool>& wanted);
+    void openPage(const std::string& pageName);
+    void closePage();
+
     // Whether any block was collected.
     bool scan(const std::string& pageName, StartRule rule, std::string_view startText = {},
               LatestDaysWindow::DayRange range = {});
@@ -49,5 +63,6 @@ private:
     std::filesystem::path monthPagePath_;
     const TextEncoding* convertFrom_ = nullptr;  // the page's encoding, when it is not the run's
     std::string converted_;
-    std::string heldBack_;  // the last characters of a part, converted with the next part
+    std::string heldBack_;           // the last characters of a part, converted with the next part
+    FieldReader::Rules inputRules_;  // of the input reader before a page was opened
 };

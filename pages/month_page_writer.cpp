@@ -9,6 +9,9 @@
 #include "run_context.h"
 #include "status_messages.h"
 #include "template_copy.h"
+#include "template_marks.h"
+
+#include <optional>
 
 void MonthPageWriter::write()
 {
@@ -22,8 +25,13 @@ void MonthPageWriter::write()
     context_.status(status::kSearchingPages);
     context_.status(status::kDeletedPages);
     context_.status(status::kReadingMonthHeader);
+    std::optional<TemplateMarks> marks;
+    if (context_.settings.marks)
+        marks.emplace(context_, state.year, state.month);
+    const MarkText headerMarks = marks ? marks->forTemplate(std::string(page::kMonthHeader)) : MarkText();
+    const MarkText footerMarks = marks ? marks->forTemplate(std::string(page::kMonthFooter)) : MarkText();
     copyHeaderTemplate(context_.input, context_.folder, std::string(page::kMonthHeader), page_, context_.output,
-                       state.monthFile);
+                       state.monthFile, marks ? &headerMarks : nullptr);
     page_.writeLine(page::monthHeadingItem(context_.text().pieces(), state.month));
     context_.status(status::kConverting);
     DiaryConverter(context_, page_).convert();
@@ -32,7 +40,8 @@ void MonthPageWriter::write()
     trailer.append(page::kCrlf).append(page::kEndMarker).append(page::kCrlf).append(page::kRule);
     trailer.append(page::kCrlf).append(page::kLastModified);
     page_.writeLabelValueLine(trailer, pageTime());
-    copyTemplate(context_.input, context_.folder, std::string(page::kMonthFooter), page_);
+    copyTemplate(context_.input, context_.folder, std::string(page::kMonthFooter), page_,
+                 marks ? &footerMarks : nullptr);
     page_.close();
     context_.status(status::kMonthPageDone);
 }

@@ -1,0 +1,193 @@
+#include "template_marks.h"
+
+#include "display_text.h"
+#include "feed_writer.h"
+#include "file_error.h"
+#include "folder_listing.h"
+#include "line_sink.h"
+#include "page_lines.h"
+#include "run_context.h"
+
+#include <cstdio>
+
+namespace {
+
+int digitsValue(std::string_view text)
+{
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return text.empty() ? -1 : value;
+}
+
+std::optional<PageMonth> monthOf(std::string_view year, std::string_view month)
+{
+    const int y = year.size() == 4 ? digitsValue(year) : -1;
+    const int m = month.size() == 1 || month.size() == 2 ? digitsValue(month) : -1;
+    if (y < 1 || m < 1 || m > 12)
+        return std::nullopt;
+    return PageMonth{y, m};
+}
+
+std::string pageName(PageMonth month)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d%02d_1.html", month.year, month.month);
+    return name;
+}
+
+// "YYYY年M月" in the folder's encoding.
+std::string monthText(const TextEncoding& text, std::string_view year, std::string_view month)
+{
+    std::string out(year);
+    out.append(text.pieces().year).append(month).append(text.pieces().month);
+    return out;
+}
+
+std::string monthText(const TextEncoding& text, PageMonth month)
+{
+    char year[8];
+    std::snprintf(year, sizeof year, "%04d", month.year);
+    return monthText(text, year, std::to_string(month.month));
+}
+
+std::string monthLink(const TextEncoding& text, PageMonth month, std::string_view rel)
+{
+    std::string link = "<a href=\"" + pageName(month) + "\"";
+    if (!rel.empty())
+        link.append(" rel=\"").append(rel).append("\"");
+    return link + ">" + monthText(text, month) + "</a>";
+}
+
+// The feed's file name as it may stand in an href: bytes that a URL cannot hold as they are,
+// percent-encoded (characters beyond ASCII stay, in the page's encoding), '&' as an entity.
+std::string hrefOf(const TextEncoding& text, std::string_view utf8Name)
+{
+    static constexpr std::string_view kKept = "-._~!$'()*+,;=:@/";
+    std::string href;
+    for (const char c : utf8Name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool alnum = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+        if (c == '&') {
+            href += "&amp;";
+        } else if (alnum || byte >= 0x80 || kKept.find(c) != std::string_view::npos) {
+            href += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            href += escaped;
+        }
+    }
+    return text.fromUtf8(href);
+}
+
+std::string knownNames()
+{
+    std::string names;
+    for (const std::string_view name : kMarkNames)
+        names.append(names.empty() ? "" : ", ").append(name);
+    return names;
+}
+
+bool isKnown(const TemplateMark& mark)
+{
+    if (mark.closed)
+        for (const std::string_view name : kMarkNames)
+            if (mark.name == name)
+                return true;
+    return false;
+}
+
+FileError markError(const TemplateMark& mark, const std::string& templateName, const TextEncoding& text)
+{
+    if (!mark.closed)
+        return FileError(FailureKind::BadSetting, templateName, mark.line,
+                         "「<!-- mirelta:」の印が " + std::to_string(TemplateMark::kMaxMarkBytes) +
+                             " バイト以内の「-->」で閉じられていません");
+    return FileError(FailureKind::BadSetting, templateName, mark.line,
+                     "知らない印「<!-- mirelta:" + displayText(text.toUtf8(mark.name)) + " -->」です。使える印は " +
+                         knownNames() + " です");
+}
+
+}  // namespace
+
+std::optional<PageMonth> monthOfPageName(std::string_view name)
+{
+    if (name.size() != 13 || !name.ends_with("_1.html"))
+        return std::nullopt;
+    const auto month = monthOf(name.substr(0, 4), name.substr(4, 2));
+    return month;
+}
+
+TemplateMarks::TemplateMarks(const RunContext& context, std::string_view year, std::string_view month)
+    : context_(context), monthText_(monthText(context.text(), year, month)), month_(monthOf(year, month))
+{
+    if (month_)
+        monthText_ = monthText(context.text(), *month_);
+    for (const std::string& name :
+         regularFileNames(context.output, context.settings.output.string(),
+                          [](std::string_view name) { return monthOfPageName(name).has_value(); }))
+        monthPages_.insert(*monthOfPageName(name));
+    if (const auto own = monthOfPageName(context.state.monthFile))
+        monthPages_.insert(*own);
+}
+
+std::string TemplateMarks::text(const TemplateMark& mark, const std::string& templateName) const
+{
+    const TextEncoding& text = context_.text();
+    if (!isKnown(mark))
+        throw markError(mark, templateName, text);
+    if (mark.name == "months") {
+        std::string list;
+        for (auto month = monthPages_.rbegin(); month != monthPages_.rend(); ++month)
+            list.append(list.empty() ? "" : page::kCrlf)
+                .append("<li>")
+                .append(monthLink(text, *month, ""))
+                .append("</li>");
+        return list;
+    }
+    if (mark.name == "prev") {
+        if (!month_)
+            return {};
+        const auto before = monthPages_.lower_bound(*month_);
+        return before == monthPages_.begin() ? std::string() : monthLink(text, *std::prev(before), "prev");
+    }
+    if (mark.name == "next") {
+        if (!month_)
+            return {};
+        const auto after = monthPages_.upper_bound(*month_);
+        return after == monthPages_.end() ? std::string() : monthLink(text, *after, "next");
+    }
+    if (mark.name == "feed") {
+        if (!wantsFeed(context_.settings))
+            return {};
+        return "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"" +
+               hrefOf(text, context_.settings.feed.file) + "\">";
+    }
+    return monthText_;  // "month": the only name left
+}
+
+MarkText TemplateMarks::forTemplate(std::string templateName) const
+{
+    return
+        [this, templateName = std::move(templateName)](const TemplateMark& mark) { return text(mark, templateName); };
+}
+
+void checkTemplateMarks(RunContext& context)
+{
+    if (!context.settings.marks)
+        return;
+    // The texts do not matter here, only whether each mark is known: no folder is listed.
+    const MarkText known = [&context](const TemplateMark& mark) {
+        if (!isKnown(mark))
+            throw markError(mark, context.input.name(), context.text());
+        return std::string();
+    };
+    NullSink nowhere;
+    for (const std::string_view name : page::kInputFiles)
+        if (name != page::kDiarySource)
+            copyTemplate(context.input, context.folder, std::string(name), nowhere, &known);
+}
