@@ -81,7 +81,7 @@ wait_for() {  # wait_for COMMAND...: up to 20 s, for a run that must end by itse
 cat >"$folder/stubborn.sh" <<'EOF'
 #!/bin/sh
 trap '' TERM
-sleep 30 &
+sleep 300 &
 echo $! >sleeper
 echo $$ >pid
 wait
@@ -93,7 +93,7 @@ for trapped in no yes; do
   if [ "$trapped" = yes ]; then
     publish './stubborn.sh'
   else
-    publish 'sh -c "echo $$ > pid; exec sleep 30"'
+    publish 'sh -c "echo $$ > pid; exec sleep 300"'
   fi
   "$mirelta" --batch -C "$folder" >"$work/out" 2>"$work/err" &
   runner=$!
@@ -104,6 +104,7 @@ for trapped in no yes; do
     test "$(ps -o pgid= "$command_pid" | tr -d ' ')" != "$(ps -o pgid= $$ | tr -d ' ')"
   kill -TERM "$runner"
   check "[$trapped trap] SIGTERM ends the run" wait_for ended "$runner"
+  ended "$runner" || kill -KILL "$runner"  # a run that hangs fails here rather than holding the test
   wait "$runner"
   check "[$trapped trap] ... with 143" test $? -eq 143
   check "[$trapped trap] ... and the command with it" ended "$command_pid"
@@ -114,6 +115,22 @@ for trapped in no yes; do
   kill -KILL "$command_pid" 2>/dev/null
   [ "$trapped" = yes ] && kill -KILL "$(cat "$folder/sleeper")" 2>/dev/null
 done
+
+# The same in --watch: Ctrl+C while the command runs ends both, with 130.
+rm -f "$folder/pid"
+publish 'sh -c "echo $$ > pid; exec sleep 300"'
+"$mirelta" --watch -C "$folder" >"$work/out" 2>"$work/err" &
+runner=$!
+check "--watch: the command started" wait_for test -s "$folder/pid"
+sleep 0.2
+command_pid=$(cat "$folder/pid" 2>/dev/null || echo 0)
+kill -INT "$runner"
+check "--watch: SIGINT ends the watching" wait_for ended "$runner"
+ended "$runner" || kill -KILL "$runner"
+wait "$runner"
+check "... with 130" test $? -eq 130
+check "... and the command with it" ended "$command_pid"
+kill -KILL "$command_pid" 2>/dev/null
 
 # A folder whose name is not UTF-8: the command runs in it, named by its bytes.
 odd="$work/$(printf 'diary-\x93\xfa\x8bL')"
