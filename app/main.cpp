@@ -1,5 +1,6 @@
 // mirelta: turns the diary mirelta.txt into its month page and index.html.
 
+#include "agreement_gate.h"
 #include "batch_runner.h"
 #include "check_command.h"
 #include "command_line.h"
@@ -7,11 +8,11 @@
 #include "folder_path.h"
 #include "generation_run.h"
 #include "new_folder.h"
+#include "page_time.h"
 #include "version.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include <QCoreApplication>
@@ -37,21 +38,6 @@ bool isSet(const char* name)
     return value != nullptr && *value != '\0';
 }
 
-// Today for a new diary: SOURCE_DATE_EPOCH when it holds whole seconds, as for the pages.
-std::time_t today()
-{
-    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-    if (epoch == nullptr || *epoch == '\0')
-        return std::time(nullptr);
-    std::time_t seconds = 0;
-    for (const char* digit = epoch; *digit != '\0'; ++digit) {
-        if (*digit < '0' || *digit > '9' || seconds > (std::time_t(1) << 40))
-            return std::time(nullptr);
-        seconds = seconds * 10 + (*digit - '0');
-    }
-    return seconds;
-}
-
 // Everything main does; exceptions that escape it are reported by main.
 int runProgram(int argc, char** argv)
 {
@@ -70,7 +56,7 @@ int runProgram(int argc, char** argv)
         case Mode::Init:
             if (line.folder && line.folder->empty())
                 return usageError("the folder name is empty");
-            return writeNewFolder(line.folder.value_or("."), today());
+            return writeNewFolder(line.folder.value_or("."), pageTime());  // SOURCE_DATE_EPOCH as the pages read it
         default:
             break;
     }
@@ -86,12 +72,15 @@ int runProgram(int argc, char** argv)
         return usageError(folderProblem);
     if (line.mode == Mode::Check)
         return runCheckCommand(folder.value_or("."), line.folder.has_value());
+    if (line.mode == Mode::Allow)
+        return runAllowCommand(folder.value_or("."), !line.noPublish);
     RunOptions options;
     options.publish = !line.noPublish;
     if (line.mode == Mode::Batch || line.mode == Mode::Watch) {
         QCoreApplication app(argc, argv);  // for the publish command
         options.waitForFolder = !line.noWait;
-        BatchRunner runner(folder.value_or("."), options);
+        BatchRunner runner(folder.value_or("."), options, line.folder.value_or(""));
+        runner.setQuiet(line.quiet);
         return line.mode == Mode::Batch ? runner.run() : runner.watch();
     }
 #ifdef MIRELTA_WINDOW

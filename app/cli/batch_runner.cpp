@@ -1,7 +1,9 @@
 #include "batch_runner.h"
 
+#include "agreement_gate.h"
 #include "diary_check.h"
 #include "failure_text.h"
+#include "file_error.h"
 #include "folder_watch.h"
 #include "page_lines.h"
 #include "publish_step.h"
@@ -11,6 +13,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -38,12 +41,37 @@ void catchEndingSignals()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-// What the diary check says about a run that succeeded, after its messages, on stderr.
-void printWarnings(const std::vector<DiaryProblem>& warnings)
-{
-    for (const DiaryProblem& problem : warnings)
-        std::cerr << formatProblem(problem, page::kDiarySource) << '\n';
-}
+// Each problem goes to stderr as it is found and is kept, one a line, for whoever follows the runs.
+class Problems {
+public:
+    void add(const std::string& printed, const std::string& line)
+    {
+        std::cerr << printed << '\n' << std::flush;
+        text_ += line + '\n';
+    }
+    // What the diary check says about a run that succeeded.
+    void addWarnings(const std::vector<DiaryProblem>& warnings)
+    {
+        for (const DiaryProblem& problem : warnings) {
+            const std::string line = formatProblem(problem, page::kDiarySource);
+            add(line, line);
+        }
+    }
+    // A failure: its message, and the line --check prints for it (file, line, "error").
+    void addFailure(const std::exception& error)
+    {
+        const std::string message = failureText(error);
+        const auto* failure = dynamic_cast<const FileError*>(&error);
+        add("mirelta: " + message, failure != nullptr
+                                       ? formatProblem({Severity::Error, failure->kind(), failure->line(), 1, message},
+                                                       failure->file().empty() ? page::kDiarySource : failure->file())
+                                       : "mirelta: error: " + message);
+    }
+    std::string take() { return std::exchange(text_, {}); }
+
+private:
+    std::string text_;
+};
 
 // Blocks the ending signals while it lives; `unblocked()` is the mask to wait with.
 class EndingSignalsBlocked {
@@ -91,7 +119,8 @@ bool waitForChange(FolderWatch& watch, int quietMs)
 
 void BatchRunner::appendStatus(std::string_view message)
 {
-    std::cout << message << '\n' << std::flush;
+    if (!quiet_)
+        std::cout << message << '\n' << std::flush;
 }
 
 void BatchRunner::eventPoint(ScratchTexts&)
@@ -100,28 +129,75 @@ void BatchRunner::eventPoint(ScratchTexts&)
         throw RunEnded();
 }
 
-int BatchRunner::runOnce()
+int BatchRunner::runOnce(std::string& problemText, std::vector<std::filesystem::path>& pages)
 {
     RunState state;
     ScratchTexts scratch;
-    try {
-        appendStatus(startUp(folder_).message);
-        const RunResult result = runGeneration(folder_, state, *this, scratch, options_);
-        printWarnings(result.warnings);
-        return publishInBatch(result);
-    } catch (const RunEnded&) {
+    Problems problems;
+    const auto ended = [&problems, &problemText] {
         std::cerr << "mirelta: 中断しました。ページは元のままです\n";
+        problemText = problems.take();
         return 128 + endingSignal;
+    };
+    try {
+        const FolderStart start = startUp(folder_);
+        if (const std::optional<std::string> refusal = agreementProblem(start, options_, folderAsGiven_)) {
+            problems.add("mirelta: " + *refusal, "mirelta: error: " + *refusal);
+            problemText = problems.take();
+            return 1;
+        }
+        appendStatus(start.message);
+        const RunResult result = runGeneration(folder_, state, *this, scratch, options_);
+        problems.addWarnings(result.warnings);
+        // The run read mirelta.toml again: a command or output saved since the check is not run
+        // before it is agreed to. (The pages are written by then; the next run refuses first.)
+        FolderStart asRun = start;
+        asRun.settings.publish = result.publish;
+        if (!result.pages.empty())
+            asRun.output = result.pages.front().parent_path();
+        if (const std::optional<std::string> refusal = agreementProblem(asRun, options_, folderAsGiven_)) {
+            problems.add("mirelta: " + *refusal, "mirelta: error: " + *refusal);
+            problemText = problems.take();
+            return 1;
+        }
+        const BatchPublish published = publishUntilSignal(result, [] { return int(endingSignal); });
+        if (!published.problem.empty())
+            problemText = problems.take() + "mirelta: error: " + published.problem + '\n';
+        else
+            problemText = problems.take();
+        if (published.status == 0)
+            pages = result.pages;
+        return published.status;
+    } catch (const RunEnded&) {
+        return ended();
     } catch (const std::exception& error) {
-        std::cerr << "mirelta: " << failureText(error) << '\n';
+        problems.addFailure(error);
+        problemText = problems.take();
         return 1;
     }
 }
 
+namespace {
+
+// The files a run wrote, one path a line (the bytes of each path).
+void printPages(const std::vector<std::filesystem::path>& pages, const char* indent)
+{
+    for (const std::filesystem::path& page : pages)
+        std::cout << indent << page.native() << '\n';
+    std::cout << std::flush;
+}
+
+}  // namespace
+
 int BatchRunner::run()
 {
     catchEndingSignals();
-    return runOnce();
+    std::string problems;
+    std::vector<std::filesystem::path> pages;
+    const int status = runOnce(problems, pages);
+    if (quiet_)
+        printPages(pages, "");
+    return status;
 }
 
 int BatchRunner::watch(int quietMs)
@@ -130,12 +206,25 @@ int BatchRunner::watch(int quietMs)
     try {
         FolderWatch watch(folder_);
         for (bool first = true;; first = false) {
-            if (!first)
+            if (!first && !quiet_)
                 std::cout << '\n' << std::flush;
-            const int status = runOnce();
+            std::string problems;
+            std::vector<std::filesystem::path> pages;
+            const auto began = std::chrono::steady_clock::now();
+            const int status = runOnce(problems, pages);
+            const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began);
+            if (status == 0 && !quiet_) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%.2f", took.count());
+                std::cout << seconds << " 秒で書き出しました:\n";
+            }
+            if (status == 0)
+                printPages(pages, quiet_ ? "" : "  ");
+            if (afterRun_)
+                afterRun_(status == 0, problems);
             if (endingSignal != 0)
                 return 128 + endingSignal;
-            (void)status;  // a failed run was reported; the next save gets another chance
+            // A failed run was reported; the next save gets another chance.
             if (!waitForChange(watch, quietMs))
                 return 128 + endingSignal;
             if (watch.folderGone()) {

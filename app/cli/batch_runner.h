@@ -1,28 +1,44 @@
 #pragma once
 // Runs without a window: the start-up and one generation run (--batch), or one run now and one
 // after each burst of saves (--watch). Each status message goes to standard output as it comes,
-// a failure of any kind to standard error. SIGINT, SIGTERM and SIGHUP end a run at its next event
-// point, keeping the old pages, and end the watching.
+// a failure of any kind to standard error. A folder whose settings reach outside it without the
+// user's agreement is refused before anything is written. SIGINT, SIGTERM and SIGHUP end a run at
+// its next event point, keeping the old pages, stop a publish command that runs, and end the watching.
 
 #include "generation_run.h"
 #include "run_host.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 class BatchRunner : public RunHost {
 public:
     // Each run with `options`: whether it waits for another run in the same folder (the default)
-    // or fails at once, and whether the publish command runs.
-    explicit BatchRunner(std::filesystem::path folder, const RunOptions& options = {})
-        : folder_(std::move(folder)), options_(options)
+    // or fails at once, and whether the publish command runs. `folderAsGiven` is the folder as the
+    // user named it, for the `mirelta --allow DIR` of a refusal; empty: the current folder.
+    explicit BatchRunner(std::filesystem::path folder, const RunOptions& options = {}, std::string folderAsGiven = {})
+        : folder_(std::move(folder)), options_(options), folderAsGiven_(std::move(folderAsGiven))
     {
+    }
+
+    // Quiet: no status messages; problems still go to standard error and, after each run that
+    // succeeded, the files written to standard output, one path a line.
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+
+    // Called after each run of watch(): whether it succeeded (pages written and published) and the
+    // problems of the run, one a line as --check prints them (UTF-8; warnings of a good run too).
+    void setAfterRun(std::function<void(bool ok, const std::string& problems)> afterRun)
+    {
+        afterRun_ = std::move(afterRun);
     }
 
     // Exit status: 0 done, 1 failed, 128 + the signal when ended by one (130 SIGINT, 143 SIGTERM).
     int run();
 
     // Runs once, then again after each change of a read file once it has been quiet for
-    // `quietMs`; a blank line between runs; a failed run does not end the watching.
+    // `quietMs`; a blank line between runs; after each good run the time it took and the files
+    // written; a failed run does not end the watching.
     // Exit status: 128 + the ending signal, or 1 when the folder cannot be watched or is gone.
     int watch(int quietMs = 300);
 
@@ -30,9 +46,13 @@ public:
     void eventPoint(ScratchTexts& scratch) override;
 
 private:
-    // One start-up and run; 0, 1, or 128 + the signal that ended it.
-    int runOnce();
+    // One start-up, agreement check, run and publish; 0, 1, or 128 + the signal that ended it.
+    // `problems` gets the run's problems as --check lines; `pages` the files written.
+    int runOnce(std::string& problems, std::vector<std::filesystem::path>& pages);
 
     std::filesystem::path folder_;
     RunOptions options_;
+    std::string folderAsGiven_;
+    bool quiet_ = false;
+    std::function<void(bool, const std::string&)> afterRun_;
 };

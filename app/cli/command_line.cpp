@@ -13,8 +13,9 @@ struct ModeOption {
 };
 
 constexpr ModeOption kModes[] = {
-    {"--batch", Mode::Batch}, {"--watch", Mode::Watch}, {"--init", Mode::Init},       {"--check", Mode::Check},
-    {"--help", Mode::Help},   {"-h", Mode::Help},       {"--version", Mode::Version}, {"-v", Mode::Version},
+    {"--batch", Mode::Batch}, {"--watch", Mode::Watch},     {"--init", Mode::Init},
+    {"--check", Mode::Check}, {"--allow", Mode::Allow},     {"--help", Mode::Help},
+    {"-h", Mode::Help},       {"--version", Mode::Version}, {"-v", Mode::Version},
 };
 
 }  // namespace
@@ -53,8 +54,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             setFolder(argument.substr(12));
             continue;
         }
-        if (argument == "--no-publish" || argument == "--no-wait") {
-            (argument == "--no-publish" ? line.noPublish : line.noWait) = true;
+        if (argument == "--no-publish" || argument == "--no-wait" || argument == "--quiet" || argument == "-q") {
+            (argument == "--no-publish" ? line.noPublish : argument == "--no-wait" ? line.noWait : line.quiet) = true;
             continue;
         }
         if (argument.starts_with("-C")) {
@@ -72,7 +73,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 wantsVersion = true;
             } else if (modeGiven && line.mode != option.mode) {
                 if (line.problem.empty())
-                    line.problem = "--batch, --watch, --init and --check cannot be combined";
+                    line.problem = "--batch, --watch, --init, --check and --allow cannot be combined";
             } else {
                 line.mode = option.mode;
                 modeGiven = true;
@@ -81,6 +82,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         if (!known && line.problem.empty())
             line.problem = "unknown option: " + escapedText(argument);
     }
+    if (line.quiet && line.mode != Mode::Batch && line.mode != Mode::Watch && line.problem.empty())
+        line.problem = "--quiet goes with --batch or --watch";
     if (wantsHelp || wantsVersion) {
         line.mode = wantsHelp ? Mode::Help : Mode::Version;
         line.problem.clear();
@@ -98,14 +101,21 @@ DIR is a folder or the diary file itself; -C DIR and --directory DIR say the sam
                holds mirelta.txt, else on the folder it last worked on, else it asks
   --batch      no window: one run, each status message printed to standard output
   --watch      no window: one run now and another after each save of an input file
-               (a blank line between runs) until ended with Ctrl+C
+               until ended with Ctrl+C; after each good run the time it took and
+               the files written, a blank line between runs
   --init       write a new diary folder (UTF-8) in DIR, which may not exist yet;
                refuses when any of its files is already there
   --check      check the diary and list its problems as FILE:LINE:COLUMN: ...;
                writes nothing
-  --no-publish do not run the publish command of mirelta.toml after a run
+  --allow      show the settings of DIR's mirelta.toml that reach outside DIR
+               (publish, an output folder outside it) and agree to them; --batch
+               and --watch refuse to run them until agreed, and again when they change
+  --no-publish do not run the publish command of mirelta.toml after a run (then
+               it needs no agreement)
   --no-wait    with --batch: fail at once when another run works in the folder,
                instead of waiting for it
+  -q, --quiet  with --batch or --watch: print only problems and, after a run, the
+               files written, one path a line
   -h, --help     show this text
   -v, --version  show the version
 
@@ -117,14 +127,23 @@ Files written:        YYYYMM_1.html (this month's page), index.html and, when
                       mirelta.toml names a site, atom.xml; in DIR, or in the
                       folder that the setting output names
 Window settings:      ~/.config/mirelta/mirelta.conf (last folder, rebuild on save)
+Agreements:           ~/.config/mirelta/agreed.toml (written by --allow; under
+                      $XDG_CONFIG_HOME/mirelta when that is set)
+
+The publish command runs in DIR in a process group of its own: a signal that ends
+mirelta is passed to it, and what is left of it 5 seconds later is killed.
 
 Exit status:
-  0    done (--watch: never; --init: folder written; --check: no error)
+  0    done (--watch: never; --init: folder written; --check: no error;
+       --allow: agreed, or nothing to agree to)
   1    a run failed; the message names the file and, where known, the line
-       (--check: the diary has an error;
+       (--batch, --watch: settings that reach outside DIR are not agreed to;
+       --allow: mirelta.toml or the agreement file cannot be read or written;
+       --check: the diary has an error;
        --init: a file already exists or cannot be written;
        --watch: the folder was removed or moved away)
   2    wrong usage: unknown option, missing folder, empty folder name, no display
   130  ended by SIGINT (Ctrl+C); 143 by SIGTERM; 129 by SIGHUP; the old pages are kept
+       (or, when the publish command was running, the new pages, written already)
 )";
 }

@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
-enum class Mode { Window, Batch, Watch, Init, Check, Help, Version };
+enum class Mode { Window, Batch, Watch, Init, Check, Allow, Help, Version };
 
 struct CommandLine {
     Mode mode = Mode::Window;
     std::optional<std::string> folder;  // DIR or -C DIR, as given
     bool noPublish = false;             // --no-publish: skip the publish command of mirelta.toml
     bool noWait = false;                // --no-wait: fail at once when another run holds the folder
+    bool quiet = false;                 // --quiet (--batch, --watch): problems and the files written only
     std::string problem;                // UTF-8; empty when the arguments are fine
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -49,6 +50,14 @@ TEST(CommandLine, ModesFoldersAndWrongUse)
         {{"--batch", "--watch"}, Mode::Batch, nullptr, "cannot be combined"},
         {{"--bogus"}, Mode::Window, nullptr, "unknown option: --bogus"},
         {{"-\x93"}, Mode::Window, nullptr, "unknown option: -\\x93"},
+        {{"--allow"}, Mode::Allow, nullptr, ""},
+        {{"--allow", "-C", "d"}, Mode::Allow, "d", ""},
+        {{"--allow", "--batch"}, Mode::Allow, nullptr, "cannot be combined"},
+        {{"--quiet", "--batch"}, Mode::Batch, nullptr, ""},
+        {{"-q", "--watch", "d"}, Mode::Watch, "d", ""},
+        {{"--quiet"}, Mode::Window, nullptr, "--quiet goes with --batch or --watch"},
+        {{"--quiet", "--check"}, Mode::Check, nullptr, "--quiet goes with"},
+        {{"--quiet", "--allow"}, Mode::Allow, nullptr, "--quiet goes with"},
         {{"--bogus", "--help"}, Mode::Help, nullptr, ""},  // help is given whatever else is wrong
         {{"-v", "--batch"}, Mode::Version, nullptr, ""},
     };
@@ -58,12 +67,16 @@ TEST(CommandLine, ModesFoldersAndWrongUse)
             shown += std::string(argument) + " ";
         SCOPED_TRACE(shown);
         const CommandLine line = parse(c.arguments);
+        const bool quiet = std::any_of(c.arguments.begin(), c.arguments.end(), [](std::string_view argument) {
+            return argument == "--quiet" || argument == "-q";
+        });
         if (*c.problem != '\0') {
             EXPECT_NE(line.problem.find(c.problem), std::string::npos) << line.problem;
             continue;
         }
         EXPECT_EQ(line.problem, "");
         EXPECT_EQ(line.mode, c.mode);
+        EXPECT_EQ(line.quiet, quiet);
         EXPECT_EQ(line.folder.has_value(), c.folder != nullptr);
         if (c.folder != nullptr && line.folder) {
             EXPECT_EQ(*line.folder, c.folder);

@@ -2,10 +2,21 @@
 
 #include <QFile>
 #include <QProcessEnvironment>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "generation_run.h"
 #include "run_host.h"
+
+#include <algorithm>
+#include <utility>
 
 QByteArray pagesVariable(const std::vector<std::filesystem::path>& pages)
 {
@@ -20,8 +31,26 @@ QByteArray pagesVariable(const std::vector<std::filesystem::path>& pages)
     return value;
 }
 
+namespace {
+
+// Whether any process of `group` is left.
+bool groupAlive(qint64 group)
+{
+    return group > 0 && ::kill(pid_t(-group), 0) == 0;
+}
+
+void pause(long milliseconds)
+{
+    const timespec span{0, milliseconds * 1000000L};
+    ::nanosleep(&span, nullptr);
+}
+
+}  // namespace
+
 PublishStep::~PublishStep()
 {
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
     if (process_ && process_->state() != QProcess::NotRunning) {
         finished_ = nullptr;
         process_->waitForFinished(-1);
@@ -31,6 +60,7 @@ PublishStep::~PublishStep()
 bool PublishStep::begin(const RunResult& result)
 {
     wait();
+    group_ = 0;
     command_ = QString::fromUtf8(result.publish);
     startProblem_.clear();
     const QStringList words = QProcess::splitCommand(command_);
@@ -41,7 +71,29 @@ bool PublishStep::begin(const RunResult& result)
         startProblem_ = QString("公開のコマンドが読み取れません: %1").arg(command_);
         return true;
     }
-    process_->setWorkingDirectory(QFile::decodeName(QByteArray::fromStdString(result.folder.native())));
+    // The folder is opened here, by its bytes: a name that is not UTF-8 would not survive a QString.
+    const int folderFd = ::open(result.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        startProblem_ = QString("公開のコマンドの作業フォルダを開けません (%1): %2")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno)),
+                                 QFile::decodeName(QByteArray::fromStdString(result.folder.native())));
+        return true;
+    }
+    folderFd_ = folderFd;
+    // In the child, between fork and exec: only async-signal-safe calls. Its own process group lets
+    // a signal reach the command and all it started, and keeps Ctrl+C in the terminal for mirelta to pass on.
+    process_->setChildProcessModifier([folderFd] {
+        ::setpgid(0, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);  // mirelta ignores it for itself; the command should not
+        if (::fchdir(folderFd) != 0) {
+            static const char message[] = "mirelta: 公開のコマンドの作業フォルダに移れません\n";
+            [[maybe_unused]] const ssize_t written = ::write(2, message, sizeof message - 1);
+            ::_exit(127);
+        }
+    });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("MIRELTA_PAGES", QFile::decodeName(pagesVariable(result.pages)));
     process_->setProcessEnvironment(environment);
@@ -75,16 +127,43 @@ PublishStep::Outcome PublishStep::outcome()
     return done;
 }
 
+void PublishStep::launch()
+{
+    process_->start();
+    group_ = process_->processId();
+    if (group_ > 0)
+        ::setpgid(pid_t(group_), pid_t(group_));  // also here, so that no signal finds the group not yet made
+    ::close(std::exchange(folderFd_, -1));
+}
+
 PublishStep::Outcome PublishStep::run(const RunResult& result)
+{
+    return run(result, nullptr);
+}
+
+PublishStep::Outcome PublishStep::run(const RunResult& result, const std::function<int()>& endingSignal)
 {
     if (!begin(result))
         return {};
+    int endedBy = 0;
     if (startProblem_.isEmpty()) {
         process_->setProcessChannelMode(QProcess::ForwardedChannels);
-        process_->start();
-        process_->waitForFinished(-1);
+        launch();
+        while (!process_->waitForFinished(endingSignal ? 100 : -1) && process_->state() != QProcess::NotRunning) {
+            if (const int signal = endingSignal(); signal != 0) {
+                stop(signal);
+                endedBy = signal;
+                break;
+            }
+        }
     }
-    return outcome();
+    Outcome done = outcome();
+    if (endedBy != 0) {
+        done.succeeded = false;
+        done.endedBy = endedBy;
+        done.problem = QString("公開のコマンドを止めました（シグナル %1）: %2").arg(endedBy).arg(command_);
+    }
+    return done;
 }
 
 bool PublishStep::start(const RunResult& result, Finished finished)
@@ -107,7 +186,7 @@ bool PublishStep::start(const RunResult& result, Finished finished)
         if (error == QProcess::FailedToStart && finished_)
             std::exchange(finished_, nullptr)(outcome());
     });
-    process_->start();
+    launch();
     return true;
 }
 
@@ -122,15 +201,44 @@ bool PublishStep::isRunning() const
     return process_ && process_->state() != QProcess::NotRunning;
 }
 
-int publishInBatch(const RunResult& result)
+void PublishStep::stop(int signal, std::chrono::milliseconds grace)
 {
+    if (!process_ || group_ <= 0)
+        return;
+    ::kill(pid_t(-group_), signal);
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    const auto left = [&deadline] {
+        const auto span =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return std::max<long>(0, long(span.count()));
+    };
+    if (process_->state() != QProcess::NotRunning)
+        process_->waitForFinished(int(left()));
+    // What the command started may outlive it; the grace covers the whole group.
+    while (groupAlive(group_) && left() > 0)
+        pause(std::min(20L, left()));
+    if (groupAlive(group_) || process_->state() != QProcess::NotRunning)
+        ::kill(pid_t(-group_), SIGKILL);
+    process_->waitForFinished(-1);
+}
+
+BatchPublish publishUntilSignal(const RunResult& result, const std::function<int()>& endingSignal)
+{
+    if (const int signal = endingSignal(); signal != 0 && !result.publish.empty())
+        return {128 + signal, {}};  // ended before the command started: it is not started at all
     PublishStep step;
     std::fflush(stdout);
-    const PublishStep::Outcome done = step.run(result);
+    const PublishStep::Outcome done = step.run(result, endingSignal);
     if (!done.ran || done.succeeded)
-        return 0;
-    std::fprintf(stderr, "mirelta: %s\n", done.problem.toUtf8().constData());
-    return 1;
+        return {};
+    const std::string problem = done.problem.toStdString();
+    std::fprintf(stderr, "mirelta: %s\n", problem.c_str());
+    return {done.endedBy != 0 ? 128 + done.endedBy : 1, problem};
+}
+
+int publishInBatch(const RunResult& result)
+{
+    return publishUntilSignal(result, [] { return 0; }).status;
 }
 
 void publishInWindow(PublishStep& step, const RunResult& result, RunHost& host)

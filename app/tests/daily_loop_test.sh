@@ -100,7 +100,8 @@ check "... and the next --init succeeds" test $? -eq 0
 check "... with no empty file" test -z "$(find "$work/limited" -type f -empty)"
 
 # --watch runs at once, after each save (also a save by rename), keeps going after a failed run,
-# puts a blank line between runs and ends on SIGINT with 130, on SIGTERM with 143.
+# prints the time and the files of a good run, puts a blank line between runs and ends on SIGINT
+# with 130, on SIGTERM with 143.
 lines() { test "$(wc -l <"$work/watch.out")" -ge "$1"; }
 page_has() { grep -q "$1" "$work/w/202612_1.html" 2>/dev/null; }
 for signal in INT TERM; do
@@ -110,8 +111,11 @@ for signal in INT TERM; do
   check "SIG$signal: --watch runs at once" eventually lines 11
   printf '<date>\r\n20261204\x8b\xe0\r\n<par>\r\nwritten in place\r\n' >>"$work/w/mirelta.txt"
   check "SIG$signal: a save rebuilds the page" eventually page_has "written in place"
-  check "SIG$signal: a blank line between runs" eventually lines 23
-  check "SIG$signal: ... and nothing else" test "$(sed -n 12p "$work/watch.out")" = ""
+  check "SIG$signal: a blank line between runs" eventually lines 26
+  check "SIG$signal: ... after the time the run took" grep -q '^[0-9]*\.[0-9][0-9] 秒で書き出しました:$' <(sed -n 12p "$work/watch.out")
+  check "SIG$signal: ... and the files written" \
+    test "$(sed -n 13,14p "$work/watch.out")" = "$(printf '  %s\n' "$work/w/202612_1.html" "$work/w/index.html")"
+  check "SIG$signal: ... and nothing else" test "$(sed -n 15p "$work/watch.out")" = ""
   cp "$work/w/mirelta.txt" "$work/w/.mirelta.txt.swp"
   printf '<par>\r\nsaved by rename\r\n' >>"$work/w/.mirelta.txt.swp"
   mv "$work/w/.mirelta.txt.swp" "$work/w/mirelta.txt"

@@ -10,6 +10,8 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 
 export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
+# The agreements to publish commands are kept here, never in the user's own settings.
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
 folder="$work/my diary"
 mkdir "$folder"
 cp "$examples"/* "$folder/"
@@ -22,8 +24,9 @@ echo "a note" >&2
 exit "${PUBLISH_EXIT:-0}"
 EOF
 chmod +x "$folder/publish.sh"
-publish() {  # publish COMMAND: the folder's settings with this publish command
+publish() {  # publish COMMAND: the folder's settings with this publish command, agreed to
   printf "publish = '%s'\n[site]\nurl = \"https://example.org/\"\n" "$1" >"$folder/mirelta.toml"
+  "$mirelta" --allow "$folder" >/dev/null
 }
 publish './publish.sh one "two words" three'
 
@@ -64,5 +67,79 @@ rm -f "$folder/count.txt"
 "$mirelta" --batch --no-publish -C "$folder" >"$work/out" 2>&1
 check "--no-publish runs no command" test ! -e "$folder/count.txt"
 check "... and the run succeeds" test "$(wc -l <"$work/out")" -eq 11
+
+# A signal while the command runs reaches its whole process group: SIGTERM ends the command and
+# mirelta with 143, the pages written before it stay.
+ended() {  # ended PID: whether the process is gone (a zombie counts as gone)
+  ! kill -0 "$1" 2>/dev/null || grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null
+}
+wait_for() {  # wait_for COMMAND...: up to 20 s, for a run that must end by itself
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+# A command that ignores SIGTERM, and all it started, is killed once the grace is over.
+cat >"$folder/stubborn.sh" <<'EOF'
+#!/bin/sh
+trap '' TERM
+sleep 300 &
+echo $! >sleeper
+echo $$ >pid
+wait
+echo done >finished
+EOF
+chmod +x "$folder/stubborn.sh"
+for trapped in no yes; do
+  rm -f "$folder/pid" "$folder/sleeper" "$folder/index.html"
+  if [ "$trapped" = yes ]; then
+    publish './stubborn.sh'
+  else
+    publish 'sh -c "echo $$ > pid; exec sleep 300"'
+  fi
+  "$mirelta" --batch -C "$folder" >"$work/out" 2>"$work/err" &
+  runner=$!
+  check "[$trapped trap] the command started" wait_for test -s "$folder/pid"
+  sleep 0.2
+  command_pid=$(cat "$folder/pid" 2>/dev/null || echo 0)
+  check "[$trapped trap] ... in a process group of its own" \
+    test "$(ps -o pgid= "$command_pid" | tr -d ' ')" != "$(ps -o pgid= $$ | tr -d ' ')"
+  kill -TERM "$runner"
+  check "[$trapped trap] SIGTERM ends the run" wait_for ended "$runner"
+  ended "$runner" || kill -KILL "$runner"  # a run that hangs fails here rather than holding the test
+  wait "$runner"
+  check "[$trapped trap] ... with 143" test $? -eq 143
+  check "[$trapped trap] ... and the command with it" ended "$command_pid"
+  [ "$trapped" = yes ] && check "[$trapped trap] ... and what it started" ended "$(cat "$folder/sleeper")"
+  check "[$trapped trap] ... which never finished" test ! -e "$folder/finished"
+  check "[$trapped trap] ... the pages written before it" test -s "$folder/index.html"
+  check "[$trapped trap] ... saying the command was stopped" grep -q 'シグナル 15' "$work/err"
+  kill -KILL "$command_pid" 2>/dev/null
+  [ "$trapped" = yes ] && kill -KILL "$(cat "$folder/sleeper")" 2>/dev/null
+done
+
+# The same in --watch: Ctrl+C while the command runs ends both, with 130.
+rm -f "$folder/pid"
+publish 'sh -c "echo $$ > pid; exec sleep 300"'
+"$mirelta" --watch -C "$folder" >"$work/out" 2>"$work/err" &
+runner=$!
+check "--watch: the command started" wait_for test -s "$folder/pid"
+sleep 0.2
+command_pid=$(cat "$folder/pid" 2>/dev/null || echo 0)
+kill -INT "$runner"
+check "--watch: SIGINT ends the watching" wait_for ended "$runner"
+ended "$runner" || kill -KILL "$runner"
+wait "$runner"
+check "... with 130" test $? -eq 130
+check "... and the command with it" ended "$command_pid"
+kill -KILL "$command_pid" 2>/dev/null
+
+# A folder whose name is not UTF-8: the command runs in it, named by its bytes.
+odd="$work/$(printf 'diary-\x93\xfa\x8bL')"
+mkdir "$odd"
+cp "$examples"/* "$odd/"
+printf '%s\n' "publish = 'sh -c \"pwd > where.txt\"'" >"$odd/mirelta.toml"
+"$mirelta" --allow "$odd" >/dev/null
+"$mirelta" --batch "$odd" >/dev/null 2>"$work/err"
+check "a folder named in Shift_JIS: the run and its command succeed" test $? -eq 0
+check "... the command ran in that folder, byte for byte" test "$(cat "$odd/where.txt" 2>/dev/null)" = "$odd"
 
 finish
