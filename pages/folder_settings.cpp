@@ -245,6 +245,7 @@ FolderSettings readSettings(const toml::table& document)
              return problem;
          })},
         {"strict", boolKey(settings.strict)},
+        {"marks", boolKey(settings.marks)},
         {"publish", textKey(settings.publish)},
         {"site", tableKey({{"url", stringKey([&settings](const std::string& text) {
                                 std::string problem = checkUrl(text);

@@ -26,6 +26,7 @@ struct FolderSettings {
     LinesSetting lines = LinesSetting::Fields;
     std::filesystem::path output = ".";  // never empty; relative to the working folder unless absolute
     bool strict = false;
+    bool marks = false;   // true: the marks <!-- mirelta:NAME --> in the templates are replaced
     std::string publish;  // empty: nothing is run after a run
     SiteSettings site;
     FeedSettings feed;
