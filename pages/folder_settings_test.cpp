@@ -108,7 +108,8 @@ TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
         {"output = \"a\"\n\noutput = \"b\"\n", 3, "TOML として読めません"},
         {"title = \"\xFF\"\n", 1, "TOML として読めません"},
         // Unknown keys, at the top, in a table, as a table; a quoted key is shown quoted.
-        {"# mine\noutptu = \"public\"\n", 2, "outptu: 知らないキーです。使えるキーは encoding, feed, lines, marks, output, "},
+        {"# mine\noutptu = \"public\"\n", 2,
+         "outptu: 知らないキーです。使えるキーは encoding, feed, lines, marks, output, "},
         {"[site]\nurl = \"\"\nurll = \"https://example.org/\"\n", 3,
          "site.urll: 知らないキーです。使えるキーは author, title, url です"},
         {"[sight]\nurl = \"\"\n", 1, "sight: 知らないキーです"},
@@ -193,7 +194,8 @@ TEST(FolderSettingsText, LimitsAreRefusedBeforeParsing)
         std::string message;  // empty: no error
     } rows[] = {
         {"sixteen parts", "\n\n" + dottedKey(16) + " = 1\n",
-         "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは encoding, feed, lines, marks, output, "
+         "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは encoding, feed, lines, marks, "
+         "output, "
          "publish, site, strict です)"},
         {"seventeen parts", "\n\n" + dottedKey(17) + " = 1\n", keyTooLong},
         {"thirty thousand parts", "\n\n" + dottedKey(30000) + " = 1\n", keyTooLong},
