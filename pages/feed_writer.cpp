@@ -1,5 +1,6 @@
 #include "feed_writer.h"
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -182,6 +183,168 @@ std::string xml(std::string_view utf8)
     return out;
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+// The lines of a day as a feed reader should show them (UTF-8 in, in pieces of whole characters):
+// the "*" permalink that opens a paragraph, the <end> marker and the rule and blank lines that
+// close the block are the pages' own furniture, not the day's text. Blank lines and rules are held
+// until text follows them, so that only those at the end are left out. A line longer than
+// kLongLine cannot be one of these; its start is written once that much is held.
+class EntryLines {
+public:
+    explicit EntryLines(std::function<void(std::string_view)> out) : out_(std::move(out)) {}
+
+    void add(std::string_view utf8)
+    {
+        while (!utf8.empty()) {
+            const std::size_t end = utf8.find('\n');
+            const std::string_view part = utf8.substr(0, end == std::string_view::npos ? utf8.size() : end + 1);
+            utf8.remove_prefix(part.size());
+            if (passing_) {
+                out_(part);
+                passing_ = part.back() != '\n';
+                continue;
+            }
+            line_.append(part);
+            if (line_.back() == '\n') {
+                take();
+            } else if (line_.size() > kLongLine) {
+                out_(held_);
+                held_.clear();
+                writeWithoutPermalink(line_);
+                line_.clear();
+                passing_ = true;
+            }
+        }
+    }
+    // The last line without a line end; what is still held is the end of the block and is dropped.
+    void finish()
+    {
+        if (!line_.empty())
+            take();
+    }
+
+private:
+    static constexpr std::size_t kLongLine = 64 * 1024;
+
+    void take()
+    {
+        std::string_view text = line_;
+        while (!text.empty() && isBlank(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && isBlank(text.back()))
+            text.remove_suffix(1);
+        if (text == "<end>") {
+            // dropped
+        } else if (text.empty() || text == "<hr>") {
+            held_.append(line_);
+        } else {
+            if (!held_.empty())
+                out_(held_);
+            held_.clear();
+            writeWithoutPermalink(line_);
+        }
+        line_.clear();
+    }
+
+    // "<p><a href="202612_1.html#03-1" name="03-1">*</a>rest" is written as "<p>rest".
+    void writeWithoutPermalink(std::string_view line)
+    {
+        static constexpr std::string_view kOpen = "<p><a href=\"";
+        static constexpr std::string_view kClose = "\">*</a>";
+        if (line.substr(0, kOpen.size()) == kOpen) {
+            const std::size_t close = line.find(kClose);
+            // The anchor's tag must end where the permalink's star begins.
+            if (close != std::string_view::npos && line.find('>', kOpen.size()) == close + 1) {
+                out_("<p>");
+                line.remove_prefix(close + kClose.size());
+            }
+        }
+        out_(line);
+    }
+
+    std::function<void(std::string_view)> out_;
+    std::string line_;
+    std::string held_;
+    bool passing_ = false;  // inside a long line whose start is written
+};
+
+// The start of a day's text for its entry's title: tags left out, each run of blanks one space,
+// at most kSummaryChars characters, a character reference counting as one.
+class EntrySummary {
+public:
+    void add(std::string_view utf8)
+    {
+        for (const char c : utf8) {
+            if (text_.size() >= kMaxBytes)
+                return;
+            if (inTag_) {
+                inTag_ = c != '>';
+            } else if (c == '<') {
+                inTag_ = true;
+            } else if (isBlank(c)) {
+                blank_ = !text_.empty();
+            } else {
+                if (blank_)
+                    text_ += ' ';
+                blank_ = false;
+                text_ += c;
+            }
+        }
+    }
+    // The summary, "…" after it when the text goes on.
+    std::string text() const
+    {
+        std::size_t chars = 0;
+        std::size_t at = 0;
+        while (at < text_.size() && chars < kSummaryChars) {
+            at += referenceLength(at);
+            ++chars;
+        }
+        std::string summary = text_.substr(0, at);
+        if (at < text_.size())
+            summary += "…";
+        return summary;
+    }
+
+    static constexpr std::size_t kSummaryChars = 40;
+
+private:
+    // Enough for kSummaryChars of the longest character references, and then some.
+    static constexpr std::size_t kMaxBytes = 2048;
+
+    // The bytes of the character or character reference ("&amp;", "&#x1F600;") at `at`.
+    std::size_t referenceLength(std::size_t at) const
+    {
+        if (text_[at] == '&') {
+            std::size_t end = at + 1;
+            while (end < text_.size() && end - at <= 32 &&
+                   (std::isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '#'))
+                ++end;
+            if (end < text_.size() && text_[end] == ';' && end > at + 1)
+                return end - at + 1;
+        }
+        return utf8::sequenceLength(text_, at);
+    }
+
+    std::string text_;
+    bool inTag_ = false;
+    bool blank_ = false;
+};
+
+// Hands each piece of a day's body, in the folder's encoding, to `out` as the feed shows it.
+void visitEntryText(const DayRecord& day, const TextEncoding& text, const std::function<void(std::string_view)>& out)
+{
+    EntryLines lines(out);
+    feed::Utf8Pieces body(text, [&](std::string_view utf8) { lines.add(utf8); });
+    day.visitBody([&](std::string_view bytes) { body.add(bytes); });
+    body.finish();
+    lines.finish();
+}
+
 }  // namespace
 
 bool wantsFeed(const FolderSettings& settings)
@@ -219,6 +382,11 @@ void writeFeed(LineSink& feed, const SiteSettings& site, std::string_view feedFi
         std::string heading = withoutTags(text.toUtf8(day.headerLine()));
         if (heading.empty())
             heading = *anchor;
+        // The title says what the day is about: a first pass over the day reads its start.
+        EntrySummary summary;
+        visitEntryText(day, text, [&](std::string_view utf8) { summary.add(utf8); });
+        if (const std::string start = summary.text(); !start.empty())
+            heading.append(" ").append(start);
         feed.writeLine("<entry>");
         feed.writeLine({R"(<title type="html">)", xml(heading), "</title>"});
         feed.writeLine({R"(<link rel="alternate" type="text/html" href=")", xml(link), "\"/>"});
@@ -229,13 +397,11 @@ void writeFeed(LineSink& feed, const SiteSettings& site, std::string_view feedFi
         feed.write(xml(page));
         feed.write("\">");
         std::string escaped;
-        feed::Utf8Pieces body(text, [&](std::string_view utf8) {
+        visitEntryText(day, text, [&](std::string_view utf8) {
             escaped.clear();
             feed::appendXmlText(escaped, utf8);
             feed.write(escaped);
         });
-        day.visitBody([&](std::string_view bytes) { body.add(bytes); });
-        body.finish();
         feed.writeLine("</content>");
         feed.writeLine("</entry>");
     });

@@ -176,11 +176,74 @@ TEST_F(FeedEntries, OneEntryPerDayNewestFirstWithItsHeadingAndLink)
     EXPECT_EQ(ids, (std::vector<std::string>{"https://example.org/d/202612_1.html#2026-11-30",
                                              "https://example.org/d/202612_1.html#2026-12-01",
                                              "https://example.org/d/202611_1.html#2026-11-30"}));
-    EXPECT_NE(text.find("<title type=\"html\">2026年12月01日（火）</title>"), std::string::npos);
+    EXPECT_NE(text.find("<title type=\"html\">2026年12月01日（火） 朝 &amp; 夜</title>"), std::string::npos);
     EXPECT_NE(text.find("xml:base=\"https://example.org/d/202612_1.html\">&lt;p&gt;朝 &amp; &lt;a "
                         "href=&quot;x.html&quot;&gt;夜&lt;/a&gt;\r\n</content>"),
               std::string::npos);
     EXPECT_EQ(text.find("not a day"), std::string::npos);
+}
+
+// What lies between "<NAME" and "</NAME>" after the first "<entry>", the start tag's rest included.
+std::string entryPart(const std::string& text, const std::string& name)
+{
+    const std::size_t entry = text.find("<entry>");
+    const std::size_t open = text.find(">", text.find("<" + name, entry));
+    const std::size_t close = text.find("</" + name + ">", open);
+    if (entry == std::string::npos || open == std::string::npos || close == std::string::npos)
+        return "(no " + name + ")";
+    return text.substr(open + 1, close - open - 1);
+}
+
+TEST_F(FeedEntries, ContentIsTheDaysTextAndTheTitleItsStart)
+{
+    const std::string permalink = "<p><a href=\"202612_1.html#03-1\" name=\"03-1\">*</a>";
+    const std::string forty = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十";
+    struct Case {
+        const char* what;
+        std::string body;     // UTF-8, as the index holds it
+        std::string content;  // as escaped in the feed
+        std::string title;    // after the heading and a space; empty: the heading alone
+    };
+    const Case cases[] = {
+        {"the latest day: permalink, marker and rule left out, blank lines inside kept",
+         permalink + "\r\n<pre>\r\n    字下げ\r\n\r\n</pre>\r\n\r\n<end>\r\n\r\n\r\n<hr>\r\n",
+         "&lt;p&gt;\r\n&lt;pre&gt;\r\n    字下げ\r\n\r\n&lt;/pre&gt;\r\n", "字下げ"},
+        {"a rule between paragraphs is the day's own", permalink + "朝\r\n<hr>\r\n" + permalink + "夜\r\n \r\n<hr>\r\n",
+         "&lt;p&gt;朝\r\n&lt;hr&gt;\r\n&lt;p&gt;夜\r\n", "朝 夜"},
+        {"a star link of the day's own stays", "<p><a href=\"x.html\" name=\"y\">本</a>*</a>\r\n",
+         "&lt;p&gt;&lt;a href=&quot;x.html&quot; name=&quot;y&quot;&gt;本&lt;/a&gt;*&lt;/a&gt;\r\n", "本*"},
+        {"tags across lines and runs of blanks", permalink + "朝\r\n  から \t <b\r\nclass=x>雨</b>\r\n<end>",
+         "&lt;p&gt;朝\r\n  から \t &lt;b\r\nclass=x&gt;雨&lt;/b&gt;\r\n", "朝 から 雨"},
+        {"the last line without a line end", permalink + "\r\n夜", "&lt;p&gt;\r\n夜", "夜"},
+        {"forty characters are the whole title", permalink + forty + "\r\n", "&lt;p&gt;" + forty + "\r\n", forty},
+        {"beyond forty the title is cut, a character reference counting as one", permalink + "&amp;" + forty + "\r\n",
+         "&lt;p&gt;&amp;amp;" + forty + "\r\n", "&amp;amp;" + forty.substr(0, 39 * 3) + "…"},
+        {"a day of no text has its date for a title", permalink + "\r\n<end>\r\n<hr>\r\n", "&lt;p&gt;\r\n", ""},
+    };
+    const std::string heading = "2026年12月03日（木）";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchTexts days{1000};
+        days.setSourcePage("202612_1.html");
+        days.setDayBlock(sj("<h4><a name=\"2026-12-03\">2026年12月03日</a>（木）</h4>\r\n" + c.body));
+        days.collectDayBlock();
+        StringSink sink;
+        writeFeed(sink, site, feedFile, cp932Encoding(), days, 946674303);
+        const std::string& text = sink.text;
+        EXPECT_EQ(entryPart(text, "content"), c.content);
+        EXPECT_EQ(entryPart(text, "title"), c.title.empty() ? heading : heading + " " + c.title);
+    }
+}
+
+TEST_F(FeedEntries, ALineLongerThanTheFilterHoldsPassesWhole)
+{
+    // The line comes in many pieces: its permalink still goes, and nothing of it is lost.
+    const std::string line = std::string(100 * 1024, 'a') + "\r\n";
+    collect("202612_1.html", "<h4><a name=\"2026-12-03\">x</a></h4>",
+            "<p><a href=\"202612_1.html#03-1\" name=\"03-1\">*</a>" + line + "\r\n<hr>\r\n");
+    const std::string text = feed();
+    EXPECT_EQ(entryPart(text, "content"), "&lt;p&gt;" + line);
+    EXPECT_EQ(entryPart(text, "title"), "x " + std::string(40, 'a') + "…");
 }
 
 TEST_F(FeedEntries, SettingsFillTheFeedAndFallBackToTheUrl)

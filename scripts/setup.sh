@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Installs with apt-get whatever mirelta needs to build, test and run that is not there yet.
+# Installs with apt-get what mirelta needs that is not there yet.
+#   scripts/setup.sh        what building and running the program needs, and what the tests need
+#   scripts/setup.sh run    only what building and running the program needs
 set -euo pipefail
 
 # One package a line, so that additions merge cleanly.
-packages=(
+# run: the compiler and build tools, the libraries the program links, the fonts its window shows.
+run_packages=(
   cmake
   ninja-build
   g++
   pkg-config
-  libgtest-dev
-  libbenchmark-dev
   qt6-base-dev
   libtomlplusplus-dev
+  libcpp-httplib-dev
   fonts-ipafont-gothic
   fonts-ipafont-mincho
+)
+# test: the tests, benchmarks, fuzzing, sanitizers, the Debian package and the tools that check it.
+test_packages=(
+  libgtest-dev
+  libbenchmark-dev
   clang
   clang-format
   libclang-rt-14-dev
@@ -29,10 +36,15 @@ packages=(
   python3-feedparser
   libxml2-utils
   chromium
-  libcpp-httplib-dev
   python3
   curl
 )
+
+case "${1:-all}" in
+  run) packages=("${run_packages[@]}") ;;
+  all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

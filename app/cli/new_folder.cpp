@@ -1,46 +1,210 @@
 #include "new_folder.h"
 
+#include "calendar_text.h"
 #include "display_text.h"
 #include "folder_path.h"
 #include "new_files.h"
+#include "page_time.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-// Templates hold no comma and no double quote outside attributes that need none, so they read
-// the same whichever way the lines are split into fields.
-std::vector<NewFile> newFiles(const std::tm& day)
+// The pages' look: a readable measure, Japanese fonts and line spacing, a dark scheme that follows
+// the reader's, and paper without the navigation.
+constexpr const char* kStyle = R"(/* mirelta の日記のページの見た目。自由に書き換えてください。 */
+:root {
+  color-scheme: light dark;
+  --text: #222;
+  --muted: #5d5a54;
+  --background: #fdfcf8;
+  --link: #1a55a8;
+  --rule: #d8d3c6;
+}
+@media (prefers-color-scheme: dark) {
+  :root {
+    --text: #e6e3dc;
+    --muted: #aaa59b;
+    --background: #1b1a18;
+    --link: #8fbaf2;
+    --rule: #47443d;
+  }
+}
+html {
+  -webkit-text-size-adjust: 100%;
+  text-size-adjust: 100%;
+}
+body {
+  max-width: 38em;
+  margin: 0 auto;
+  padding: 1em 1.25em 3em;
+  font-family: "Hiragino Kaku Gothic ProN", "Hiragino Sans", "BIZ UDPGothic", "Yu Gothic", YuGothic, Meiryo,
+    "Noto Sans CJK JP", "Noto Sans JP", "IPAPGothic", "IPAGothic", sans-serif;
+  font-size: 1.0625rem;
+  line-height: 1.8;
+  color: var(--text);
+  background: var(--background);
+  overflow-wrap: anywhere;
+  line-break: strict;
+}
+a {
+  color: var(--link);
+}
+h1 {
+  margin: 0.5em 0 0;
+  font-size: 1.6em;
+  line-height: 1.4;
+}
+h1 a {
+  color: inherit;
+  text-decoration: none;
+}
+h2,
+h3 {
+  margin: 1.6em 0 0.6em;
+  font-size: 1.2em;
+  line-height: 1.5;
+}
+h4 {
+  margin: 2.2em 0 0.4em;
+  font-size: 1.1em;
+  line-height: 1.5;
+}
+h4 a {
+  color: inherit;
+  text-decoration: none;
+}
+p {
+  margin: 0.8em 0;
+}
+/* The "*" that opens each paragraph is its permalink. */
+a[name][href*="#"] {
+  margin-right: 0.3em;
+  color: var(--muted);
+  text-decoration: none;
+}
+hr {
+  margin: 2em 0;
+  border: 0;
+  border-top: 1px solid var(--rule);
+}
+img,
+video {
+  max-width: 100%;
+  height: auto;
+}
+pre {
+  overflow-x: auto;
+  line-height: 1.6;
+  white-space: pre-wrap;
+}
+nav {
+  display: flex;
+  flex-wrap: wrap;
+  gap: 0.5em 1.5em;
+  color: var(--muted);
+}
+nav:empty {
+  display: none;
+}
+a[rel="prev"]::before {
+  content: "← ";
+}
+a[rel="next"]::after {
+  content: " →";
+}
+.months ul {
+  padding-left: 1.2em;
+}
+footer {
+  margin-top: 3em;
+  color: var(--muted);
+}
+@media print {
+  :root {
+    --text: #000;
+    --muted: #444;
+    --background: #fff;
+    --link: #000;
+    --rule: #999;
+  }
+  body {
+    max-width: none;
+    padding: 0;
+    font-size: 10.5pt;
+  }
+  nav,
+  footer,
+  .months {
+    display: none;
+  }
+  a {
+    text-decoration: none;
+  }
+  h4 {
+    break-after: avoid;
+  }
+  p {
+    orphans: 2;
+    widows: 2;
+  }
+}
+)";
+
+// The head every page shares; `title` is the page's own. The feed mark becomes the feed's link
+// only when the feed is on, so a folder without a site names no file that is not there.
+std::string head(const std::string& title)
 {
-    static const char* const kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+    return "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>" +
+           title +
+           "</title>\n"
+           "<link rel=\"stylesheet\" href=\"style.css\">\n"
+           "<!-- mirelta:feed -->\n"
+           "</head>\n<body>\n";
+}
+
+// The folder reads each line as it is written (lines = "verbatim"), so the templates may hold
+// commas and quotes. The marks <!-- mirelta:NAME --> are
+// replaced in the pages (marks = true); an HTML comment where they are not.
+std::vector<NewFile> newFiles(std::chrono::sys_days today)
+{
+    const std::chrono::year_month_day day(today);
+    const int year = static_cast<int>(day.year());
+    const unsigned month = static_cast<unsigned>(day.month());
     char date[48];
-    std::snprintf(date, sizeof date, "%04d%02d%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
-    char month[32];
-    std::snprintf(month, sizeof month, "%04d%02d", day.tm_year + 1900, day.tm_mon + 1);
-    const std::string monthName = std::to_string(day.tm_year + 1900) + "年" + std::to_string(day.tm_mon + 1) + "月";
-    const std::string head = "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
+    std::snprintf(date, sizeof date, "%04d%02u%02u", year, month, static_cast<unsigned>(day.day()));
     return {
-        {"mirelta.txt",
-         "<date>\n" + std::string(date) + kWeekdays[day.tm_wday] + "\n<par>\nmirelta で日記を始めました。\n"},
-        {"header_tuki.txt",
-         head + "<title>日記</title>\n</head>\n<body>\n<p><a href=\"index.html\">最新の日記</a></p>\n"},
-        {"footer_tuki.txt", "<p><a href=\"index.html\">最新の日記へ戻る</a></p>\n</body>\n</html>\n"},
-        {"header_index.txt", head + "<title>日記</title>\n"
-                                    "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"atom.xml\" "
-                                    "title=\"日記のフィード\">\n"
-                                    "</head>\n<body>\n<h2>最新５日分の日記</h2>\n"},
-        {"footer_index.txt", "</body>\n</html>\n"},
-        {"tuki.txt", "<h3>過去の日記</h3>\n<ul>\n<li><a href=\"" + std::string(month) + "_1.html\">" + monthName +
-                         "</a></li>\n</ul>\n"},
+        {"mirelta.txt", "<date>\n" + std::string(date) + std::string(japaneseWeekday(today)) +
+                            "\n<par>\nmirelta で日記を始めました。\n"},
+        {"header_tuki.txt", head("<!-- mirelta:month -->の日記") +
+                                "<header>\n<h1><a href=\"index.html\">日記</a></h1>\n"
+                                "<nav><!-- mirelta:prev --><!-- mirelta:next --></nav>\n</header>\n<main>\n"},
+        {"footer_tuki.txt",
+         "</main>\n<footer>\n<nav><!-- mirelta:prev --><a href=\"index.html\">最新の日記</a>"
+         "<!-- mirelta:next --></nav>\n</footer>\n</body>\n</html>\n"},
+        {"header_index.txt", head("日記") + "<header>\n<h1>日記</h1>\n</header>\n<main>\n<h2>最新の日記</h2>\n"},
+        {"footer_index.txt", "</main>\n</body>\n</html>\n"},
+        {"tuki.txt",
+         "<nav class=\"months\" aria-label=\"月ごとの日記\">\n<h2>月ごとの日記</h2>\n<ul>\n"
+         "<!-- mirelta:months -->\n</ul>\n</nav>\n"},
+        {"style.css", kStyle},
         {"mirelta.toml",
          "# mirelta のフォルダ設定\n"
          "encoding = \"utf-8\"\n"
          "lines = \"verbatim\"\n"
+         "# 日記に誤りがあれば、ページを書き換えずに止めて知らせます。\n"
+         "strict = true\n"
+         "# テンプレートの <!-- mirelta:... --> を、月の一覧や前後の月へのリンクに置き換えます。\n"
+         "marks = true\n"
          "\n"
          "# 公開する場所が決まったら、次の行から # を外して書き込みます。\n"
          "# url を書くと、実行のたびにフィード atom.xml も書かれます。\n"
@@ -60,12 +224,12 @@ void report(const std::filesystem::path& path, const char* what)
 
 int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
 {
-    std::tm day{};
-    if (localtime_r(&today, &day) == nullptr) {
+    const std::optional<std::chrono::sys_days> day = localDay(today);
+    if (!day) {
         std::fprintf(stderr, "mirelta: 今日の日付がわかりません\n");
         return 1;
     }
-    const std::vector<NewFile> files = newFiles(day);
+    const std::vector<NewFile> files = newFiles(*day);
 
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(folder, error);

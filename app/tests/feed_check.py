@@ -3,8 +3,10 @@
 
   feed_check.py FOLDER FEED URL TITLE AUTHOR UPDATED MONTH_PAGE
 
-The index's days (in code page 932) must be the feed's entries, in order: title, permalink, id,
-midnight of the day, and the day's text. Relative links in the content must come out whole.
+The index's days (in code page 932) must be the feed's entries, in order: title (the date and the
+start of the day's text), permalink, id, midnight of the day, and the day's text without the
+pages' own "*" permalinks, <end> marker and closing rule. Relative links in the content must come
+out whole.
 Prints each difference and exits 1 when there is one.
 """
 import html
@@ -26,6 +28,26 @@ def text_of(markup):
     """The visible text of HTML: tags left out, entities read, blanks and what XML cannot hold removed."""
     text = html.unescape(re.sub(r"<[^>]*>", "", markup))
     return re.sub(r"[\s\x00-\x08\x0b\x0c\x0e-\x1f\ufffe\uffff]+", "", text)
+
+
+def entry_body(block):
+    """The day's lines as the feed should hold them."""
+    # The block ends at the index's rule; the last one would go on into the month list.
+    block = block.split("\r\n<hr>\r\n", 1)[0]
+    lines = block.split("\r\n", 1)[1].split("\r\n") if "\r\n" in block else []
+    lines = [re.sub(r'^<p><a href="[^"]*" name="[^"]*">\*</a>', "<p>", line) for line in lines
+             if line.strip() != "<end>"]
+    while lines and lines[-1].strip() in ("", "<hr>"):
+        lines.pop()
+    return "\r\n".join(lines)
+
+
+def summary(body):
+    """Its first 40 characters, tags left out and blanks collapsed; a character reference is one."""
+    text = re.sub(r"\s+", " ", re.sub(r"<[^>]*>", "", body)).strip()
+    text = re.sub(r"[\x00-\x08\x0b\x0c\x0e-\x1f\ufffe\uffff]", "", text)
+    chars = re.findall(r"&[#A-Za-z0-9]+;|.", text, re.S)
+    return "".join(chars[:40]) + ("…" if len(chars) > 40 else "")
 
 
 with open(f"{folder}/index.html", "rb") as file:
@@ -53,16 +75,21 @@ for entry, (anchor, block) in zip(feed.entries, days):
     own = f"{anchor[0:4]}{anchor[5:7]}_1.html"
     page = f"{base}/{own if own < month_page else month_page}"
     heading = re.sub(r"<[^>]*>", "", block.split("\r\n", 1)[0])
-    expect(f"{anchor} title", entry.get("title"), heading)
+    body = entry_body(block)
+    start = summary(body)
+    expect(f"{anchor} title", entry.get("title"), html.unescape(f"{heading} {start}" if start else heading))
     expect(f"{anchor} link", entry.get("link"), f"{page}#{anchor}")
     expect(f"{anchor} id", entry.get("id"), f"{page}#{anchor}")
     expect(f"{anchor} updated", entry.get("updated"), f"{anchor}T00:00:00{offset}")
     content = entry.get("content", [{}])[0]
     expect(f"{anchor} content type", content.get("type"), "text/html")
     value = content.get("value", "")
-    body = text_of(block.split("\r\n", 1)[1] if "\r\n" in block else "")
-    if not text_of(value) or not body.startswith(text_of(value)):
-        problems.append(f"{anchor} content {text_of(value)!r} is not the day's text {body!r}")
+    expect(f"{anchor} content text", text_of(value), text_of(body))
+    for furniture in ("<end>", ">*</a>"):
+        if furniture in value:
+            problems.append(f"{anchor} content keeps {furniture!r}")
+    if re.search(r"<hr>\s*$", value):
+        problems.append(f"{anchor} content ends in a rule")
     for link in re.findall(r'(?:href|src)="([^"]*)"', value):
         if not link.startswith(("http://", "https://")):
             problems.append(f"{anchor} content keeps a relative link {link!r}")

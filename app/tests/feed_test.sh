@@ -35,7 +35,7 @@ cp "$examples"/* "$work/sample/"
 settings "$work/sample" "https://example.org/diary" "テストの日記" "日記の人"
 feed_of sample "$work/sample" "https://example.org/diary" "テストの日記" "日記の人" atom.xml
 check "sample: the days of both months" test "$(grep -c '<entry>' "$work/sample/atom.xml")" -eq 5
-check "sample: UTF-8 whatever the folder's encoding" grep -q '<title type="html">2026年12月03日（木）</title>' "$work/sample/atom.xml"
+check "sample: UTF-8 whatever the folder's encoding" grep -q '<title type="html">2026年12月03日（木） ' "$work/sample/atom.xml"
 check "sample: no temporary file" test "$(ls -A "$work/sample" | grep -c '^\.')" -eq 0
 
 # Reproducible byte for byte, in another folder too.
