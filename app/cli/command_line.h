@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-enum class Mode { Window, Batch, Watch, Init, Check, Help, Version };
+enum class Mode { Window, Batch, Watch, Init, Check, Help, Version, NewMonth, RebuildAll };
 
 struct CommandLine {
     Mode mode = Mode::Window;
