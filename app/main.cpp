@@ -7,6 +7,7 @@
 #include "failure_text.h"
 #include "folder_path.h"
 #include "generation_run.h"
+#include "month_commands.h"
 #include "new_folder.h"
 #include "page_time.h"
 #include "version.h"
@@ -76,6 +77,12 @@ int runProgram(int argc, char** argv)
         return runAllowCommand(folder.value_or("."), !line.noPublish);
     RunOptions options;
     options.publish = !line.noPublish;
+    if (line.mode == Mode::NewMonth || line.mode == Mode::RebuildAll) {
+        QCoreApplication app(argc, argv);  // for the publish command
+        options.waitForFolder = !line.noWait;
+        return line.mode == Mode::NewMonth ? runNewMonth(folder.value_or("."), options)
+                                           : runRebuildAll(folder.value_or("."), options);
+    }
     if (line.mode == Mode::Batch || line.mode == Mode::Watch) {
         QCoreApplication app(argc, argv);  // for the publish command
         options.waitForFolder = !line.noWait;

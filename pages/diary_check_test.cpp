@@ -77,7 +77,7 @@ TEST_F(DiaryCheck, EachProblemWithItsPlace)
          "mirelta.txt:4:1: warning: 同じ日が2行目にもあります: 一日は一つの「<date>」にまとめてください"},
         {{"<date>", "20261231木", "<date>", "20270101金"},
          "mirelta.txt:4:1: warning: 2027年01月の日ですが、ページは202612_1.htmlです: この日へのリンクは 202701_1.html "
-         "を指します。月が変わったら新しい mirelta.txt を始めてください"},
+         "を指します。月が変わったら mirelta --new-month で新しい mirelta.txt を始めてください"},
         // Lines that look like markers
         {{"<date>", "20261203木", "＜ｄａｔｅ＞"},
          "mirelta.txt:3:1: warning: 「＜ｄａｔｅ＞」は<date>に似ていますが、印ではなく本文になります: 印は「<date>」"

@@ -141,7 +141,7 @@ void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
             return std::string(dateText(day).substr(0, dateText(day).find("月") + 3) + "の日ですが、ページは" +
                                shown(page::monthPageName(pageYear_, pageMonth_)) + "です: この日へのリンクは " +
                                shown(page::monthPageName(yearMonth.substr(0, 4), yearMonth.substr(4))) +
-                               " を指します。月が変わったら新しい mirelta.txt を始めてください");
+                               " を指します。月が変わったら mirelta --new-month で新しい mirelta.txt を始めてください");
         });
     }
     // The weekday stands last on the line.

@@ -12,7 +12,7 @@ void DiaryConverter::convert()
 {
     FieldReader& diary = context_.diary;
     if (!diary.isOpen())
-        diary.open(context_.folder / page::kDiarySource, std::string(page::kDiarySource));
+        diary.open(context_.diaryPath(), std::string(page::kDiarySource));
     checker_.emplace(context_.text(), context_.settings.lines, context_.state.year, context_.state.month,
                      *context_.problems);
     const TextEncoding::Pieces& pieces = context_.text().pieces();

@@ -215,6 +215,45 @@ std::string checkFeedFile(const std::string& name)
     return {};
 }
 
+// A path copied beside the pages: it must name something inside the working folder.
+std::string checkCopyPath(const std::string& path)
+{
+    if (hasControlCharacter(path))
+        return kControlProblem;
+    const std::filesystem::path relative(path);
+    bool climbs = false;
+    for (const auto& part : relative)
+        climbs = climbs || part == "..";
+    if (path.empty() || relative.is_absolute() || climbs || relative.lexically_normal() == ".")
+        return "作業フォルダの中のファイルかフォルダを、\"..\" を使わない相対パスで指定してください。例: "
+               "[\"photos\", \"style.css\"]";
+    return {};
+}
+
+Reader pathListKey(std::vector<std::string>& target)
+{
+    return [&target](const toml::node& node, const std::string& key, Checker& checker) {
+        const auto* list = node.as_array();
+        if (list == nullptr) {
+            checker.add(node.source(), key, "文字列の配列 [\"...\", \"...\"] で指定してください");
+            return;
+        }
+        for (const toml::node& item : *list) {
+            const auto* value = item.as_string();
+            if (value == nullptr) {
+                checker.add(item.source(), key, "文字列の配列 [\"...\", \"...\"] で指定してください");
+                continue;
+            }
+            const std::string& text = value->get();
+            std::string problem = text.find('\0') != std::string::npos ? "NUL 文字は使えません" : checkCopyPath(text);
+            if (problem.empty())
+                target.push_back(text);
+            else
+                checker.add(item.source(), key, problem);
+        }
+    };
+}
+
 // Checks every key of `table` against `readers`; `name` is the table's dotted name ("" at the top).
 void readTable(const toml::table& table, const std::string& name, const std::map<std::string, Reader>& readers,
                Checker& checker)
@@ -262,6 +301,7 @@ FolderSettings readSettings(const toml::table& document)
          })},
         {"strict", boolKey(settings.strict)},
         {"publish", textKey(settings.publish)},
+        {"copy", pathListKey(settings.copy)},
         {"site", tableKey({{"url", stringKey([&settings](const std::string& text) {
                                 std::string problem = checkUrl(text);
                                 if (problem.empty())

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class EncodingSetting { Auto, Cp932, Utf8 };
 enum class LinesSetting { Fields, Verbatim };
@@ -40,6 +41,9 @@ struct FolderSettings {
     FeedSettings feed;
     bool marks = false;  // replace the marks "<!-- mirelta:NAME -->" of the templates
     IndexSettings index;
+    // Files and folders of the working folder copied beside the pages after each run, when the
+    // pages go to another folder: relative paths (UTF-8) that stay inside the working folder.
+    std::vector<std::string> copy;
 
     // The folder the pages are written to: `output` as it is when absolute, else inside `workFolder`
     // (`workFolder` itself for ".").
@@ -58,8 +62,9 @@ inline constexpr int kMaxKeyParts = 16;
 // naming mirelta.toml: for a text over kMaxSettingsBytes; with the line for a key of more than
 // kMaxKeyParts parts, and with the parser's reason for a syntax error (or bytes that are not UTF-8);
 // with the line and the key (dotted, such as "site.url") for an unknown key, a wrong type or a bad
-// value (among them control characters in `output` or `feed.file`, and a feed file name that is not
-// a plain name ending in ".xml"). Of several problems, the one nearest the start is reported.
+// value (among them control characters in `output`, `feed.file` or `copy`, a feed file name that is
+// not a plain name ending in ".xml", and a `copy` path that is absolute, empty or holds ".."). Of several problems, the
+// one nearest the start is reported.
 FolderSettings parseFolderSettings(std::string_view text);
 
 // Reads `workFolder`/mirelta.toml and parses it as parseFolderSettings does. Returns the defaults

@@ -23,7 +23,12 @@ std::string describe(const FolderSettings& s)
            " strict=" + (s.strict ? "true" : "false") + " publish=" + s.publish + " site.url=" + s.site.url +
            " site.title=" + s.site.title + " site.author=" + s.site.author + " feed.file=" + s.feed.file +
            " marks=" + (s.marks ? "true" : "false") + " index.latest=" + std::to_string(s.index.latest) +
-           " index.by=" + (s.index.by == LatestBy::Days ? "days" : "entries");
+           " index.by=" + (s.index.by == LatestBy::Days ? "days" : "entries") + " copy=" + [&] {
+               std::string list;
+               for (const std::string& path : s.copy)
+                   list += "[" + path + "]";
+               return list;
+           }();
 }
 
 // `count` times `part`, joined by dots: a key of `count` parts.
@@ -91,6 +96,12 @@ TEST(FolderSettingsText, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
              s.strict = true;
              s.output = "/srv/www";
          }},
+        {"files copied beside the pages",
+         "copy = [\"photos\", \"style.css\", \"img/写真/a b.png\", \"./x\", \"a..b\"]\n",
+         [](FolderSettings& s) {
+             s.copy = {"photos", "style.css", "img/写真/a b.png", "./x", "a..b"};
+         }},
+        {"no files copied", "copy = []\n", [](FolderSettings&) {}},
         {"scheme in capitals, output outside", "output = \"../site\"\n[site]\nurl = \"HTTPS://Example.org\"\n",
          [](FolderSettings& s) {
              s.output = "../site";
@@ -118,7 +129,7 @@ TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
         {"title = \"\xFF\"\n", 1, "TOML として読めません"},
         // Unknown keys, at the top, in a table, as a table; a quoted key is shown quoted.
         {"# mine\noutptu = \"public\"\n", 2,
-         "outptu: 知らないキーです。使えるキーは encoding, feed, index, lines, marks, output, "},
+         "outptu: 知らないキーです。使えるキーは copy, encoding, feed, index, lines, marks, output, "},
         {"[site]\nurl = \"\"\nurll = \"https://example.org/\"\n", 3,
          "site.urll: 知らないキーです。使えるキーは author, title, url です"},
         {"[sight]\nurl = \"\"\n", 1, "sight: 知らないキーです"},
@@ -166,6 +177,17 @@ TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
         {"[site]\nurl = \"ftp://example.org/\"\n", 2, "site.url: "},
         {"[site]\nurl = \"https://\"\n", 2, "site.url: "},
         {"[site]\nurl = \"https://example.org/my diary/\"\n", 2, "site.url: "},
+        // Files copied beside the pages stay inside the working folder; each path is checked.
+        {"copy = \"photos\"\n", 1, "copy: 文字列の配列"},
+        {"copy = [\"photos\", 3]\n", 1, "copy: 文字列の配列"},
+        {"\ncopy = [\"../secret\"]\n", 2, "copy: 作業フォルダの中のファイルかフォルダを"},
+        {"copy = [\"photos/../../x\"]\n", 1, "copy: 作業フォルダの中の"},
+        {"copy = [\"/etc/passwd\"]\n", 1, "copy: 作業フォルダの中の"},
+        {"copy = [\"\"]\n", 1, "copy: 作業フォルダの中の"},
+        {"copy = [\".\"]\n", 1, "copy: 作業フォルダの中の"},
+        {"copy = [\"a\\nb\"]\n", 1, "copy: 改行やタブなどの制御文字は使えません"},
+        {"copy = [\"a\\u0000b\"]\n", 1, "copy: NUL 文字は使えません"},
+        {"copy = [\n  \"ok\",\n  \"../no\",\n]\n", 3, "copy: 作業フォルダの中の"},
         // Of several problems the earliest in the file, not the first key in order.
         {"zeta = 1\nencoding = \"x\"\n", 1, "zeta: "},
         {"strict = 1\nencoding = \"x\"\n", 1, "strict: "},
@@ -213,9 +235,8 @@ TEST(FolderSettingsText, LimitsAreRefusedBeforeParsing)
         std::string message;  // empty: no error
     } rows[] = {
         {"sixteen parts", "\n\n" + dottedKey(16) + " = 1\n",
-         "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは encoding, feed, index, lines, "
-         "marks, "
-         "output, publish, site, strict です)"},
+         "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは copy, encoding, feed, index, "
+         "lines, marks, output, publish, site, strict です)"},
         {"seventeen parts", "\n\n" + dottedKey(17) + " = 1\n", keyTooLong},
         {"thirty thousand parts", "\n\n" + dottedKey(30000) + " = 1\n", keyTooLong},
         {"in a table header", "\n\n[" + dottedKey(17) + "]\n", keyTooLong},

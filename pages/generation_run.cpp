@@ -1,5 +1,6 @@
 #include "generation_run.h"
 
+#include "copy_files.h"
 #include "diary_check.h"
 #include "feed_writer.h"
 #include "file_error.h"
@@ -38,49 +39,137 @@ void addReadOnlyInputs(PageSet& pages, const std::filesystem::path& folder)
 
 }  // namespace
 
-RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
-                        const RunOptions& options)
+// What a run holds while it lives: the folder's lock first, so that the settings are read
+// under it, and the output folder's lock and the page set once the first diary is read.
+struct FolderRun::Held {
+    Held(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
+         const RunOptions& runOptions)
+        : context(folder, state, host, scratch),
+          options(runOptions),
+          // Runs in one folder take turns; an ended run stops waiting at its event point.
+          lock(
+              folder, folder.string(), options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
+              [this] { context.status("注意: 別の処理がこのフォルダを使っています。終わるのを待っています"); },
+              [this] { context.eventPoint(); })
+    {
+    }
+
+    // The output folder and the page set, made when the first diary has been read, so that a
+    // diary that cannot be read leaves no output folder behind.
+    void openPages()
+    {
+        if (pages)
+            return;
+        makeOutputFolder(context);
+        // The output folder takes turns too, when the pages go elsewhere: two folders may share it.
+        std::error_code error;
+        if (!std::filesystem::equivalent(context.output, context.folder, error))
+            outputLock.emplace(
+                lock, context.output, context.output.string(),
+                options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
+                [this] { context.status("注意: 別の処理が出力フォルダを使っています。終わるのを待っています"); },
+                [this] { context.eventPoint(); });
+        pages.emplace(context.output);
+        addReadOnlyInputs(*pages, context.folder);
+    }
+
+    RunContext context;
+    RunOptions options;
+    FolderLock lock;
+    std::optional<FolderLock> outputLock;
+    std::optional<PageSet> pages;
+};
+
+FolderRun::FolderRun(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
+                     const RunOptions& options)
+    : held_(std::make_unique<Held>(folder, state, host, scratch, options))
 {
-    RunContext context(folder, state, host, scratch);
-    FailingReporter problems;
-    context.problems = &problems;
-    // Runs in one folder take turns; an ended run stops waiting at its event point.
-    FolderLock lock(
-        folder, folder.string(), options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
-        [&] { context.status("注意: 別の処理がこのフォルダを使っています。終わるのを待っています"); },
-        [&] { context.eventPoint(); });
     state = RunState{};
     scratch.clear();
-    applyFolderSettings(context);
+    applyFolderSettings(held_->context);
+}
+
+FolderRun::~FolderRun() = default;
+
+RunContext& FolderRun::context()
+{
+    return held_->context;
+}
+
+std::vector<DiaryProblem> FolderRun::addDiary(const std::filesystem::path& diary, bool indexAndFeed)
+{
+    RunContext& context = held_->context;
+    FailingReporter problems;
+    // The reporter lives only as long as this diary's reading.
+    struct Restore {
+        RunContext& context;
+        ProblemReporter* before;
+        ~Restore() { context.problems = before; }
+    } restore{context, context.problems};
+    context.problems = &problems;
+    context.diaryFile = diary;
+    context.state.lastDate = DiaryDate{};
     readYearMonth(context);
     if (context.settings.strict)
         failOnDiaryErrors(context);
-    makeOutputFolder(context);
-    // The output folder takes turns too, when the pages go elsewhere: two folders may share it.
-    std::optional<FolderLock> outputLock;
-    std::error_code error;
-    if (!std::filesystem::equivalent(context.output, folder, error))
-        outputLock.emplace(
-            lock, context.output, context.output.string(),
-            options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
-            [&] { context.status("注意: 別の処理が出力フォルダを使っています。終わるのを待っています"); },
-            [&] { context.eventPoint(); });
-
-    PageSet pages(context.output);
-    addReadOnlyInputs(pages, folder);
+    held_->openPages();
+    PageSet& pages = *held_->pages;
     LineWriter& monthPage = pages.add();
-    LineWriter& indexPage = pages.add();
     MonthPageWriter(context, monthPage).write();
-    IndexPageWriter(context, monthPage.tempPath(), indexPage).write();
-    if (wantsFeed(context.settings))
-        writeFeedPage(pages.add(), context.output, context.settings, context.text(), context.scratch, pageTime());
-    pages.publish();  // all pages or none
-    context.status(status::kRunDone);
+    if (indexAndFeed) {
+        IndexPageWriter(context, monthPage.tempPath(), pages.add()).write();
+        if (wantsFeed(context.settings))
+            writeFeedPage(pages.add(), context.output, context.settings, context.text(), context.scratch, pageTime());
+    }
+    context.diary.close();
+    return problems.takeKept();
+}
+
+std::vector<std::filesystem::path> FolderRun::pendingPages() const
+{
+    std::vector<std::filesystem::path> paths;
+    if (held_->pages)
+        for (std::size_t i = 0; i < held_->pages->size(); ++i)
+            if (!(*held_->pages)[i].name().empty())
+                paths.push_back((*held_->pages)[i].finalPath());
+    return paths;
+}
+
+RunResult FolderRun::publish(std::vector<DiaryProblem> warnings)
+{
+    RunContext& context = held_->context;
+    if (held_->pages)
+        held_->pages->publish();  // all pages or none
     RunResult result;
-    result.pages = pages.publishedPaths();
-    result.warnings = problems.takeKept();
-    result.folder = folder;
-    if (options.publish)
+    if (held_->pages)
+        result.pages = held_->pages->publishedPaths();
+    copyBesidePages(result.pages);
+    context.status(status::kRunDone);
+    result.warnings = std::move(warnings);
+    result.folder = context.folder;
+    if (held_->options.publish)
         result.publish = context.settings.publish;
     return result;
+}
+
+void FolderRun::copyBesidePages(std::vector<std::filesystem::path>& pages)
+{
+    RunContext& context = held_->context;
+    std::error_code error;
+    if (context.settings.copy.empty() || std::filesystem::equivalent(context.output, context.folder, error))
+        return;
+    // An output folder inside a copied folder is never copied into itself.
+    const CopyReport report = copyChangedFiles(context.folder, context.output, context.settings.copy, context.output);
+    for (const std::string& skipped : report.skipped)
+        context.status("注意: " + skipped);
+    context.status("ページの横に写したファイル: " + std::to_string(report.copied.size()) + "個");
+    pages.insert(pages.end(), report.copied.begin(), report.copied.end());
+}
+
+RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
+                        const RunOptions& options)
+{
+    FolderRun run(folder, state, host, scratch, options);
+    std::vector<DiaryProblem> warnings = run.addDiary({}, true);
+    return run.publish(std::move(warnings));
 }

@@ -1,15 +1,19 @@
 #pragma once
 // One generation run: the month page, then the index page, then (when the folder's settings name a
 // site) the feed, then all are published together. A run that fails or is ended leaves the old pages
-// exactly as they were and no temporary file.
+// exactly as they were and no temporary file. A run over several diaries (every kept month and the
+// diary) publishes all their pages together in the same way.
 
 #include "diary_problems.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+class PageSet;
 class RunHost;
+struct RunContext;
 struct RunState;
 class ScratchTexts;
 
@@ -31,3 +35,34 @@ struct RunOptions {
 // Throws FileError on a failure and RunEnded when the host ends the run.
 RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
                         const RunOptions& options = {});
+
+// A run that holds the folder (and the output folder) from its making to its end, reads its
+// settings once and gathers the pages of any number of diaries into one page set. Throws as
+// runGeneration does; pages not published when it goes are removed, the old ones kept.
+class FolderRun {
+public:
+    FolderRun(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
+              const RunOptions& options = {});
+    ~FolderRun();
+    FolderRun(const FolderRun&) = delete;
+    FolderRun& operator=(const FolderRun&) = delete;
+
+    RunContext& context();
+    // Reads `diary` (mirelta.txt when empty) into a month page of the set; with `indexAndFeed`
+    // also the index and the feed from it. Returns its warnings. Errors in it name mirelta.txt
+    // and its own lines (the caller names another diary).
+    std::vector<DiaryProblem> addDiary(const std::filesystem::path& diary, bool indexAndFeed);
+    // The pages made so far, not yet published (their final paths).
+    std::vector<std::filesystem::path> pendingPages() const;
+    // Publishes every page, all or none, then copies the files of the `copy` setting that
+    // changed (listed in the result's pages after them); `warnings` go into the result.
+    RunResult publish(std::vector<DiaryProblem> warnings);
+
+private:
+    // After the pages: copies the settings' `copy` files that changed to a separate output
+    // folder, adding the copies to `pages`.
+    void copyBesidePages(std::vector<std::filesystem::path>& pages);
+
+    struct Held;
+    std::unique_ptr<Held> held_;
+};

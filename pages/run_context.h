@@ -6,6 +6,7 @@
 #include "diary_problems.h"
 #include "field_reader.h"
 #include "folder_settings.h"
+#include "page_lines.h"
 #include "run_host.h"
 #include "run_state.h"
 #include "text_encoding.h"
@@ -20,7 +21,9 @@ struct RunContext {
     RunHost& host;
     ScratchTexts& scratch;
     ProblemReporter* problems = &failOnError;
-    FieldReader diary;  // mirelta.txt
+    FieldReader diary;  // mirelta.txt, or the diary file a run was given (diaryFile)
+    // The diary the run reads when it is not the folder's mirelta.txt (a kept month diary).
+    std::filesystem::path diaryFile;
     FieldReader input;  // templates and month pages, one at a time
 
     RunContext(std::filesystem::path workFolder, RunState& runState, RunHost& runHost, ScratchTexts& texts)
@@ -32,6 +35,7 @@ struct RunContext {
 
     // The folder's encoding, as the run state keeps it for the steps and the host.
     const TextEncoding& text() const { return *state.encoding; }
+    std::filesystem::path diaryPath() const { return diaryFile.empty() ? folder / page::kDiarySource : diaryFile; }
     void status(std::string_view message) { host.appendStatus(message); }
     void eventPoint() { host.eventPoint(scratch); }
     void report(const DiaryProblem& problem) { problems->report(problem); }

@@ -20,7 +20,7 @@ void readYearMonth(RunContext& context)
 {
     RunState& state = context.state;
     FieldReader& diary = context.diary;
-    diary.open(context.folder / page::kDiarySource, std::string(page::kDiarySource));
+    diary.open(context.diaryPath(), std::string(page::kDiarySource));
     diary.readField();
     const std::string key(diary.readWholeField());
     state.yearMonthLine = diary.line();

@@ -32,7 +32,11 @@ std::string composeMessage(FailureKind kind, const std::string& file, long line,
 }  // namespace
 
 FileError::FileError(FailureKind kind, std::string file, long line, std::string detail)
-    : std::runtime_error(composeMessage(kind, file, line, detail)), kind_(kind), file_(std::move(file)), line_(line)
+    : std::runtime_error(composeMessage(kind, file, line, detail)),
+      kind_(kind),
+      file_(std::move(file)),
+      line_(line),
+      detail_(std::move(detail))
 {
 }
 

@@ -34,6 +34,7 @@ public:
     FailureKind kind() const { return kind_; }
     const std::string& file() const { return file_; }
     long line() const { return line_; }
+    const std::string& detail() const { return detail_; }
 
     // The message's opening words for each kind, in Japanese (UTF-8).
     static const char* describe(FailureKind kind) noexcept;
@@ -42,6 +43,7 @@ private:
     FailureKind kind_;
     std::string file_;
     long line_;
+    std::string detail_;
 };
 
 // FileError for a failed system call: picks the kind from errno and adds the system's reason.

@@ -83,3 +83,10 @@ int placeNewFiles(const std::filesystem::path& folder, const std::vector<NewFile
         return ENOMEM;
     }
 }
+
+int linkNewName(const std::filesystem::path& staged, const std::filesystem::path& to) noexcept
+{
+    if (const int error = sys::linkPath(staged, to))
+        return error;
+    return sys::syncFolder(to.parent_path());
+}

@@ -13,9 +13,17 @@ struct ModeOption {
 };
 
 constexpr ModeOption kModes[] = {
-    {"--batch", Mode::Batch}, {"--watch", Mode::Watch},     {"--init", Mode::Init},
-    {"--check", Mode::Check}, {"--allow", Mode::Allow},     {"--help", Mode::Help},
-    {"-h", Mode::Help},       {"--version", Mode::Version}, {"-v", Mode::Version},
+    {"--batch", Mode::Batch},
+    {"--watch", Mode::Watch},
+    {"--init", Mode::Init},
+    {"--check", Mode::Check},
+    {"--allow", Mode::Allow},
+    {"--help", Mode::Help},
+    {"-h", Mode::Help},
+    {"--version", Mode::Version},
+    {"-v", Mode::Version},
+    {"--new-month", Mode::NewMonth},
+    {"--rebuild-all", Mode::RebuildAll},
 };
 
 }  // namespace
@@ -73,7 +81,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 wantsVersion = true;
             } else if (modeGiven && line.mode != option.mode) {
                 if (line.problem.empty())
-                    line.problem = "--batch, --watch, --init, --check and --allow cannot be combined";
+                    line.problem =
+                        "--batch, --watch, --init, --check, --allow, --new-month and --rebuild-all "
+                        "cannot be combined";
             } else {
                 line.mode = option.mode;
                 modeGiven = true;
@@ -110,9 +120,15 @@ DIR is a folder or the diary file itself; -C DIR and --directory DIR say the sam
   --allow      show the settings of DIR's mirelta.toml that reach outside DIR
                (publish, an output folder outside it) and agree to them; --batch
                and --watch refuse to run them until agreed, and again when they change
+  --new-month  start a new month: one run of the finished month, then the diary is
+               kept as archive/YYYYMM.txt and a new mirelta.txt begins with today's
+               date; days of later months move to the new diary; all or nothing
+  --rebuild-all  run every archive/YYYYMM.txt and mirelta.txt again with today's
+               templates and settings; all their pages are replaced together or none
   --no-publish do not run the publish command of mirelta.toml after a run (then
                it needs no agreement)
-  --no-wait    with --batch: fail at once when another run works in the folder,
+  --no-wait    with --batch, --new-month, --rebuild-all: fail at once when another
+               run works in the folder,
                instead of waiting for it
   -q, --quiet  with --batch or --watch: print only problems and, after a run, the
                files written, one path a line
@@ -122,6 +138,7 @@ DIR is a folder or the diary file itself; -C DIR and --directory DIR say the sam
 Files read in DIR:    mirelta.txt (the diary), header_tuki.txt, footer_tuki.txt,
                       header_index.txt, footer_index.txt, tuki.txt (month list),
                       mirelta.toml (folder settings, optional),
+                      archive/YYYYMM.txt (kept month diaries: --new-month, --rebuild-all),
                       YYYYMM_1.html (this and last month's page, read back for the index)
 Files written:        YYYYMM_1.html (this month's page), index.html and, when
                       mirelta.toml names a site, atom.xml; in DIR, or in the
@@ -139,7 +156,8 @@ Exit status:
   1    a run failed; the message names the file and, where known, the line
        (--batch, --watch: settings that reach outside DIR are not agreed to;
        --allow: mirelta.toml or the agreement file cannot be read or written;
-       --check: the diary has an error;
+       --check: the diary has an error; --new-month: not yet a new month,
+       or archive/YYYYMM.txt already holds another diary;
        --init: a file already exists or cannot be written;
        --watch: the folder was removed or moved away)
   2    wrong usage: unknown option, missing folder, empty folder name, no display

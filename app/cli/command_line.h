@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-enum class Mode { Window, Batch, Watch, Init, Check, Allow, Help, Version };
+enum class Mode { Window, Batch, Watch, Init, Check, Allow, Help, Version, NewMonth, RebuildAll };
 
 struct CommandLine {
     Mode mode = Mode::Window;

@@ -1,0 +1,13 @@
+#pragma once
+// The month commands without a window: --new-month (keep the finished month's diary in archive/
+// and begin a new one) and --rebuild-all (every kept month again, all pages together). Status
+// messages go to standard output, warnings and failures to standard error.
+
+#include "generation_run.h"
+
+#include <filesystem>
+
+// Exit status: 0 done; 1 refused or failed (nothing changed; the message names the file and line).
+int runNewMonth(const std::filesystem::path& folder, const RunOptions& options);
+// Exit status: 0 done (and the publish command, when one ran, succeeded); 1 failed.
+int runRebuildAll(const std::filesystem::path& folder, const RunOptions& options);

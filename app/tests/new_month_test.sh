@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Month by month on the command line: a code page 932 folder carried across three month ends
+# with --new-month (the kept diaries and each new diary byte for byte, later days moved), its
+# refusals, --rebuild-all after a template change and with one month failing, a UTF-8 folder
+# with a byte order mark and LF line ends, and the files the copy setting puts beside the pages.
+#   app/tests/new_month_test.sh MIRELTA EXAMPLES
+set -uo pipefail
+mirelta=$(realpath "$1")
+examples=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "$(realpath "$0")")/check_lib.sh"
+need iconv libc-bin
+export TZ=UTC
+at() { date -u -d "$1 12:00" +%s; }  # at DAY: SOURCE_DATE_EPOCH of noon that day
+sjis() { printf '%b' "$1" | iconv -f UTF-8 -t CP932; }
+snapshot() { (cd "$1" && find . -type f ! -name '.*' -print0 | sort -z | xargs -0 sha256sum); }
+
+folder="$work/diary"
+mkdir "$folder" && cp "$examples"/* "$folder/"
+cp "$folder/mirelta.txt" "$work/december.txt"
+
+# Not yet a new month: refused, nothing changed.
+snapshot "$folder" >"$work/before"
+SOURCE_DATE_EPOCH=$(at 2026-12-20) "$mirelta" --new-month "$folder" >"$work/out" 2>"$work/err"
+check "not yet a new month: exit 1" test $? -eq 1
+check "... says so" grep -q 'まだ新しい月ではありません: mirelta.txt は 2026年12月の日記で' "$work/err"
+check "... nothing changed" cmp -s "$work/before" <(snapshot "$folder")
+check "... no archive folder made" test ! -e "$folder/archive"
+
+# A day of January written before the month ended moves to the new diary.
+sjis '<date>\r\n20270101金\r\n<par>\r\n元日の日記\r\n' >"$work/jan1.txt"
+cat "$work/jan1.txt" >>"$folder/mirelta.txt"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$folder" >"$work/out" 2>"$work/err"
+check "first month end: exit 0" test $? -eq 0
+check "... the December diary kept byte for byte" cmp -s "$folder/archive/202612.txt" "$work/december.txt"
+{ cat "$work/jan1.txt"; sjis '<date>\r\n20270102土\r\n<par>\r\n\r\n'; } >"$work/expected"
+check "... the new diary: the moved day, then today" cmp -s "$folder/mirelta.txt" "$work/expected"
+check "... the December page holds no January day" bash -c "! grep -qF '$(sjis 元日の日記)' '$folder/202612_1.html'"
+check "... and was written by this run" grep -q '2027/01/02' "$folder/202612_1.html"
+check "... says where the diary went" grep -q 'archive/202612.txt に 2026年12月の日記を移しました' "$work/out"
+check "... and that a day moved" grep -q '後の月の日 1 日分' "$work/out"
+check "... leaves no temporary behind" test -z "$(find "$folder" -name '.*' ! -name . -print -quit)"
+
+# January goes on; a new month on February 1st starts an empty diary.
+sjis '<date>\r\n20270120水\r\n<par>\r\n一月の日記\r\n' >>"$folder/mirelta.txt"
+SOURCE_DATE_EPOCH=$(at 2027-01-20) "$mirelta" --batch "$folder" >/dev/null 2>&1
+check "a January run: its month page" test -f "$folder/202701_1.html"
+cp "$folder/mirelta.txt" "$work/january.txt"
+SOURCE_DATE_EPOCH=$(at 2027-01-25) "$mirelta" --new-month "$folder" >/dev/null 2>"$work/err"
+check "January is not over on the 25th" grep -q 'まだ新しい月ではありません' "$work/err"
+SOURCE_DATE_EPOCH=$(at 2027-02-01) "$mirelta" --new-month "$folder" >/dev/null 2>"$work/err"
+check "second month end: exit 0" test $? -eq 0
+check "... the January diary kept byte for byte" cmp -s "$folder/archive/202701.txt" "$work/january.txt"
+sjis '<date>\r\n20270201月\r\n<par>\r\n\r\n' >"$work/expected"
+check "... the new diary: today only" cmp -s "$folder/mirelta.txt" "$work/expected"
+sjis '二月の日記\r\n' >>"$folder/mirelta.txt"
+cp "$folder/mirelta.txt" "$work/february.txt"
+SOURCE_DATE_EPOCH=$(at 2027-03-01) "$mirelta" --new-month "$folder" >/dev/null 2>&1
+check "third month end: the February diary kept" cmp -s "$folder/archive/202702.txt" "$work/february.txt"
+sjis '<date>\r\n20270301月\r\n<par>\r\n\r\n' >"$work/expected"
+check "... the March diary begins" cmp -s "$folder/mirelta.txt" "$work/expected"
+check "... every month has its page" test -f "$folder/202612_1.html" -a -f "$folder/202701_1.html" -a -f "$folder/202702_1.html"
+
+# A kept diary already there: the same bytes are fine, other bytes are refused.
+other="$work/other"
+mkdir "$other" && cp "$examples"/* "$other/" && mkdir "$other/archive"
+cp "$work/december.txt" "$other/archive/202612.txt"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$other" >"$work/out" 2>"$work/err"
+check "the same kept diary already there: exit 0" test $? -eq 0
+check "... kept as it was" cmp -s "$other/archive/202612.txt" "$work/december.txt"
+rm -r "$other" && mkdir "$other" && cp "$examples"/* "$other/" && mkdir "$other/archive"
+echo "another diary" >"$other/archive/202612.txt"
+snapshot "$other" >"$work/before"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$other" >"$work/out" 2>"$work/err"
+check "another kept diary already there: exit 1" test $? -eq 1
+check "... naming the file" grep -q 'archive/202612.txt が既にあり、中身が違います' "$work/err"
+check "... nothing changed (diary, pages, archive)" cmp -s "$work/before" <(snapshot "$other")
+
+# Rebuild every month after a template change: every month page changes at once; the page of
+# November, which has no kept diary, stays and is named.
+export SOURCE_DATE_EPOCH=$(at 2027-03-02)
+"$mirelta" --rebuild-all "$folder" >/dev/null 2>&1
+snapshot "$folder" >"$work/before"
+echo '<!-- new look -->' >>"$folder/header_tuki.txt"
+"$mirelta" --rebuild-all "$folder" >"$work/out" 2>"$work/err"
+check "rebuild after a template change: exit 0" test $? -eq 0
+for month in 202612 202701 202702 202703; do
+  check "... $month page has the new template" grep -q 'new look' "$folder/${month}_1.html"
+done
+check "... November's page stays" cmp -s "$folder/202611_1.html" "$examples/202611_1.html"
+check "... and is named as kept" grep -q 'そのままにしました: 202611_1.html' "$work/out"
+check "... the kept diaries are unchanged" cmp -s "$folder/archive/202701.txt" "$work/january.txt"
+
+# One month failing: nothing changes, and the message names its file and line.
+printf '<date>\r\n' >>"$folder/archive/202701.txt"
+snapshot "$folder" >"$work/before"
+echo '<!-- newer look -->' >>"$folder/header_tuki.txt"
+"$mirelta" --rebuild-all "$folder" >"$work/out" 2>"$work/err"
+check "rebuild with a failing month: exit 1" test $? -eq 1
+check "... names the kept diary and its line" grep -q 'archive/202701.txt [0-9]*行目' "$work/err"
+snapshot "$folder" | grep -v header_tuki >"$work/after"
+check "... no page changed" cmp -s <(grep -v header_tuki "$work/before") "$work/after"
+
+# A UTF-8 diary with a byte order mark and LF line ends keeps both in the new diary.
+utf="$work/utf8"
+mkdir "$utf" && cp "$examples"/../examples-utf8/* "$utf/"
+{ printf '\xEF\xBB\xBF'; tr -d '\r' <"$examples/../examples-utf8/mirelta.txt"; } >"$utf/mirelta.txt"
+cp "$utf/mirelta.txt" "$work/utf8-december.txt"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$utf" >/dev/null 2>"$work/err"
+check "UTF-8 with a byte order mark: exit 0" test $? -eq 0
+check "... the diary kept byte for byte" cmp -s "$utf/archive/202612.txt" "$work/utf8-december.txt"
+printf '\xEF\xBB\xBF<date>\n20270102土\n<par>\n\n' >"$work/expected"
+check "... the new diary in UTF-8 with its mark and LF" cmp -s "$utf/mirelta.txt" "$work/expected"
+
+# Files beside the pages: copied when changed, listed for the publish command, links not followed.
+site="$work/site"
+mkdir "$site" && cp "$examples"/../examples-utf8/* "$site/"
+mkdir -p "$site/photos/2026" "$work/outside"
+echo 'body { color: black }' >"$site/style.css"
+echo 'jpeg' >"$site/photos/2026/a.jpg"
+echo 'secret' >"$work/outside/secret.txt"
+ln -s "$work/outside" "$site/photos/out"
+cat >>"$site/mirelta.toml" <<'TOML'
+output = "public"
+copy = ["photos", "style.css"]
+publish = "./publish.sh"
+TOML
+printf '#!/bin/sh\nprintf "%%s" "$MIRELTA_PAGES" >../published.txt\n' >"$site/publish.sh"
+chmod +x "$site/publish.sh"
+export SOURCE_DATE_EPOCH=$(at 2026-12-31)
+"$mirelta" --batch "$site" >"$work/out" 2>"$work/err"
+check "copy: exit 0" test $? -eq 0
+check "... the files and folders copied" cmp -s "$site/public/photos/2026/a.jpg" "$site/photos/2026/a.jpg"
+check "... style.css copied" cmp -s "$site/public/style.css" "$site/style.css"
+check "... a link out of the folder not followed" test ! -e "$site/public/photos/out"
+check "... and said so" grep -q 'photos/out: リンクです' "$work/out"
+check "... the copies listed for the publish command" grep -qx "$site/public/style.css" "$work/published.txt"
+"$mirelta" --batch "$site" >/dev/null 2>&1
+check "... unchanged files are not copied again" bash -c "! grep -q 'style.css\|a.jpg' '$work/published.txt'"
+echo 'jpeg, new' >"$site/photos/2026/a.jpg"
+"$mirelta" --batch "$site" >/dev/null 2>&1
+check "... a changed file is copied" cmp -s "$site/public/photos/2026/a.jpg" "$site/photos/2026/a.jpg"
+check "... and only it is listed" \
+  test "$(grep -c -e 'a.jpg' -e 'style.css' "$work/published.txt")" = 1
+
+finish

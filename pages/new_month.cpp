@@ -1,0 +1,188 @@
+#include "new_month.h"
+
+#include "calendar_text.h"
+#include "copy_files.h"
+#include "file_error.h"
+#include "input_file.h"
+#include "line_writer.h"
+#include "month_split.h"
+#include "new_files.h"
+#include "page_lines.h"
+#include "page_time.h"
+#include "run_context.h"
+#include "start_up.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kPiece = 64 * 1024;
+
+// YYYYMM of a year of four and a month of two ASCII digits (01-12), or none.
+std::optional<int> yearMonthNumber(const std::string& year, const std::string& month)
+{
+    if (year.size() != 4 || month.size() != 2)
+        return std::nullopt;
+    int value = 0;
+    for (const char c : year + month) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value % 100 < 1 || value % 100 > 12)
+        return std::nullopt;
+    return value;
+}
+
+std::string monthText(int yearMonth)
+{
+    return std::to_string(yearMonth / 100) + "年" + std::to_string(yearMonth % 100) + "月";
+}
+
+// The kept days' lines are the diary's lines only where no later day came between them.
+FileError withDiaryLine(const FileError& error, const MonthSplit& split)
+{
+    if (error.file() != page::kDiarySource || error.line() <= 0)
+        return error;
+    return FileError(error.kind(), error.file(), split.diaryLineOf(error.line()), error.detail());
+}
+
+}  // namespace
+
+NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
+                             RunOptions options)
+{
+    options.publish = false;  // the pages of a finished month are not published by a command here
+    FolderRun run(folder, state, host, scratch, options);
+    RunContext& context = run.context();
+    readYearMonth(context);
+    context.diary.close();
+    const std::optional<int> diaryMonth = yearMonthNumber(state.year, state.month);
+    if (!diaryMonth)
+        throw FileError(FailureKind::NotADate, std::string(page::kDiarySource), state.yearMonthLine,
+                        "最初の日付から年と月が読めません。新しい月を始められません");
+    const std::optional<std::chrono::sys_days> today = pageDay();
+    if (!today)
+        throw FileError(FailureKind::ClockFailed, std::string(page::kDiarySource));
+    const std::chrono::year_month_day day(*today);
+    const int todayMonth = static_cast<int>(day.year()) * 100 + static_cast<int>(static_cast<unsigned>(day.month()));
+    char todayDigits[16];
+    std::snprintf(todayDigits, sizeof todayDigits, "%04d%02u%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+
+    NewMonthResult result;
+    const std::string archiveName = state.year + state.month + ".txt";
+    result.archive = "archive/" + archiveName;
+
+    // Both new files are written in full, as temporaries, before anything is put in place.
+    LineWriter kept;
+    kept.open(folder, archiveName);
+    LineWriter diary;
+    diary.open(folder, std::string(page::kDiarySource));
+    MonthSplit split(*diaryMonth, kept, diary);
+    {
+        InputFile input(context.diaryPath(), std::string(page::kDiarySource));
+        const auto buffer = std::make_unique<char[]>(kPiece);
+        bool first = true;
+        for (std::size_t got; (got = input.read(buffer.get(), kPiece)) > 0; first = false) {
+            std::string_view bytes(buffer.get(), got);
+            if (first && &context.text() == &utf8Encoding() && bytes.starts_with(kByteOrderMark)) {
+                kept.write(kByteOrderMark);
+                diary.write(kByteOrderMark);
+                bytes.remove_prefix(kByteOrderMark.size());
+            }
+            split.add(bytes);
+            context.eventPoint();
+        }
+        split.finish();
+    }
+    result.movedDays = split.movedDates().size();
+    if (result.movedDays == 0 && *diaryMonth >= todayMonth)
+        throw MonthRefused("まだ新しい月ではありません: mirelta.txt は " + monthText(*diaryMonth) +
+                           "の日記で、今日は " + std::to_string(static_cast<int>(day.year())) + "年" +
+                           std::to_string(static_cast<unsigned>(day.month())) + "月" +
+                           std::to_string(static_cast<unsigned>(day.day())) + "日です。何も変えていません");
+
+    // Today's day opens the new diary, after any days moved there, unless one of them is today.
+    const auto& moved = split.movedDates();
+    if (std::find(moved.begin(), moved.end(), todayDigits) == moved.end()) {
+        const std::string lineEnd =
+            !split.lineEnd().empty() ? split.lineEnd() : (&context.text() == &utf8Encoding() ? "\n" : "\r\n");
+        if (!split.laterEndsLine())
+            diary.write(lineEnd);
+        diary.write(std::string(page::kDateMarker) + lineEnd + todayDigits +
+                    context.text().fromUtf8(japaneseWeekday(*today)) + lineEnd + std::string(page::kParagraphMarker) +
+                    lineEnd + lineEnd);
+        result.todayAdded = true;
+    }
+    kept.close();
+    diary.close();
+
+    // A kept month diary already there must be this one, byte for byte.
+    const std::filesystem::path archiveFolder = folder / "archive";
+    const std::filesystem::path archivePath = archiveFolder / archiveName;
+    std::error_code error;
+    const std::filesystem::file_type folderType = std::filesystem::symlink_status(archiveFolder, error).type();
+    if (folderType != std::filesystem::file_type::not_found && !std::filesystem::is_directory(archiveFolder, error))
+        throw MonthRefused("archive がフォルダではありません。何も変えていません");
+    const std::filesystem::file_type archiveType = std::filesystem::symlink_status(archivePath, error).type();
+    if (archiveType != std::filesystem::file_type::not_found) {
+        if (archiveType != std::filesystem::file_type::regular ||
+            !sameBytes(archivePath, result.archive, kept.tempPath(), result.archive))
+            throw MonthRefused(result.archive + " が既にあり、中身が違います。何も変えていません");
+        result.archiveKept = true;
+    }
+
+    // The finished month's pages come from the days it keeps.
+    std::vector<DiaryProblem> warnings;
+    try {
+        warnings = run.addDiary(kept.tempPath(), true);
+    } catch (const FileError& failure) {
+        throw withDiaryLine(failure, split);
+    }
+    for (DiaryProblem& warning : warnings)
+        if (warning.line > 0)
+            warning.line = split.diaryLineOf(warning.line);
+
+    // The kept diary first, then the pages, then the new diary over the old one.
+    bool folderMade = false;
+    if (!result.archiveKept) {
+        if (folderType == std::filesystem::file_type::not_found) {
+            if (!std::filesystem::create_directory(archiveFolder, error) && error)
+                throw systemError(FailureKind::WriteFailed, "archive", error.value());
+            folderMade = true;
+        }
+        if (const int failure = linkNewName(kept.stage(), archivePath)) {
+            if (folderMade)
+                std::filesystem::remove(archiveFolder, error);
+            if (failure == EEXIST)
+                throw MonthRefused(result.archive + " が既にあり、中身が違います。何も変えていません");
+            throw systemError(FailureKind::WriteFailed, result.archive, failure);
+        }
+    }
+    try {
+        result.run = run.publish(std::move(warnings));
+    } catch (...) {
+        if (!result.archiveKept)
+            std::filesystem::remove(archivePath, error);
+        if (folderMade)
+            std::filesystem::remove(archiveFolder, error);
+        throw;
+    }
+    diary.publish();
+    syncFolder(folder);
+    context.status(result.archive + " に " + monthText(*diaryMonth) + "の日記を移しました" +
+                   (result.archiveKept ? " (同じ内容のものが既にありました)" : ""));
+    if (result.movedDays > 0)
+        context.status("後の月の日 " + std::to_string(result.movedDays) + " 日分を新しい mirelta.txt に移しました");
+    context.status(std::string("新しい mirelta.txt を始めました") +
+                   (result.todayAdded ? ": " + std::string(todayDigits) : ""));
+    return result;
+}

@@ -1,0 +1,81 @@
+#include "rebuild_all.h"
+
+#include "file_error.h"
+#include "page_lines.h"
+#include "run_context.h"
+
+#include <algorithm>
+#include <regex>
+#include <system_error>
+
+namespace {
+
+// The kept month diaries, oldest first.
+std::vector<std::string> keptMonthDiaries(const std::filesystem::path& folder)
+{
+    static const std::regex keptMonth("[0-9]{6}\\.txt");
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder / "archive", error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (std::regex_match(name, keptMonth) && entry->is_regular_file(error))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The month pages in `output` that this run does not make.
+std::vector<std::string> untouchedMonthPages(const std::filesystem::path& output,
+                                             const std::vector<std::filesystem::path>& made)
+{
+    static const std::regex monthPage("[0-9]{6}_1\\.html");
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(output, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!std::regex_match(name, monthPage))
+            continue;
+        const bool isMade = std::any_of(made.begin(), made.end(),
+                                        [&](const std::filesystem::path& page) { return page.filename() == name; });
+        if (!isMade)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+RebuildResult rebuildAll(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
+                         const RunOptions& options)
+{
+    FolderRun run(folder, state, host, scratch, options);
+    RunContext& context = run.context();
+    RebuildResult result;
+    for (const std::string& name : keptMonthDiaries(folder)) {
+        const std::string shown = "archive/" + name;
+        result.diaries.push_back(shown);
+        context.status("「" + shown + "」を読み込みます");
+        try {
+            for (DiaryProblem& warning : run.addDiary(folder / "archive" / name, false))
+                result.warnings.emplace_back(shown, std::move(warning));
+        } catch (const FileError& failure) {
+            // The run's steps name the diary they read as mirelta.txt.
+            if (failure.file() == page::kDiarySource)
+                throw FileError(failure.kind(), shown, failure.line(), failure.detail());
+            throw;
+        }
+    }
+    result.diaries.emplace_back(page::kDiarySource);
+    context.status("「mirelta.txt」を読み込みます");
+    std::vector<DiaryProblem> warnings = run.addDiary({}, true);
+    result.keptPages = untouchedMonthPages(context.output, run.pendingPages());
+    result.run = run.publish(std::move(warnings));
+    for (const std::string& page : result.keptPages)
+        context.status("そのままにしました: " + page + " (この月の日記は archive にありません)");
+    context.status("すべての月を作り直しました: " + std::to_string(result.diaries.size()) + "か月分");
+    return result;
+}
