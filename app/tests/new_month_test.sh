@@ -12,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 need iconv libc-bin
 export TZ=UTC
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home"  # agreements to publish commands go here
 at() { date -u -d "$1 12:00" +%s; }  # at DAY: SOURCE_DATE_EPOCH of noon that day
 sjis() { printf '%b' "$1" | iconv -f UTF-8 -t CP932; }
 snapshot() { (cd "$1" && find . -type f ! -name '.*' -print0 | sort -z | xargs -0 sha256sum); }
@@ -128,6 +129,7 @@ publish = "./publish.sh"
 TOML
 printf '#!/bin/sh\nprintf "%%s" "$MIRELTA_PAGES" >../published.txt\n' >"$site/publish.sh"
 chmod +x "$site/publish.sh"
+"$mirelta" --allow "$site" >/dev/null
 export SOURCE_DATE_EPOCH=$(at 2026-12-31)
 "$mirelta" --batch "$site" >"$work/out" 2>"$work/err"
 check "copy: exit 0" test $? -eq 0
