@@ -80,8 +80,9 @@ int runProgram(int argc, char** argv)
     if (line.mode == Mode::NewMonth || line.mode == Mode::RebuildAll) {
         QCoreApplication app(argc, argv);  // for the publish command
         options.waitForFolder = !line.noWait;
-        return line.mode == Mode::NewMonth ? runNewMonth(folder.value_or("."), options)
-                                           : runRebuildAll(folder.value_or("."), options);
+        const std::string given = line.folder.value_or("");
+        return line.mode == Mode::NewMonth ? runNewMonth(folder.value_or("."), options, given)
+                                           : runRebuildAll(folder.value_or("."), options, given);
     }
     if (line.mode == Mode::Batch || line.mode == Mode::Watch) {
         QCoreApplication app(argc, argv);  // for the publish command

@@ -1,5 +1,6 @@
 #include "month_commands.h"
 
+#include "agreement_gate.h"
 #include "diary_check.h"
 #include "failure_text.h"
 #include "new_month.h"
@@ -27,14 +28,28 @@ void printWarnings(const std::vector<DiaryProblem>& warnings, std::string_view f
         std::cerr << formatProblem(problem, file) << '\n';
 }
 
+// The refusal of settings that reach outside the folder without the user's agreement, printed;
+// false when the command may go on.
+bool refused(const std::filesystem::path& folder, const RunOptions& options, const std::string& folderAsGiven)
+{
+    if (const std::optional<std::string> refusal = agreementProblem(startUp(folder), options, folderAsGiven)) {
+        std::cerr << "mirelta: " << *refusal << '\n';
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-int runNewMonth(const std::filesystem::path& folder, const RunOptions& options)
+int runNewMonth(const std::filesystem::path& folder, RunOptions options, const std::string& folderAsGiven)
 {
     PrintingHost host;
     RunState state;
     ScratchTexts scratch;
+    options.publish = false;  // its own steps never run a command
     try {
+        if (refused(folder, options, folderAsGiven))
+            return 1;
         const NewMonthResult result = startNewMonth(folder, state, host, scratch, options);
         printWarnings(result.run.warnings, page::kDiarySource);
         return 0;
@@ -47,12 +62,14 @@ int runNewMonth(const std::filesystem::path& folder, const RunOptions& options)
     }
 }
 
-int runRebuildAll(const std::filesystem::path& folder, const RunOptions& options)
+int runRebuildAll(const std::filesystem::path& folder, const RunOptions& options, const std::string& folderAsGiven)
 {
     PrintingHost host;
     RunState state;
     ScratchTexts scratch;
     try {
+        if (refused(folder, options, folderAsGiven))
+            return 1;
         const RebuildResult result = rebuildAll(folder, state, host, scratch, options);
         for (const auto& [file, problem] : result.warnings)
             std::cerr << formatProblem(problem, file) << '\n';

@@ -6,8 +6,11 @@
 #include "generation_run.h"
 
 #include <filesystem>
+#include <string>
 
+// Both refuse, as --batch does, settings that reach outside the folder and were not agreed to
+// with `mirelta --allow DIR` (DIR: `folderAsGiven`); --new-month never runs the publish command.
 // Exit status: 0 done; 1 refused or failed (nothing changed; the message names the file and line).
-int runNewMonth(const std::filesystem::path& folder, const RunOptions& options);
+int runNewMonth(const std::filesystem::path& folder, RunOptions options, const std::string& folderAsGiven);
 // Exit status: 0 done (and the publish command, when one ran, succeeded); 1 failed.
-int runRebuildAll(const std::filesystem::path& folder, const RunOptions& options);
+int runRebuildAll(const std::filesystem::path& folder, const RunOptions& options, const std::string& folderAsGiven);

@@ -146,4 +146,23 @@ check "... a changed file is copied" cmp -s "$site/public/photos/2026/a.jpg" "$s
 check "... and only it is listed" \
   test "$(grep -c -e 'a.jpg' -e 'style.css' "$work/published.txt")" = 1
 
+# Settings that reach outside the folder need the user's agreement here as in --batch.
+sed -i 's|^publish = .*|publish = "./publish.sh --again"|' "$site/mirelta.toml"
+rm -f "$work/published.txt"
+snapshot "$site" >"$work/before"
+"$mirelta" --rebuild-all "$site" >/dev/null 2>"$work/err"
+check "rebuild-all with a command not agreed to: exit 1" test $? -eq 1
+check "... names mirelta --allow" grep -q 'mirelta --allow' "$work/err"
+check "... ran nothing and changed nothing" \
+  bash -c "test ! -e '$work/published.txt' && cmp -s <(cd '$site' && find . -type f ! -name '.*' -print0 | sort -z | xargs -0 sha256sum) '$work/before'"
+far="$work/far"
+mkdir "$far" && cp "$examples"/* "$far/"
+printf 'output = "../far-pages"\n' >"$far/mirelta.toml"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$far" >/dev/null 2>"$work/err"
+check "new-month writing outside the folder without agreement: exit 1" test $? -eq 1
+check "... nothing written outside, the diary kept" bash -c "test ! -e '$work/far-pages' && test ! -e '$far/archive' && cmp -s '$far/mirelta.txt' '$examples/mirelta.txt'"
+"$mirelta" --allow "$far" >/dev/null
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$far" >/dev/null 2>"$work/err"
+check "... once agreed: exit 0, the pages outside" test -e "$work/far-pages/202612_1.html"
+
 finish
