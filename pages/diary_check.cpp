@@ -67,7 +67,10 @@ void failOnDiaryErrors(RunContext& context)
 
 std::string formatProblem(const DiaryProblem& problem, std::string_view fileName)
 {
-    std::string text(fileName);
+    // Another file of the working folder is named the way the diary is, so that an editor
+    // started where the diary's name was given finds it as well.
+    std::string text = problem.file.empty() ? std::string(fileName)
+                                            : (std::filesystem::path(fileName).parent_path() / problem.file).string();
     if (problem.line > 0)
         text += ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column);
     text += problem.severity == Severity::Error ? ": error: " : ": warning: ";

@@ -11,8 +11,9 @@
 
 struct RunContext;
 
-// Checks `folder`'s mirelta.txt: reads mirelta.toml, the year and month, then the whole diary,
-// reporting each problem to `reporter`, then reads the templates as a run does. Throws FileError
+// Checks `folder`'s mirelta.txt: reads mirelta.toml, warns where the header templates declare
+// another charset than the pages', reads the year and month, then the whole diary, reporting
+// each problem to `reporter`, then reads the templates as a run does. Throws FileError
 // when the settings, the diary or a template cannot be read (a template not UTF-8 in a UTF-8
 // folder among them), or the diary holds fewer than two fields: each would fail a run.
 void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter);
@@ -21,5 +22,6 @@ void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter);
 // FileError naming the first error's line; else leaves the diary at its start again.
 void failOnDiaryErrors(RunContext& context);
 
-// "FILE:LINE:COLUMN: error|warning: message"; without a line, "FILE: warning: message".
+// "FILE:LINE:COLUMN: error|warning: message"; without a line, "FILE: warning: message". FILE
+// is `fileName` (the diary as the user names it), or the problem's own file in the same folder.
 std::string formatProblem(const DiaryProblem& problem, std::string_view fileName);

@@ -56,7 +56,8 @@ bool failsRun(const DiaryProblem& problem, bool strict)
 void FailingReporter::report(const DiaryProblem& problem)
 {
     if (failsRun(problem, strict_))
-        throw FileError(failureOf(problem.kind), std::string(page::kDiarySource), problem.line, problem.message);
+        throw FileError(failureOf(problem.kind), problem.file.empty() ? std::string(page::kDiarySource) : problem.file,
+                        problem.line, problem.message);
     if (kept_.size() < kMaxKept)
         kept_.push_back(problem);
     else

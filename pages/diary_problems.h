@@ -38,6 +38,9 @@ enum class ProblemKind {
     MarkerLookalike,  // a line that looks like a marker but is none
     InvalidBytes,     // bytes that are no characters of code page 932 (they pass through)
     MoreProblems,     // how many more problems a run found than it keeps
+    // Warnings about a header template.
+    CharsetDiffers,    // a declared charset that is not the encoding the pages are written in
+    CharsetsDisagree,  // a declared charset other than one declared before it
     // A file that could not be read (a FileError), shown in the check's form.
     Unreadable,
 };
@@ -63,9 +66,10 @@ struct DiaryProblem {
 
     Severity severity = Severity::Error;
     ProblemKind kind = ProblemKind::Unreadable;
-    long line = 0;        // in mirelta.txt, 1-based; 0 when unknown
+    long line = 0;        // in `file`, 1-based; 0 when unknown
     long column = 1;      // in characters, 1-based
     std::string message;  // UTF-8: what is wrong and what to write instead
+    std::string file;     // the file of the working folder the line is in; empty for mirelta.txt
 };
 
 // Whether a generation run fails on `problem`: always on a page that cannot be made or bytes
@@ -83,8 +87,8 @@ public:
 };
 
 // A generation run's reporter: a problem the run fails on (see failsRun) throws FileError naming
-// mirelta.txt, the line and the message. The others are kept in file order for the run's
-// result, the first kMaxKept of them, followed by a warning that counts the rest.
+// its file (mirelta.txt unless it names another), the line and the message. The others are kept in file order for the
+// run's result, the first kMaxKept of them, followed by a warning that counts the rest.
 class FailingReporter final : public ProblemReporter {
 public:
     static constexpr std::size_t kMaxKept = 1000;

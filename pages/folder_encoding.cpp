@@ -52,9 +52,11 @@ const TextEncoding* namedEncoding(std::string_view charset)
     return nullptr;
 }
 
-// The charset a <meta> tag (in lower case, from "<meta" up to its ">") declares, or "".
-std::string charsetOfMeta(std::string_view tag)
+// The charset a <meta> tag (in lower case, from "<meta" up to its ">") declares, or "";
+// `contentType` tells whether it came from an http-equiv content type.
+std::string charsetOfMeta(std::string_view tag, bool& contentType)
 {
+    contentType = false;
     std::string charset, httpEquiv, content;
     std::size_t i = 5;  // after "<meta"
     while (i < tag.size()) {
@@ -99,6 +101,7 @@ std::string charsetOfMeta(std::string_view tag)
     const std::size_t at = content.find("charset=");
     if (at == std::string::npos)
         return {};
+    contentType = true;
     std::string_view value = std::string_view(content).substr(at + 8);
     value = value.substr(0, value.find(';'));
     value = trimmed(value);
@@ -115,6 +118,7 @@ public:
 
     void feed(std::string_view bytes)
     {
+        utf8_.feed(bytes);
         for (const char c : bytes) {
             if (c == '\n')
                 ++line_;
@@ -124,6 +128,8 @@ public:
                         state_ = State::Tag;
                         tag_ = "<";
                         tagLine_ = line_;
+                        tagColumnUtf8_ = columnUtf8_ + 1;
+                        tagColumnCp932_ = columnCp932_ + 1;
                     }
                     break;
                 case State::Tag:
@@ -146,7 +152,17 @@ public:
                     commentEnd_ = c == '-' ? commentEnd_ + 1 : 0;
                     break;
             }
+            countColumn(static_cast<unsigned char>(c));
         }
+    }
+
+    // Whether the template is not UTF-8 is known only at its end, so a tag's column is
+    // counted both ways and the right one kept here.
+    void finish()
+    {
+        if (!utf8_.complete())
+            for (std::size_t i = 0; i < cp932Columns_.size(); ++i)
+                found_[firstFound_ + i].column = cp932Columns_[i];
     }
 
 private:
@@ -157,15 +173,43 @@ private:
     {
         if (!tag_.starts_with("<meta") || tag_.size() == 5 || !(isSpace(tag_[5]) || tag_[5] == '/'))
             return;
-        std::string charset = charsetOfMeta(tag_);
+        bool contentType = false;
+        std::string charset = charsetOfMeta(tag_, contentType);
         if (charset.empty())
             return;
         const TextEncoding* encoding = namedEncoding(charset);
-        found_.push_back({name_, tagLine_, std::move(charset), encoding});
+        found_.push_back({name_, tagLine_, std::move(charset), encoding, tagColumnUtf8_, contentType});
+        cp932Columns_.push_back(tagColumnCp932_);
+    }
+
+    // Characters before the next byte on its line, counted as UTF-8 and as code page 932.
+    void countColumn(unsigned char c)
+    {
+        if (c == '\n') {
+            columnUtf8_ = columnCp932_ = 0;
+            cp932Trail_ = false;
+            return;
+        }
+        if ((c & 0xC0) != 0x80)
+            ++columnUtf8_;
+        if (cp932Trail_) {
+            cp932Trail_ = false;
+        } else {
+            ++columnCp932_;
+            cp932Trail_ = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        }
     }
 
     std::string name_;
     std::vector<DeclaredCharset>& found_;
+    std::size_t firstFound_ = found_.size();
+    std::vector<long> cp932Columns_;
+    utf8::Checker utf8_;
+    long columnUtf8_ = 0;
+    long columnCp932_ = 0;
+    bool cp932Trail_ = false;
+    long tagColumnUtf8_ = 1;
+    long tagColumnCp932_ = 1;
     State state_ = State::Text;
     std::string tag_;
     long line_ = 1;
@@ -197,6 +241,7 @@ std::vector<DeclaredCharset> declaredCharsets(const std::filesystem::path& path,
     std::array<char, kPiece> buffer;
     while (const std::size_t got = file.read(buffer.data(), buffer.size()))
         scanner.feed(std::string_view(buffer.data(), got));
+    scanner.finish();
     return found;
 }
 

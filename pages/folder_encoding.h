@@ -29,6 +29,8 @@ struct DeclaredCharset {
     long line = 0;                           // the line where its <meta starts
     std::string charset;                     // as written, in lower case
     const TextEncoding* encoding = nullptr;  // what it names; nullptr for any other charset
+    long column = 1;                         // where its <meta starts, in characters of the template's own bytes
+    bool contentType = false;                // declared in an http-equiv content type, not in charset=
 };
 
 // The folder's encoding and what the header templates declare (in file order), so that a check can

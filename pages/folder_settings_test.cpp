@@ -8,6 +8,7 @@
 
 #include "file_error.h"
 #include "test_files.h"
+#include "unprivileged_child.h"
 
 namespace {
 
@@ -315,17 +316,22 @@ TEST_F(FolderSettingsFile, UnreadableFileFailsLikeOtherInputs)
     }
     fs::remove(folder_ / "mirelta.toml");
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    // Refused by its permission bits, as its owner meets them; once readable, it is read.
     put("mirelta.toml", "strict = true\n");
     fs::permissions(folder_ / "mirelta.toml", fs::perms::none);
-    try {
-        loadFolderSettings(folder_);
-        ADD_FAILURE() << "no error for an unreadable file";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::AccessRefused);
-        EXPECT_EQ(error.file(), "mirelta.toml");
-    }
+    ASSERT_TRUE(handToUnprivileged(folder_));
+    const std::string outcome = inUnprivilegedChild([&] {
+        std::string text;
+        try {
+            loadFolderSettings(folder_);
+            text = "no error for an unreadable file";
+        } catch (const FileError& error) {
+            text = (error.kind() == FailureKind::AccessRefused ? "refused " : "other failure ") + error.file();
+        }
+        fs::permissions(folder_ / "mirelta.toml", fs::perms::owner_read);
+        return text + (loadFolderSettings(folder_).strict ? ", then read" : ", then not read");
+    });
+    EXPECT_EQ(outcome, "refused mirelta.toml, then read");
 }
 
 TEST(FolderSettingsOutput, RelativeOutputIsInsideTheWorkingFolder)

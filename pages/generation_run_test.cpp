@@ -3,6 +3,7 @@
 #include "file_error.h"
 #include "run_folder.h"
 #include "status_messages.h"
+#include "unprivileged_child.h"
 
 #include <sys/stat.h>
 
@@ -212,14 +213,32 @@ TEST_F(GenerationRun, EndedRunKeepsTheOldPages)
     EXPECT_GT(host.eventPoints, 20);
 }
 
+// Refused by the folder's permission bits, as its owner meets them: the run fails naming the
+// folder and writes nothing; once writable, the same run succeeds.
 TEST_F(GenerationRun, UnwritableFolderFails)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere; the fault tests cover this as another user";
     putSample();
-    chmod(folder_.c_str(), 0555);
-    EXPECT_THROW(run(), FileError);
-    chmod(folder_.c_str(), 0755);
+    const std::string before = listing();
+    ASSERT_TRUE(handToUnprivileged(folder_));
+    ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
+    const std::string outcome = inUnprivilegedChild([&] {
+        std::string text;
+        try {
+            run();
+            text = "no error";
+        } catch (const FileError& error) {
+            text = std::string(FileError::describe(error.kind())) + " " + error.file();
+        }
+        text += listing() == before ? ", nothing written" : ", written:\n" + listing();
+        chmod(folder_.c_str(), 0755);
+        run();
+        const bool written =
+            std::filesystem::exists(folder_ / "199912_1.html") && std::filesystem::exists(folder_ / "index.html");
+        return text + (written ? "; then written" : "; then not written");
+    });
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+    EXPECT_EQ(outcome, std::string(FileError::describe(FailureKind::AccessRefused)) +
+                           " 199912_1.html, nothing written; then written");
 }
 
 }  // namespace

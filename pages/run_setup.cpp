@@ -1,16 +1,80 @@
 #include "run_setup.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "file_error.h"
 #include "folder_encoding.h"
 #include "run_context.h"
 
+namespace {
+
+// A charset name the way a page declares it.
+std::string charsetName(const TextEncoding& encoding)
+{
+    return &encoding == &utf8Encoding() ? "UTF-8" : "Shift_JIS";
+}
+
+// Whether two declarations name different encodings; charsets this program does not know are
+// told apart by name.
+bool namesOther(const DeclaredCharset& a, const DeclaredCharset& b)
+{
+    if (a.encoding != nullptr && b.encoding != nullptr)
+        return a.encoding != b.encoding;
+    return a.charset != b.charset;
+}
+
+// With `encoding` auto, what else may be meant: a code page 932 diary can be valid UTF-8 (one
+// whose only non-ASCII characters are half-width katakana), and a UTF-8 diary decides UTF-8.
+std::string otherWay(const DeclaredCharset& declared, const TextEncoding& pages, EncodingSetting setting)
+{
+    if (setting != EncodingSetting::Auto || declared.encoding == nullptr)
+        return {};
+    if (&pages == &utf8Encoding())
+        return "。mirelta.txt が Shift_JIS で書かれているなら、mirelta.toml に encoding = \"cp932\" と書いてください";
+    return "。ページを UTF-8 にするなら、mirelta.txt とテンプレートを UTF-8 で保存してください";
+}
+
+}  // namespace
+
+std::vector<DiaryProblem> charsetWarnings(const EncodingDecision& decision, EncodingSetting setting)
+{
+    std::vector<DiaryProblem> warnings;
+    const std::string pages = charsetName(*decision.encoding);
+    for (auto at = decision.declared.begin(); at != decision.declared.end(); ++at) {
+        const DeclaredCharset& declared = *at;
+        // Written in the form the template already uses, so that the fix is a change of name.
+        const std::string instead =
+            declared.contentType ? "content=\"text/html; charset=" + pages + "\"" : "<meta charset=\"" + pages + "\">";
+        const std::string says = declared.file + " は charset=" + declared.charset + " と書いていますが、";
+        const auto other = std::find_if(decision.declared.begin(), at,
+                                        [&](const DeclaredCharset& before) { return namesOther(before, declared); });
+        DiaryProblem problem;
+        if (other != at)
+            problem = DiaryProblem(ProblemKind::CharsetsDisagree, declared.line, declared.column,
+                                   says + other->file + " の" + std::to_string(other->line) +
+                                       "行目は charset=" + other->charset + " と書いています: ページは " + pages +
+                                       " で書かれます。どちらも " + instead + " にしてください");
+        else if (declared.encoding != decision.encoding)
+            problem = DiaryProblem(ProblemKind::CharsetDiffers, declared.line, declared.column,
+                                   says + "ページは " + pages + " で書かれます: " + instead + " にしてください" +
+                                       otherWay(declared, *decision.encoding, setting));
+        else
+            continue;
+        problem.file = declared.file;
+        warnings.push_back(std::move(problem));
+    }
+    return warnings;
+}
+
 void applyFolderSettings(RunContext& context)
 {
     context.settings = loadFolderSettings(context.folder);
     context.output = context.settings.outputFolder(context.folder);
-    context.state.encoding = &folderEncoding(context.folder, context.settings.encoding);
+    const EncodingDecision decision = decideFolderEncoding(context.folder, context.settings.encoding);
+    context.state.encoding = decision.encoding;
+    for (const DiaryProblem& warning : charsetWarnings(decision, context.settings.encoding))
+        context.report(warning);
     context.diary.setRules(inputRules(context));
     context.input.setRules(inputRules(context));
 }
