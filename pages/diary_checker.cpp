@@ -23,7 +23,9 @@ DiaryChecker::DiaryChecker(const TextEncoding& text, LinesSetting lines, std::st
       pageYear_(std::move(pageYear)),
       pageMonth_(std::move(pageMonth)),
       reporter_(reporter),
-      fullWidthLess_(text.fromUtf8("＜"))
+      fullWidthLess_(text.fromUtf8("＜")),
+      fullWidthGreater_(text.fromUtf8("＞")),
+      ideographicSpace_(text.fromUtf8("　"))
 {
 }
 
@@ -206,7 +208,7 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
                                "」の後に同じ行で続きがあるので、印ではなく本文になります: 「" + std::string(marker) +
                                "」だけの行にして、続きは次の行に書いてください");
         });
-    } else if (field.size() <= kLongestLookalike) {
+    } else if (field.size() <= kLongestLookalike && endsLikeMarker(field)) {
         const std::string utf8 = shown(field);
         if (const std::string_view marker = resembledMarker(utf8); !marker.empty())
             report(ProblemKind::MarkerLookalike, place.line, place.column, [&] {
@@ -217,8 +219,26 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
     }
 }
 
+// Whether the last character of `field` other than blanks is ">" or "＞", as the last one of a
+// look-alike is: most lines that start like a tag end otherwise and are not converted for the
+// comparison. Bytes taken for a blank that are the end of another character leave a last
+// character that is neither, so no look-alike is missed.
+bool DiaryChecker::endsLikeMarker(std::string_view field) const
+{
+    for (;;) {
+        if (field.ends_with(' ') || field.ends_with('\t'))
+            field.remove_suffix(1);
+        else if (field.ends_with(ideographicSpace_))
+            field.remove_suffix(ideographicSpace_.size());
+        else
+            return field.ends_with('>') || field.ends_with(fullWidthGreater_);
+    }
+}
+
 void DiaryChecker::checkBytes(std::string_view field, const FieldPlace& place)
 {
+    if (place.bytesProven)
+        return;
     if (place.continues) {
         longField_ = place;
         longFieldChars_ = 0;

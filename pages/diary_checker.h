@@ -25,6 +25,7 @@ struct FieldPlace {
     bool endedAtComma = false;      // a comma follows it on its line
     long commaColumn = 0;           // that comma's column
     bool continues = false;         // the field is too long to hold: more parts follow
+    bool bytesProven = false;       // the reader proved every byte valid in the folder's encoding
 };
 
 class DiaryChecker {
@@ -48,6 +49,7 @@ private:
     void checkDate(std::string_view field, const FieldPlace& place);
     void checkFieldRules(std::string_view field, const FieldPlace& place);
     void checkLookalikes(std::string_view field, const FieldPlace& place);
+    bool endsLikeMarker(std::string_view field) const;
     void checkBytes(std::string_view field, const FieldPlace& place);
     void reportBytes(std::string_view text, std::size_t bad, long line, long column);
     void report(ProblemKind kind, long line, long column, const std::function<std::string()>& message);
@@ -58,7 +60,9 @@ private:
     std::string pageYear_;
     std::string pageMonth_;
     ProblemReporter& reporter_;
-    std::string fullWidthLess_;  // ＜ in the folder's encoding
+    std::string fullWidthLess_;     // ＜ in the folder's encoding
+    std::string fullWidthGreater_;  // ＞
+    std::string ideographicSpace_;  // the full-width blank
 
     int fieldsSeen_ = 0;      // counted up to the second field
     bool pageDated_ = false;  // the page is named from a date, so days can be compared with it

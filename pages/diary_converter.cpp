@@ -5,6 +5,7 @@
 #include "number_text.h"
 #include "page_lines.h"
 #include "run_context.h"
+#include "run_setup.h"
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ void DiaryConverter::convert()
     FieldReader& diary = context_.diary;
     if (!diary.isOpen())
         diary.open(context_.diaryPath(), std::string(page::kDiarySource));
+    provenBy_ = proveBytesOf(context_.text());
     checker_.emplace(context_.text(), context_.settings.lines, context_.state.year, context_.state.month,
                      *context_.problems);
     const TextEncoding::Pieces& pieces = context_.text().pieces();
@@ -73,6 +75,7 @@ std::string_view DiaryConverter::readField(FieldReader& diary, bool whole)
     place_.quotes = diary.quotes();
     place_.endedAtComma = diary.endedAtComma();
     place_.continues = diary.fieldContinues();
+    place_.bytesProven = diary.fieldProven() && diary.rules().proveBytes == provenBy_;
     place_.column = lineChars_ + static_cast<long>(diary.blanksSkipped()) + 1;
     if (diary.endedAtComma())  // the comma's column
         lineChars_ = place_.column + static_cast<long>(context_.text().charCount(field)) + std::min(diary.quotes(), 2);

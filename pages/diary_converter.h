@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "diary_checker.h"
+#include "field_reader.h"
 #include "page_lines.h"
 #include "run_state.h"
 
-class FieldReader;
 class LineSink;
 struct RunContext;
 
@@ -47,4 +47,6 @@ private:
     // Where the field last read stands: its column counts the characters of its line before it.
     FieldPlace place_;
     long lineChars_ = 0;  // characters of place_'s line before the next field
+    // The reader's proof that stands for the checker's byte check: the folder's encoding.
+    FieldReader::Rules::Bytes provenBy_ = FieldReader::Rules::Bytes::Unchecked;
 };

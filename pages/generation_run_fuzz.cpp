@@ -146,8 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool done = false;
     bool contentFailure = false;
     try {
-        RunContext context(folder, state, host, scratch);
-        startUp(context);
+        startUp(folder);
         const RunResult result = runGeneration(folder, state, host, scratch);
         expect(result.pages.size() >= 2);
         for (const fs::path& page : result.pages) {

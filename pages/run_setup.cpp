@@ -86,6 +86,7 @@ FieldReader::Rules inputRules(const RunContext& context)
     rules.skipByteOrderMark = utf8;
     rules.requireUtf8 = utf8;
     rules.verbatimLines = context.settings.lines == LinesSetting::Verbatim;
+    rules.proveBytes = proveBytesOf(context.text());
     return rules;
 }
 
@@ -93,8 +94,14 @@ FieldReader::Rules pageRules(const RunContext& context, const TextEncoding& page
 {
     FieldReader::Rules rules = inputRules(context);
     rules.skipByteOrderMark = &pageText == &utf8Encoding();
-    rules.requireUtf8 = false;  // a page is read in the encoding its bytes show
+    rules.requireUtf8 = false;                                // a page is read in the encoding its bytes show
+    rules.proveBytes = FieldReader::Rules::Bytes::Unchecked;  // nothing asks whether they are valid
     return rules;
+}
+
+FieldReader::Rules::Bytes proveBytesOf(const TextEncoding& text)
+{
+    return &text == &utf8Encoding() ? FieldReader::Rules::Bytes::Utf8 : FieldReader::Rules::Bytes::Cp932;
 }
 
 void makeOutputFolder(const RunContext& context)

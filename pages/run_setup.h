@@ -27,6 +27,8 @@ std::vector<DiaryProblem> charsetWarnings(const EncodingDecision& decision, Enco
 FieldReader::Rules inputRules(const RunContext& context);
 // The rules for reading back a page written in `pageText`.
 FieldReader::Rules pageRules(const RunContext& context, const TextEncoding& pageText);
+// The reader's byte proof for text in `text`.
+FieldReader::Rules::Bytes proveBytesOf(const TextEncoding& text);
 
 // Creates the output folder (and the folders above it) when it is missing. Throws FileError
 // (WriteFailed, AccessRefused or NotAFile) naming the folder as the settings give it.

@@ -142,30 +142,29 @@ std::size_t firstInvalid(std::string_view text)
     // are looked at; past them the block counts as NUL bytes.
     const auto firstBad = [&](const unsigned char* block, int vectors) __attribute__((always_inline))->int
     {
+        // A range test is an addition that moves the range to the lowest signed bytes and one
+        // comparison.
+        const auto in = [](__m128i v, int low, int high) __attribute__((always_inline))
+        {
+            return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - low))),
+                                  _mm_set1_epi8(static_cast<char>(-128 + (high - low) + 1)));
+        };
         __m128i x[4];
-        std::uint64_t high = 0;
+        std::uint64_t leadLike = 0, badStart = 0;
         for (int i = 0; i < vectors; ++i) {
-            x[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-            high |= bitsOf(x[i], i);
+            const __m128i v = x[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+            leadLike |= bitsOf(_mm_or_si128(in(v, 0x81, 0x9F), in(v, 0xE0, 0xFC)), i);
+            badStart |= bitsOf(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x80))),
+                                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))),
+                                            in(v, 0xFD, 0xFF)),
+                               i);
         }
-        if (high == 0 && carry == 0)
-            return 64;  // ASCII only
-        // Signed comparisons, a few to a class of bytes: 0x80-0xFF are the negative ones.
-        std::uint64_t notLead = 0, badTrail = vectors < 4 ? ~std::uint64_t{0} << (16 * vectors) : 0, badStart = 0;
-        const auto signedByte = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
-        for (int i = 0; i < vectors; ++i) {
-            const __m128i v = x[i];
-            const __m128i negative = _mm_cmplt_epi8(v, _mm_setzero_si128());
-            const __m128i top = _mm_and_si128(negative, _mm_cmpgt_epi8(v, signedByte(0xFC)));  // 0xFD-0xFF
-            const __m128i halfWidth = _mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0x9F)),       // 0xA0-0xDF
-                                                    _mm_cmplt_epi8(v, signedByte(0xE0)));
-            const __m128i x80 = _mm_cmpeq_epi8(v, signedByte(0x80));
-            notLead |= bitsOf(_mm_or_si128(_mm_or_si128(x80, halfWidth), top), i);
-            const __m128i control = _mm_andnot_si128(negative, _mm_cmplt_epi8(v, signedByte(0x40)));  // 0x00-0x3F
-            badTrail |= bitsOf(_mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(v, signedByte(0x7F))), top), i);
-            badStart |= bitsOf(_mm_or_si128(_mm_or_si128(x80, _mm_cmpeq_epi8(v, signedByte(0xA0))), top), i);
-        }
-        const std::uint64_t leadLike = high & ~notLead;
+        if ((leadLike | badStart | carry) == 0)
+            return 64;                // no lead, so no trail: each byte is a character of its own
+        std::uint64_t goodTrail = 0;  // none past the vectors looked at: NUL bytes are no trails
+        for (int i = 0; i < vectors; ++i)
+            goodTrail |= bitsOf(_mm_or_si128(in(x[i], 0x40, 0x7E), in(x[i], 0x80, 0xFC)), i);
+        const std::uint64_t badTrail = ~goodTrail;
         const std::uint64_t runs = leadLike & ~carry;  // a trail carried in starts no run
         const std::uint64_t starts = runs & ~(runs << 1);
         const std::uint64_t fromEven = runs + (starts & kEven);  // clears the runs from even starts

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // 19991204土 in code page 932: 土 is 0x93 0x79.
@@ -70,5 +72,54 @@ TEST(Cp932Encoding, FindsTheFirstInvalidByte)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.at);
         EXPECT_EQ(cp932Encoding().firstInvalid(row.text), row.at);
+    }
+}
+
+namespace {
+
+// Byte by byte, as the rules say it.
+std::size_t firstInvalidByteByByte(std::string_view text)
+{
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) {
+            ++pos;
+            continue;
+        }
+        const auto trail = pos + 1 < text.size() ? static_cast<unsigned char>(text[pos + 1]) : 0;
+        if (!cp932::isLeadByte(b) || trail < 0x40 || trail == 0x7F || trail > 0xFC)
+            return pos;
+        pos += 2;
+    }
+    return text.size();
+}
+
+}  // namespace
+
+// The 64-byte blocks agree with a walk byte by byte wherever the fault lies: every byte value,
+// in texts mostly of characters, runs of leads across block boundaries, at any length.
+TEST(Cp932Encoding, FirstInvalidAgreesWithTheRulesByteByByte)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t size = random() % 200;
+        while (text.size() < size) {
+            switch (random() % 4) {
+                case 0:
+                    text += static_cast<char>(random() % 256);
+                    break;
+                case 1:
+                    text += "\x82\xA0";
+                    break;
+                case 2:
+                    text.append(random() % 70, static_cast<char>(0x81 + random() % 2 * 0x60));
+                    break;
+                default:
+                    text += static_cast<char>('a' + random() % 26);
+            }
+        }
+        SCOPED_TRACE(round);
+        ASSERT_EQ(cp932::firstInvalid(text), firstInvalidByteByByte(text));
     }
 }

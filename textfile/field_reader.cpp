@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cp932.h"
 #include "file_error.h"
 #include "system_calls.h"
 
@@ -120,6 +121,7 @@ void FieldReader::readFromStart()
     data_ = chunk_.bytes.get() + headroom_;
     pos_ = 0;
     end_ = chunk_.length;
+    forgetProven();
     eof_ = chunk_.length < chunkSize_;
     if (eof_)
         checkUnchanged();
@@ -138,6 +140,7 @@ void FieldReader::rewind()
     if (!fd_) {
         end_ = bytes_.size();
         data_ = bytes_.data();
+        forgetProven();
         skipByteOrderMark();
         return;
     }
@@ -156,6 +159,7 @@ void FieldReader::openBytes(std::string bytes, std::string name)
     bytes_ = std::move(bytes);
     data_ = bytes_.data();
     end_ = bytes_.size();
+    forgetProven();
     skipByteOrderMark();
 }
 
@@ -166,6 +170,7 @@ void FieldReader::close()
     chunk_ = {};
     data_ = nullptr;
     pos_ = end_ = 0;
+    forgetProven();
     eof_ = true;
     skipLf_ = false;
     phase_ = Phase::None;
@@ -222,6 +227,7 @@ bool FieldReader::refill(std::size_t keep)
     data_ = start;
     pos_ -= keep;
     end_ = kept + chunk_.length;
+    forgetProven();
     return true;
 }
 
@@ -305,6 +311,7 @@ std::string_view FieldReader::readFieldPart()
     if (phase_ == Phase::None)
         return {};
     field_.clear();
+    fieldProven_ = false;
     try {
         return checked(continueField());
     } catch (const FileError&) {
@@ -325,6 +332,7 @@ std::string_view FieldReader::readField()
     skipRest();
     try {
         utf8Check_ = {};
+        fieldProven_ = false;
         return checked(rules_.verbatimLines ? readLineAt() : readFieldAt());
     } catch (const FileError&) {
         throw;
@@ -417,6 +425,27 @@ std::string_view FieldReader::readFieldAt()
     }
     pos_ = scanned;
     const std::string_view field(data_ + start, scanned - start);
+    if (rules_.proveBytes != Rules::Bytes::Unchecked) {
+        if (start < provenFrom_ || scanned > provenEnd_)
+            prove(start);
+        fieldProven_ = start >= provenFrom_ && scanned <= provenEnd_;
+    }
     consumeDelimiter();
     return field;
+}
+
+// Checks the buffer from `from`, where a field starts, up to its first bad byte or its end.
+// The bytes before every later field of the buffer are delimiters or blanks, ASCII that ends
+// no character, so each such field starts a character and needs no check of its own while it
+// lies within the proven bytes; a field also ends before such a byte, so a lead or a sequence
+// cut by the field's end shows in the buffer as a bad byte within the field. A character cut
+// by the buffer's end counts as bad here, and the fields after it are proven again after the
+// next refill.
+void FieldReader::prove(std::size_t from)
+{
+    const std::string_view rest(data_ + from, end_ - from);
+    const std::size_t bad =
+        rules_.proveBytes == Rules::Bytes::Cp932 ? cp932::firstInvalid(rest) : utf8::firstInvalid(rest);
+    provenFrom_ = from;
+    provenEnd_ = from + bad;
 }

@@ -27,6 +27,8 @@ public:
         bool skipByteOrderMark = false;  // a leading UTF-8 byte order mark is not part of the first field
         bool requireUtf8 = false;        // a field that is not valid UTF-8 throws FileError (NotUtf8)
         bool verbatimLines = false;      // each line is one field, byte for byte (no commas, quotes or blanks)
+        // The characters fields are proven against, whole buffers at a time (see fieldProven()).
+        enum class Bytes { Unchecked, Cp932, Utf8 } proveBytes = Bytes::Unchecked;
     };
 
     FieldReader();
@@ -92,6 +94,10 @@ public:
     std::size_t blanksSkipped() const { return blanks_; }
     int quotes() const { return quotes_; }
     bool endedAtComma() const { return endedAtComma_; }
+    // Whether every byte of the field most recently read is proven valid by the rules'
+    // proveBytes. False says nothing: the field may still be valid (a field that was quoted,
+    // continues or holds a bad byte is never proven) and the caller checks it itself.
+    bool fieldProven() const { return fieldProven_; }
 
     // Up to three bytes that end a run of field bytes (repeat one for fewer).
     struct Stops {
@@ -122,7 +128,13 @@ private:
     std::string_view readFieldAt();
     void consumeDelimiter();
     std::string_view readLineAt();
-    std::string_view checked(std::string_view part) { return rules_.requireUtf8 ? checkedUtf8(part) : part; }
+    std::string_view checked(std::string_view part)
+    {
+        return rules_.requireUtf8 && !(fieldProven_ && rules_.proveBytes == Rules::Bytes::Utf8) ? checkedUtf8(part)
+                                                                                                : part;
+    }
+    void prove(std::size_t from);
+    void forgetProven() { provenFrom_ = provenEnd_ = 0; }
     std::string_view checkedUtf8(std::string_view part);
     void skipByteOrderMark();
 
@@ -148,6 +160,10 @@ private:
     std::size_t blanks_ = 0;
     int quotes_ = 0;
     bool endedAtComma_ = false;
+    bool fieldProven_ = false;
+    // Bytes [provenFrom_, provenEnd_) of the buffer are valid characters of proveBytes.
+    std::size_t provenFrom_ = 0;
+    std::size_t provenEnd_ = 0;
     Rules rules_;
     utf8::Checker utf8Check_;  // of the field being read
 };

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <vector>
 
+#include "cp932.h"
 #include "field_reader.h"
 #include "file_error.h"
 #include "test_files.h"
@@ -97,6 +99,64 @@ TEST_F(FieldReaderRules, ByteOrderMarkIsSkippedOnlyAtTheStart)
     reader.readField();
     reader.rewind();
     EXPECT_EQ(reader.readField(), "a");
+}
+
+// The reader proves a field's bytes only when a check of the field alone finds them valid, also
+// when the bytes around it are bad and when fields cross buffer boundaries; and a diary that is
+// valid throughout needs no check of its own for any plain field.
+TEST_F(FieldReaderRules, ProvenFieldsAreValid)
+{
+    using Bytes = FieldReader::Rules::Bytes;
+    struct Row {
+        Bytes bytes;
+        std::size_t (*firstInvalid)(std::string_view);
+        std::vector<std::string> valid;  // characters
+        std::vector<std::string> bad;    // bytes that are no character, or start one cut short
+    } rows[] = {
+        {Bytes::Cp932,
+         cp932::firstInvalid,
+         {"a", " ", "\x95\x5C", "\xB1", "\x82\xA0", "\x81\x40"},
+         {"\x82", "\x80", "\xA0", "\xFD"}},
+        {Bytes::Utf8,
+         utf8::firstInvalid,
+         {"a", " ", "日", "é", "\xF0\x9F\x98\x80"},
+         {"\xE6\x97", "\xFF", "\x80", "\xC0\xAF"}},
+    };
+    const std::vector<std::string> delimiters = {",", "\r\n", "\n", "\r", "\"", ", "};
+    const std::size_t oldChunk = FieldReader::chunkSize();
+    std::mt19937 random(7);
+    for (const Row& row : rows) {
+        for (int round = 0; round < 300; ++round) {
+            SCOPED_TRACE(round);
+            const bool allValid = round % 3 == 0;
+            std::string text;
+            while (text.size() < 400) {
+                const unsigned pick = random() % 10;
+                const auto& from = pick < 6 || allValid ? row.valid : pick < 8 ? delimiters : row.bad;
+                text += allValid && pick >= 6 && pick < 8 ? delimiters[random() % 4] : from[random() % from.size()];
+            }
+            std::ofstream(folder_ / "test.txt", std::ios::binary) << text;
+            // Small chunks put fields across buffer boundaries; in one chunk every plain field of
+            // a valid text is proven.
+            for (const std::size_t chunk : {std::size_t{64}, oldChunk}) {
+                FieldReader::setChunkSize(chunk);
+                for (const bool verbatim : {false, true}) {
+                    FieldReader reader;
+                    reader.setRules({.verbatimLines = verbatim, .proveBytes = row.bytes});
+                    reader.open(folder_ / "test.txt", "test.txt");
+                    while (!reader.atEnd()) {
+                        const std::string field(reader.readField());
+                        const bool plain = !reader.fieldContinues() && reader.quotes() == 0;
+                        if (reader.fieldProven())
+                            EXPECT_EQ(row.firstInvalid(field), field.size()) << field;
+                        else if (allValid && plain && chunk == oldChunk)
+                            ADD_FAILURE() << "not proven: " << field;
+                    }
+                }
+            }
+        }
+    }
+    FieldReader::setChunkSize(oldChunk);
 }
 
 TEST(FieldReaderUtf8, FieldThatIsNotUtf8NamesItsLine)

@@ -54,6 +54,10 @@ void TextSpool::append(std::string_view bytes)
 {
     try {
         if (memory_.size() < memoryLimit_ && !fd_) {
+            // Room for all the memory part at once: growing it step by step would copy what it
+            // holds each time, and touch new pages for every copy.
+            if (memory_.capacity() < memoryLimit_)
+                memory_.reserve(memoryLimit_);
             const std::size_t room = std::min(bytes.size(), memoryLimit_ - memory_.size());
             memory_.append(bytes.substr(0, room));
             size_ += room;
