@@ -16,6 +16,7 @@
 #include "start_up.h"
 #include "status_messages.h"
 
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <system_error>
@@ -75,6 +76,7 @@ struct FolderRun::Held {
 
     RunContext context;
     RunOptions options;
+    FailingReporter setupProblems;  // what reading the settings warns about (declared charsets)
     FolderLock lock;
     std::optional<FolderLock> outputLock;
     std::optional<PageSet> pages;
@@ -86,7 +88,11 @@ FolderRun::FolderRun(const std::filesystem::path& folder, RunState& state, RunHo
 {
     state = RunState{};
     scratch.clear();
-    applyFolderSettings(held_->context);
+    RunContext& context = held_->context;
+    ProblemReporter* before = context.problems;
+    context.problems = &held_->setupProblems;
+    applyFolderSettings(context);
+    context.problems = before;
 }
 
 FolderRun::~FolderRun() = default;
@@ -145,7 +151,9 @@ RunResult FolderRun::publish(std::vector<DiaryProblem> warnings)
         result.pages = held_->pages->publishedPaths();
     copyBesidePages(result.pages);
     context.status(status::kRunDone);
-    result.warnings = std::move(warnings);
+    result.warnings = held_->setupProblems.takeKept();
+    result.warnings.insert(result.warnings.end(), std::make_move_iterator(warnings.begin()),
+                           std::make_move_iterator(warnings.end()));
     result.folder = context.folder;
     if (held_->options.publish)
         result.publish = context.settings.publish;
