@@ -7,6 +7,7 @@
 #include "folder_path.h"
 #include "generation_run.h"
 #include "new_folder.h"
+#include "serve_runner.h"
 #include "version.h"
 
 #include <cstdio>
@@ -93,6 +94,11 @@ int runProgram(int argc, char** argv)
         options.waitForFolder = !line.noWait;
         BatchRunner runner(folder.value_or("."), options);
         return line.mode == Mode::Batch ? runner.run() : runner.watch();
+    }
+    if (line.mode == Mode::Serve) {
+        QCoreApplication app(argc, argv);  // for the publish command
+        options.waitForFolder = !line.noWait;
+        return runServe(folder.value_or("."), options, line.port);
     }
 #ifdef MIRELTA_WINDOW
     // Without a display Qt would abort; a platform named in QT_QPA_PLATFORM is left to Qt.

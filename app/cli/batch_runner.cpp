@@ -104,16 +104,23 @@ int BatchRunner::runOnce()
 {
     RunState state;
     ScratchTexts scratch;
+    problems_.clear();
     try {
         appendStatus(startUp(folder_).message);
         const RunResult result = runGeneration(folder_, state, *this, scratch, options_);
         printWarnings(result.warnings);
-        return publishInBatch(result);
+        for (const DiaryProblem& problem : result.warnings)
+            problems_ += formatProblem(problem, page::kDiarySource) + '\n';
+        const int status = publishInBatch(result);
+        if (status != 0)
+            problems_ += "mirelta: 公開のコマンドが失敗しました（標準エラーを見てください）\n";
+        return status;
     } catch (const RunEnded&) {
         std::cerr << "mirelta: 中断しました。ページは元のままです\n";
         return 128 + endingSignal;
     } catch (const std::exception& error) {
-        std::cerr << "mirelta: " << failureText(error) << '\n';
+        problems_ = "mirelta: " + failureText(error) + '\n';
+        std::cerr << problems_;
         return 1;
     }
 }
@@ -135,7 +142,9 @@ int BatchRunner::watch(int quietMs)
             const int status = runOnce();
             if (endingSignal != 0)
                 return 128 + endingSignal;
-            (void)status;  // a failed run was reported; the next save gets another chance
+            // A failed run was reported; the next save gets another chance.
+            if (afterRun_)
+                afterRun_(status == 0, problems_);
             if (!waitForChange(watch, quietMs))
                 return 128 + endingSignal;
             if (watch.folderGone()) {

@@ -8,6 +8,8 @@
 #include "run_host.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 class BatchRunner : public RunHost {
 public:
@@ -26,6 +28,14 @@ public:
     // Exit status: 128 + the ending signal, or 1 when the folder cannot be watched or is gone.
     int watch(int quietMs = 300);
 
+    // Called by watch() after each run that was not ended by a signal: whether it succeeded, and its
+    // problems as the check prints them (UTF-8, one a line): the diary's warnings after a good run,
+    // the failure after a failed one.
+    void setAfterRun(std::function<void(bool ok, const std::string& problems)> afterRun)
+    {
+        afterRun_ = std::move(afterRun);
+    }
+
     void appendStatus(std::string_view message) override;
     void eventPoint(ScratchTexts& scratch) override;
 
@@ -35,4 +45,6 @@ private:
 
     std::filesystem::path folder_;
     RunOptions options_;
+    std::function<void(bool ok, const std::string& problems)> afterRun_;
+    std::string problems_;  // of the last run, for afterRun_
 };

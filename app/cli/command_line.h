@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
-enum class Mode { Window, Batch, Watch, Init, Check, Help, Version };
+enum class Mode { Window, Batch, Watch, Serve, Init, Check, Help, Version };
 
 struct CommandLine {
     Mode mode = Mode::Window;
     std::optional<std::string> folder;  // DIR or -C DIR, as given
     bool noPublish = false;             // --no-publish: skip the publish command of mirelta.toml
     bool noWait = false;                // --no-wait: fail at once when another run holds the folder
+    std::optional<int> port;            // --port N (1-65535, with --serve only): that port and no other
     std::string problem;                // UTF-8; empty when the arguments are fine
 };
 
