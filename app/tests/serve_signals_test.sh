@@ -11,6 +11,7 @@ make_diary=$(realpath "$3")
 
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 need curl curl
+need python3 python3
 
 work=$(mktemp -d)
 pids=()
@@ -24,9 +25,12 @@ export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
 
 # serve NAME FOLDER: starts mirelta --serve FOLDER (its pid in $server, output in NAME.out and
 # NAME.err) and waits (at most 60 s) for its address, put in $address; false when none came.
+# The port is one the system has just found free, not one of those other previews move on to, so
+# that nothing else answers there once the server has ended.
 serve() {
-  local deadline=$((SECONDS + 60))
-  "$mirelta" --serve "$2" >"$work/$1.out" 2>"$work/$1.err" &
+  local deadline=$((SECONDS + 60)) port
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "$mirelta" --serve --port "$port" "$2" >"$work/$1.out" 2>"$work/$1.err" &
   server=$!
   pids+=($server)
   address=
