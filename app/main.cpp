@@ -10,6 +10,7 @@
 #include "month_commands.h"
 #include "new_folder.h"
 #include "page_time.h"
+#include "serve_runner.h"
 #include "version.h"
 
 #include <cstdio>
@@ -90,6 +91,11 @@ int runProgram(int argc, char** argv)
         BatchRunner runner(folder.value_or("."), options, line.folder.value_or(""));
         runner.setQuiet(line.quiet);
         return line.mode == Mode::Batch ? runner.run() : runner.watch();
+    }
+    if (line.mode == Mode::Serve) {
+        QCoreApplication app(argc, argv);  // for the publish command
+        options.waitForFolder = !line.noWait;
+        return runServe(folder.value_or("."), options, line.port, line.folder.value_or(""));
     }
 #ifdef MIRELTA_WINDOW
     // Without a display Qt would abort; a platform named in QT_QPA_PLATFORM is left to Qt.

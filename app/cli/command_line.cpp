@@ -13,18 +13,29 @@ struct ModeOption {
 };
 
 constexpr ModeOption kModes[] = {
-    {"--batch", Mode::Batch},
-    {"--watch", Mode::Watch},
-    {"--init", Mode::Init},
-    {"--check", Mode::Check},
-    {"--allow", Mode::Allow},
-    {"--help", Mode::Help},
-    {"-h", Mode::Help},
-    {"--version", Mode::Version},
-    {"-v", Mode::Version},
-    {"--new-month", Mode::NewMonth},
-    {"--rebuild-all", Mode::RebuildAll},
+    {"--batch", Mode::Batch},        {"--watch", Mode::Watch},
+    {"--serve", Mode::Serve},        {"--init", Mode::Init},
+    {"--check", Mode::Check},        {"--allow", Mode::Allow},
+    {"--help", Mode::Help},          {"-h", Mode::Help},
+    {"--version", Mode::Version},    {"-v", Mode::Version},
+    {"--new-month", Mode::NewMonth}, {"--rebuild-all", Mode::RebuildAll},
 };
+
+// The number of --port N: 1 to 65535, in decimal digits only; nothing when it is none.
+std::optional<int> portNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 5)
+        return std::nullopt;
+    int port = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        port = port * 10 + (digit - '0');
+    }
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
 
 }  // namespace
 
@@ -58,6 +69,22 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             setFolder(argv[++i]);
             continue;
         }
+        if (argument == "--port" || argument.starts_with("--port=")) {
+            std::string_view number;
+            if (argument.starts_with("--port=")) {
+                number = argument.substr(7);
+            } else if (i + 1 == argc) {
+                if (line.problem.empty())
+                    line.problem = "missing port number after --port";
+                break;
+            } else {
+                number = argv[++i];
+            }
+            line.port = portNumber(number);
+            if (!line.port && line.problem.empty())
+                line.problem = "the port must be a number from 1 to 65535, not '" + escapedText(number) + "'";
+            continue;
+        }
         if (argument.starts_with("--directory=")) {
             setFolder(argument.substr(12));
             continue;
@@ -82,7 +109,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             } else if (modeGiven && line.mode != option.mode) {
                 if (line.problem.empty())
                     line.problem =
-                        "--batch, --watch, --init, --check, --allow, --new-month and --rebuild-all "
+                        "--batch, --watch, --serve, --init, --check, --allow, --new-month and --rebuild-all "
                         "cannot be combined";
             } else {
                 line.mode = option.mode;
@@ -94,6 +121,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     }
     if (line.quiet && line.mode != Mode::Batch && line.mode != Mode::Watch && line.problem.empty())
         line.problem = "--quiet goes with --batch or --watch";
+    if (line.port && line.mode != Mode::Serve && line.problem.empty())
+        line.problem = "--port goes with --serve only";
     if (wantsHelp || wantsVersion) {
         line.mode = wantsHelp ? Mode::Help : Mode::Version;
         line.problem.clear();
@@ -113,6 +142,11 @@ DIR is a folder or the diary file itself; -C DIR and --directory DIR say the sam
   --watch      no window: one run now and another after each save of an input file
                until ended with Ctrl+C; after each good run the time it took and
                the files written, a blank line between runs
+  --serve      no window: as --watch, and serve the pages at http://127.0.0.1:8000/
+               (or the next free port; the address is printed after the first
+               run); open pages reload after each good run and show the problems
+               of a failed one; only this computer can reach them
+  --port N     with --serve: serve on port N only, fail when it is taken
   --init       write a new diary folder (UTF-8) in DIR, which may not exist yet;
                refuses when any of its files is already there
   --check      check the diary and list its problems as FILE:LINE:COLUMN: ...;
@@ -151,16 +185,18 @@ The publish command runs in DIR in a process group of its own: a signal that end
 mirelta is passed to it, and what is left of it 5 seconds later is killed.
 
 Exit status:
-  0    done (--watch: never; --init: folder written; --check: no error;
+  0    done (--watch, --serve: never; --init: folder written; --check: no error;
        --allow: agreed, or nothing to agree to)
   1    a run failed; the message names the file and, where known, the line
-       (--batch, --watch: settings that reach outside DIR are not agreed to;
+       (--batch, --watch, --serve: settings that reach outside DIR are not agreed to;
        --allow: mirelta.toml or the agreement file cannot be read or written;
        --check: the diary has an error; --new-month: not yet a new month,
        or archive/YYYYMM.txt already holds another diary;
        --init: a file already exists or cannot be written;
-       --watch: the folder was removed or moved away)
-  2    wrong usage: unknown option, missing folder, empty folder name, no display
+       --watch, --serve: the folder was removed or moved away;
+       --serve: the port is taken)
+  2    wrong usage: unknown option, missing folder, empty folder name, no display,
+       a port that is no number from 1 to 65535, --port without --serve
   130  ended by SIGINT (Ctrl+C); 143 by SIGTERM; 129 by SIGHUP; the old pages are kept
        (or, when the publish command was running, the new pages, written already)
 )";

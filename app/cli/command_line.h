@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-enum class Mode { Window, Batch, Watch, Init, Check, Allow, Help, Version, NewMonth, RebuildAll };
+enum class Mode { Window, Batch, Watch, Serve, Init, Check, Allow, Help, Version, NewMonth, RebuildAll };
 
 struct CommandLine {
     Mode mode = Mode::Window;
@@ -13,6 +13,7 @@ struct CommandLine {
     bool noPublish = false;             // --no-publish: skip the publish command of mirelta.toml
     bool noWait = false;                // --no-wait: fail at once when another run holds the folder
     bool quiet = false;                 // --quiet (--batch, --watch): problems and the files written only
+    std::optional<int> port;            // --port N (1-65535, with --serve only): that port and no other
     std::string problem;                // UTF-8; empty when the arguments are fine
 };
 

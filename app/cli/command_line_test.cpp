@@ -63,6 +63,8 @@ TEST(CommandLine, ModesFoldersAndWrongUse)
         {{"--quiet", "--allow"}, Mode::Allow, nullptr, "--quiet goes with"},
         {{"--bogus", "--help"}, Mode::Help, nullptr, ""},  // help is given whatever else is wrong
         {{"-v", "--batch"}, Mode::Version, nullptr, ""},
+        {{"--serve", "diary"}, Mode::Serve, "diary", ""},
+        {{"--serve", "--watch"}, Mode::Serve, nullptr, "cannot be combined"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -84,6 +86,46 @@ TEST(CommandLine, ModesFoldersAndWrongUse)
         if (c.folder != nullptr && line.folder) {
             EXPECT_EQ(*line.folder, c.folder);
         }
+    }
+}
+
+TEST(CommandLine, PortOnlyWithServeAndInRange)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        int port;             // 0: none
+        const char* problem;  // a part of the problem, "" for none
+    } cases[] = {
+        {{"--serve"}, 0, ""},
+        {{"--serve", "--port", "8080"}, 8080, ""},
+        {{"--port", "1", "--serve", "d"}, 1, ""},
+        {{"--serve", "--port=65535"}, 65535, ""},
+        {{"--serve", "--port", "08000"}, 8000, ""},
+        {{"--serve", "--port"}, 0, "missing port number after --port"},
+        {{"--serve", "--port="}, 0, "the port must be a number from 1 to 65535, not ''"},
+        {{"--serve", "--port", "http"}, 0, "not 'http'"},
+        {{"--serve", "--port", "0"}, 0, "not '0'"},
+        {{"--serve", "--port", "65536"}, 0, "not '65536'"},
+        {{"--serve", "--port", "99999999999"}, 0, "not '99999999999'"},
+        {{"--serve", "--port", "-1"}, 0, "not '-1'"},
+        {{"--serve", "--port", "+80"}, 0, "not '+80'"},
+        {{"--serve", "--port", " 80"}, 0, "not ' 80'"},
+        {{"--port", "8000"}, 0, "--port goes with --serve only"},
+        {{"--watch", "--port", "8000"}, 0, "--port goes with --serve only"},
+        {{"--port", "8000", "--help"}, 8000, ""},  // help whatever else is wrong
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char* argument : c.arguments)
+            shown += std::string(argument) + " ";
+        SCOPED_TRACE(shown);
+        const CommandLine line = parse(c.arguments);
+        if (*c.problem != '\0') {
+            EXPECT_NE(line.problem.find(c.problem), std::string::npos) << line.problem;
+            continue;
+        }
+        EXPECT_EQ(line.problem, "");
+        EXPECT_EQ(line.port.value_or(0), c.port);
     }
 }
 

@@ -1,0 +1,148 @@
+#include "serve_runner.h"
+
+#include "agreement_gate.h"
+#include "batch_runner.h"
+#include "diary_check.h"
+#include "file_error.h"
+#include "folder_settings.h"
+#include "page_lines.h"
+#include "preview_server.h"
+
+#include <pthread.h>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDefaultPort = 8000;
+
+// The server's threads take the signal mask of the thread that starts them. With the ending signals
+// blocked in all of them, a signal always reaches the main thread, and so ends its wait for a save;
+// caught by a server thread, it would only be seen at the next save.
+class ServerThreadsSpared {
+public:
+    ServerThreadsSpared()
+    {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
+    }
+    ~ServerThreadsSpared() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    ServerThreadsSpared(const ServerThreadsSpared&) = delete;
+    ServerThreadsSpared& operator=(const ServerThreadsSpared&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// Where the runs write the pages. Settings that cannot be read name the working folder: the run
+// reports them, and the pages of the last good run are still there.
+fs::path outputFolderOf(const fs::path& folder)
+{
+    try {
+        return loadFolderSettings(folder).outputFolder(folder);
+    } catch (const FileError&) {
+        return folder;
+    }
+}
+
+bool sameFolder(const fs::path& one, const fs::path& other)
+{
+    std::error_code error;
+    return fs::equivalent(one, other, error);
+}
+
+// A failed run's message, then every problem the check finds in the diary, so that the page shows
+// them all and not only the one the run stopped at.
+std::string withCheckProblems(const fs::path& folder, const std::string& failure)
+{
+    CollectingReporter reporter;
+    try {
+        checkDiary(folder, reporter);
+    } catch (const FileError&) {
+        // The run failed on the same file and its message says so.
+    }
+    std::string text = failure;
+    for (const DiaryProblem& problem : reporter.problems)
+        text += formatProblem(problem, page::kDiarySource) + '\n';
+    return text;
+}
+
+}  // namespace
+
+int runServe(const fs::path& folder, const RunOptions& options, std::optional<int> port,
+             const std::string& folderAsGiven)
+{
+    // Settings that reach outside the folder need the user's agreement before anything is made,
+    // the served folder included. Settings that cannot be read are the first run's to report.
+    try {
+        FolderStart start;
+        start.folder = folder;
+        start.settings = loadFolderSettings(folder);
+        start.output = start.settings.outputFolder(folder);
+        if (const std::optional<std::string> refusal = agreementProblem(start, options, folderAsGiven)) {
+            std::cerr << "mirelta: " << *refusal << '\n';
+            return 1;
+        }
+    } catch (const FileError&) {
+    }
+    fs::path served = outputFolderOf(folder);
+    std::error_code error;
+    // The first run would make it; the server needs it now, to fail on a taken port before any run.
+    fs::create_directories(served, error);
+    if (error) {
+        std::cerr << "mirelta: cannot serve " << served.string() << ": " << error.message() << '\n';
+        return 1;
+    }
+    const int firstPort = port.value_or(kDefaultPort);
+    PreviewServer server;
+    std::string address;
+    try {
+        const ServerThreadsSpared spared;
+        address = server.start(served.string(), folder.string(), firstPort, !port.has_value());
+    } catch (const PreviewServerError& failure) {
+        std::cerr << "mirelta: " << failure.what() << '\n';
+        return 1;
+    }
+
+    BatchRunner runner(folder, options, folderAsGiven);
+    bool first = true;
+    runner.setAfterRun([&](bool ok, const std::string& problems) {
+        // A changed mirelta.toml may send the pages elsewhere: serve them there, on the same port.
+        const fs::path output = outputFolderOf(folder);
+        if (ok && !sameFolder(output, served)) {
+            const int servedPort = server.port();
+            server.stop();
+            const ServerThreadsSpared spared;
+            for (const fs::path& next : {output, served}) {
+                try {
+                    server.start(next.string(), folder.string(), servedPort, false);
+                    served = next;
+                    break;
+                } catch (const PreviewServerError& failure) {
+                    std::cerr << "mirelta: " << failure.what() << '\n';
+                }
+            }
+        }
+        if (ok) {
+            server.rebuilt();
+            if (!problems.empty())
+                server.failed(problems);  // the warnings stay shown until a run without any
+        } else {
+            server.failed(withCheckProblems(folder, problems));
+        }
+        if (first)
+            std::cout << address << '\n' << std::flush;
+        first = false;
+    });
+    const int status = runner.watch();
+    server.stop();
+    return status;
+}

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# mirelta --serve as a person sees it in a browser: headless Chromium opens the index of a copy of
+# the sample (code page 932); each save of the diary (a new copy renamed over mirelta.txt, as editors
+# do) reloads the page by itself; a diary that breaks the run shows its problems over the page, with
+# their lines, until it is mended; a run that succeeds with problems shows them too. The page's text
+# is read through Chromium's DevTools (serve_page_probe.py); the test never reloads the page.
+# Usage: serve_page_test.sh MIRELTA EXAMPLES
+set -uo pipefail
+mirelta=$(realpath "$1")
+examples=$(realpath "$2")
+here=$(dirname "$(realpath "$0")")
+
+source "$here/check_lib.sh"
+need chromium chromium
+need iconv libc-bin
+need curl curl
+need python3 python3
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# eventually COMMAND...: waits until COMMAND succeeds; gives up after 60 s, a guard against a hang.
+eventually() {
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+mkdir "$work/diary"
+cp "$examples"/* "$work/diary/"
+"$mirelta" --serve "$work/diary" >"$work/serve.out" 2>"$work/serve.err" &
+pids+=($!)
+served() { grep -qx 'http://127\.0\.0\.1:[0-9]*/' "$work/serve.out"; }
+if ! eventually served; then
+  echo "FAILED: mirelta --serve printed no address"
+  cat "$work/serve.out" "$work/serve.err"
+  exit 1
+fi
+address=$(grep -x 'http://127\.0\.0\.1:[0-9]*/' "$work/serve.out")
+check "the address comes after the first run's messages" \
+  test "$(tail -1 "$work/serve.out")" = "$address" -a "$(wc -l <"$work/serve.out")" -gt 1
+
+profile="$work/profile"
+chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync \
+  --user-data-dir="$profile" --remote-debugging-port=0 "${address}index.html" >/dev/null 2>"$work/chromium.err" &
+pids+=($!)
+eventually test -s "$profile/DevToolsActivePort"
+devtools=$(head -1 "$profile/DevToolsActivePort" 2>/dev/null)
+if [ -z "$devtools" ]; then
+  echo "FAILED: chromium did not open its debugging port"
+  tail -5 "$work/chromium.err"
+  exit 1
+fi
+
+# shows DESCRIPTION PATTERN: waits until the page's text (see serve_page_probe.py) has a line
+# matching the extended regular expression PATTERN.
+shows() {
+  if eventually bash -c "python3 '$here/serve_page_probe.py' '$devtools' 2>/dev/null | grep -qE -- \"\$0\"" "$2"; then
+    checks=$((checks + 1))
+    echo "ok: $1"
+  else
+    check "$1" false
+    echo "  the page shows:"
+    python3 "$here/serve_page_probe.py" "$devtools" | cut -c1-400
+    echo "  mirelta said:"
+    tail -5 "$work/serve.err"
+  fi
+}
+# save TEXT...: the sample's diary with TEXT (UTF-8, one line an argument, line breaks CR LF as in
+# the sample) after it, or before it for a first argument "--before"; written whole, then renamed.
+save() {
+  local before=
+  if [ "$1" = --before ]; then
+    before=yes
+    shift
+  fi
+  printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP932 >"$work/lines" || exit 1
+  if [ -n "$before" ]; then
+    cat "$work/lines" "$examples/mirelta.txt" >"$work/diary/.next"
+  else
+    cat "$examples/mirelta.txt" "$work/lines" >"$work/diary/.next"
+  fi
+  mv "$work/diary/.next" "$work/diary/mirelta.txt"
+}
+
+shows "the index opens, its Japanese text intact" '^BODY: .*2026年12月03日'
+shows "no problems shown after a good run" '^OVERLAY: $'
+
+save '<date>' '20261204金' '<par>' '四日目の日記。'
+shows "a save reloads the page with the new day" '^BODY: .*2026年12月04日.*四日目の日記。'
+
+save --before '<par>' '前に置いた段落'
+shows "a diary the run fails on shows its problem with its line over the page" \
+  '^OVERLAY: mirelta: the last rebuild failed.*mirelta.txt:1:1: error: 段落番号がありません'
+shows "the page under the problems is the last good one" '^BODY: .*四日目の日記。'
+
+save '<date>' '20261204金' '<par>' '四日目の日記。' '<date>' '20261205土' '<par>' '直した日記。'
+shows "the mended diary reloads the page with its new day" '^BODY: .*2026年12月05日.*直した日記。'
+shows "the mended diary takes the problems away" '^OVERLAY: $'
+
+save '<date>' '20261241月' '<par>' 'ありえない日付。'
+shows "a run that succeeds with an error in the diary shows it" \
+  '^OVERLAY: .*mirelta.txt:21:7: error: 日付「20261241月」が正しくありません'
+shows "and its pages" '^BODY: .*ありえない日付。'
+save '<date>' '20261206日' '<par>' '六日目。'
+shows "the next clean run takes the problems away" '^OVERLAY: $'
+shows "and shows its pages" '^BODY: .*六日目。'
+
+finish

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# mirelta --serve from outside, with curl: the pages are served (HTML with the reload script, the file
+# itself without it); requests that try to leave the folder, plain or encoded or through a link, the
+# inputs and the settings of a folder that is its own output, hidden files and a foreign Host are
+# refused; a taken port is left for the next one, or fails clearly with --port.
+# Usage: serve_requests_test.sh MIRELTA EXAMPLES
+set -uo pipefail
+mirelta=$(realpath "$1")
+examples=$(realpath "$2")
+
+source "$(dirname "$(realpath "$0")")/check_lib.sh"
+need curl curl
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# serve NAME ARGUMENTS...: starts mirelta --serve ARGUMENTS with its output in NAME.out and NAME.err
+# and waits (at most 60 s) for its address; prints the address, or nothing when it ended first.
+serve() {
+  local name=$1 deadline=$((SECONDS + 60))
+  shift
+  "$mirelta" --serve "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  pids+=($!)
+  while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$!" 2>/dev/null; do
+    if grep -qx 'http://127\.0\.0\.1:[0-9]*/' "$work/$name.out"; then
+      grep -x 'http://127\.0\.0\.1:[0-9]*/' "$work/$name.out"
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+mkdir "$work/diary" "$work/outside"
+cp "$examples"/* "$work/diary/"
+printf '# the defaults\n' >"$work/diary/mirelta.toml"
+echo "secret" >"$work/outside/secret.txt"
+echo "hidden" >"$work/diary/.hidden"
+ln -s "$work/outside" "$work/diary/link"
+ln -s "$work/outside/secret.txt" "$work/diary/secret.html"
+mkdir "$work/diary/empty"
+address=$(serve first "$work/diary")
+if [ -z "$address" ]; then
+  echo "FAILED: mirelta --serve did not start"
+  cat "$work/first.err"
+  exit 1
+fi
+port=${address#http://127.0.0.1:}
+port=${port%/}
+
+# status PATH [CURL-ARGUMENTS...]: the HTTP status of PATH, sent as it is.
+status() {
+  curl -s --path-as-is -o "$work/body" -w '%{http_code}' "${@:2}" "http://127.0.0.1:$port$1"
+}
+while IFS='|' read -r description expected path host; do
+  if [ -n "$host" ]; then
+    got=$(status "$path" -H "Host: $host")
+  else
+    got=$(status "$path")
+  fi
+  check "$description: $path${host:+ (Host: $host)} gives $expected, not $got" test "$got" = "$expected"
+  check "$description: nothing from outside" bash -c "! grep -q secret '$work/body'"
+done <<TABLE
+the index|200|/|
+the index by name|200|/index.html|
+the month page|200|/202612_1.html|
+localhost as the host|200|/index.html|localhost:$port
+the diary|404|/mirelta.txt|
+the diary, encoded|404|/mirelta%2etxt|
+the diary through ./|404|/./mirelta.txt|
+the settings|404|/mirelta.toml|
+a template|404|/header_tuki.txt|
+the month list|404|/tuki.txt|
+a hidden file|404|/.hidden|
+up and out|404|/../outside/secret.txt|
+up and out, twice|404|/../../../../../../etc/passwd|
+up and out, encoded dots|404|/%2e%2e/outside/secret.txt|
+up and out, encoded slash|404|/..%2foutside%2fsecret.txt|
+up and out, all encoded|404|/%2E%2E%2F%2E%2E%2F%2E%2E%2Fetc%2Fpasswd|
+up and out, backslash|404|/..%5coutside%5csecret.txt|
+a link to a folder outside|404|/link/secret.txt|
+a link to a file outside|404|/secret.html|
+a folder without index: no listing|404|/empty/|
+another host|403|/index.html|evil.example
+another host naming the port|403|/index.html|evil.example:$port
+TABLE
+
+status /index.html >/dev/null
+check "a served page carries the reload script" grep -q '/__mirelta/events' "$work/body"
+check "the page on disk does not" bash -c "! grep -q '__mirelta' '$work/diary/index.html'"
+check "only 127.0.0.1 listens" bash -c "! curl -s -o /dev/null --connect-timeout 2 http://[::1]:$port/"
+
+# A taken port: without --port the next one is used; with --port it fails at once, naming the port.
+mkdir "$work/second"
+cp "$examples"/* "$work/second/"
+next=$(serve second "$work/second")
+check "a taken port moves the next preview to another port ($next)" \
+  bash -c "[ -n '$next' ] && [ '$next' != '$address' ]"
+"$mirelta" --serve --port "$port" "$work/second" >"$work/taken.out" 2>"$work/taken.err"
+check "--port with a taken port exits 1" test $? -eq 1
+check "and says which port" grep -q "127.0.0.1:$port" "$work/taken.err"
+check "and makes no run" test ! -s "$work/taken.out"
+"$mirelta" --serve --port 0 "$work/second" >/dev/null 2>"$work/zero.err"
+check "--port 0 is wrong usage" test $? -eq 2
+"$mirelta" --watch --port 8000 "$work/second" >/dev/null 2>"$work/watch.err"
+check "--port without --serve is wrong usage" test $? -eq 2
+
+finish
