@@ -42,14 +42,6 @@ public:
     // Exit status: 128 + the ending signal, or 1 when the folder cannot be watched or is gone.
     int watch(int quietMs = 300);
 
-    // Called by watch() after each run that was not ended by a signal: whether it succeeded, and its
-    // problems as the check prints them (UTF-8, one a line): the diary's warnings after a good run,
-    // the failure after a failed one.
-    void setAfterRun(std::function<void(bool ok, const std::string& problems)> afterRun)
-    {
-        afterRun_ = std::move(afterRun);
-    }
-
     void appendStatus(std::string_view message) override;
     void eventPoint(ScratchTexts& scratch) override;
 

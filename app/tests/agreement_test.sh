@@ -35,6 +35,13 @@ check "... nothing written" cmp -s <(snapshot) "$work/logs/before"
 check "... naming the command" grep -q "publish: touch ran" "$work/logs/err"
 check "... and how to agree, the folder as given, quoted" grep -qF "mirelta --allow 'their diary'" "$work/logs/err"
 check "... no status message first" test ! -s "$work/logs/out"
+settings "publish = 'touch ran'" 'output = "../pages"'
+snapshot >"$work/logs/before"
+(cd "$site" && timeout 20 "$mirelta" --serve "their diary" --port 1 >"$work/logs/out" 2>"$work/logs/err")
+check "unagreed publish and output: --serve exits 1" test $? -eq 1
+check "... before serving or writing anything" cmp -s <(snapshot) "$work/logs/before"
+check "... naming how to agree" grep -qF "mirelta --allow 'their diary'" "$work/logs/err"
+settings "publish = 'touch ran'"
 
 "$mirelta" --check "$folder" >/dev/null
 check "--check needs no agreement" test $? -eq 0
