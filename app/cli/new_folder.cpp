@@ -120,6 +120,9 @@ a[rel="prev"]::before {
 a[rel="next"]::after {
   content: " →";
 }
+nav.months {
+  display: block;
+}
 .months ul {
   padding-left: 1.2em;
 }
