@@ -2,6 +2,7 @@
 
 #include "diary_check.h"
 #include "failure_text.h"
+#include "folder_agreement.h"
 #include "page_lines.h"
 #include "start_up.h"
 #include "version.h"
@@ -30,6 +31,11 @@ constexpr std::size_t kScratchShownBytes = 64 * 1024;
 // Processing window events costs far more than a field; a person cannot tell 10 ms apart.
 constexpr auto kEventInterval = std::chrono::milliseconds(10);
 constexpr unsigned kClockEvery = 64;
+
+// A command's output in the log: its last lines, each cut at a length a person can still read.
+const QString kPublishPrefix = QStringLiteral("公開: ");
+constexpr int kKeptOutputLines = 1000;
+constexpr qsizetype kLongestOutputLine = 4096;
 
 // The window's measures are in twips: 15 twips make one pixel at 96 dots per inch.
 QRect twips(int left, int top, int width, int height)
@@ -116,6 +122,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
     setFont(gothic(9, false, true));
     resize(522, 226);  // 7830 x 3390 twips
     createControls();
+    statusLog_ = std::make_unique<StatusLog>(Text1);
     connect(re_mirelta, &QAbstractButton::clicked, this, &Form1::re_mirelta_Click);
     connect(end, &QAbstractButton::clicked, this, &Form1::end_Click);
     setTabOrder(end, re_mirelta);
@@ -131,6 +138,11 @@ Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
             re_mirelta_Click();
     });
     connect(&saveWatcher_, &SaveWatcher::folderGone, this, &Form1::folderGone);
+}
+
+Form1::~Form1()
+{
+    publish_.stop();  // closing asked first; nothing is left running behind the window
 }
 
 QAction* Form1::addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys)
@@ -276,6 +288,8 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
 {
     if (running_)
         return QStringLiteral("処理中はフォルダを変えられません");
+    if (isPublishing())
+        return QStringLiteral("公開のコマンドが終わるまでフォルダを変えられません");
     FolderStart start;
     try {
         start = startUp(folder);
@@ -289,7 +303,8 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
     state_.encoding = start.encoding;  // the scratch areas show and take text in it
     scratch_.clear();
     showScratch(scratch_);
-    Text1->clear();
+    runAfterPublish_ = false;
+    statusLog_->clear();
     appendStatus(start.message);
     setWindowTitle(titleFor(folder_));
     setRebuildOnSave(rebuild);
@@ -298,14 +313,12 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
 
 QString Form1::statusLog() const
 {
-    QString log = Text1->toPlainText();
-    return log.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return statusLog_->text();
 }
 
 void Form1::appendStatus(std::string_view message)
 {
-    // The log is the area's text: what a person typed at its end stays on the message's line.
-    Text1->setPlainText(Text1->toPlainText() + QString::fromUtf8(message.data(), qsizetype(message.size())) + '\n');
+    statusLog_->append(QString::fromUtf8(message.data(), qsizetype(message.size())));
 }
 
 void Form1::eventPoint(ScratchTexts& scratch)
@@ -347,21 +360,88 @@ void Form1::takeEdits(ScratchTexts& scratch)
     }
 }
 
+bool Form1::agreedToRun()
+{
+    try {
+        const FolderSettings settings = loadFolderSettings(folder_.path);
+        const ReachingSettings reaching = reachingSettings(
+            folder_.path, runOptions_.publish ? settings.publish : std::string(), settings.outputFolder(folder_.path));
+        agreedPublish_ = reaching.publish;
+        if (!reaching.any())
+            return true;
+        const std::filesystem::path file = agreementFile();
+        if (agreedByUser(reaching, file))
+            return true;
+        asking_ = true;
+        const QString question =
+            QStringLiteral("フォルダ: %1\n\n%2")
+                .arg(QString::fromStdString(folder_.shown), QString::fromStdString(agreementQuestion(reaching)));
+        const bool allowed = hooks_.askAgreement && hooks_.askAgreement(this, question);
+        asking_ = false;
+        if (!allowed) {
+            appendStatus("注意: フォルダの外に届く設定を許可しなかったので、何もしていません");
+            return false;
+        }
+        recordAgreement(reaching, file);
+        return true;
+    } catch (const std::exception& error) {
+        asking_ = false;
+        showFailure(QString::fromStdString(failureText(error)));
+        return false;
+    }
+}
+
+void Form1::startPublish(const RunResult& result)
+{
+    if (result.publish.empty())
+        return;
+    if (result.publish != agreedPublish_) {
+        // mirelta.toml changed during the run: only the command agreed to may run.
+        appendStatus(
+            "注意: 公開のコマンドが実行中に変わったので、実行していません。もう一度「edit html」を押してください");
+        return;
+    }
+    publishCommand_ = QString::fromStdString(result.publish);
+    statusLog_->beginOutput(kPublishPrefix, kKeptOutputLines);
+    publishLines_ = std::make_unique<OutputLines>([this](const QString& line) { statusLog_->appendOutput(line); },
+                                                  kLongestOutputLine);
+    publish_.start(
+        result, [this](QByteArrayView bytes) { publishLines_->feed(bytes); },
+        [this](const PublishStep::Outcome& done) { publishEnded(done); });
+}
+
+void Form1::publishEnded(const PublishStep::Outcome& done)
+{
+    if (publishLines_)
+        publishLines_->finish();
+    statusLog_->endOutput();
+    appendStatus((kPublishPrefix + (done.succeeded ? QStringLiteral("終わりました") : done.problem)).toStdString());
+    if (runAfterPublish_) {
+        runAfterPublish_ = false;
+        QTimer::singleShot(0, this, &Form1::re_mirelta_Click);
+    }
+}
+
 void Form1::re_mirelta_Click()
 {
-    if (running_)
+    if (running_ || asking_)
         return;  // a press during a run is ignored
+    if (isPublishing()) {
+        runAfterPublish_ = true;  // the command may still read the pages: the run follows it
+        return;
+    }
+    if (!agreedToRun())
+        return;
     running_ = true;
     endRequested_ = false;
     rebuildWanted_ = false;
     eventPointCount_ = 0;
     lastEvents_ = std::chrono::steady_clock::now();
-    publish_.wait();  // the last run's command ends before this run writes the pages
     try {
         const RunResult result = runGeneration(folder_.path, state_, *this, scratch_, runOptions_);
         showScratch(scratch_);
         showWarnings(result.warnings);
-        publishInWindow(publish_, result, *this);
+        startPublish(result);
     } catch (const RunEnded&) {
         endRequested_ = true;
     } catch (const std::exception& error) {
@@ -512,8 +592,8 @@ void Form1::end_Click()
         endRequested_ = true;  // the run ends at its next event point, keeping the old pages
         return;
     }
-    close();
-    QCoreApplication::quit();
+    if (close())
+        QCoreApplication::quit();
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -522,6 +602,13 @@ void Form1::closeEvent(QCloseEvent* event)
         endRequested_ = true;
         event->ignore();
         return;
+    }
+    if (isPublishing()) {
+        if (!hooks_.askStopPublish || !hooks_.askStopPublish(this, publishCommand_)) {
+            event->ignore();
+            return;
+        }
+        publish_.stop();
     }
     event->accept();
 }

@@ -7,10 +7,12 @@
 #include "diary_problems.h"
 #include "folder_path.h"
 #include "generation_run.h"
+#include "output_lines.h"
 #include "publish_step.h"
 #include "run_host.h"
 #include "run_state.h"
 #include "save_watcher.h"
+#include "status_log.h"
 #include "window_hooks.h"
 
 #include <QMessageBox>
@@ -36,6 +38,7 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     // A window on `folder`; its start-up runs with Form_Load.
     explicit Form1(const std::filesystem::path& folder, QWidget* parent = nullptr);
+    ~Form1() override;  // stops a publish command still running
 
     // Runs the start-up; gives back the failure's message when it failed.
     std::optional<QString> Form_Load();
@@ -50,6 +53,8 @@ public:
     // The status log as the program keeps it: each message followed by CR LF.
     QString statusLog() const;
     bool isRunning() const { return running_; }
+    // Whether the last run's publish command still runs; a run asked for meanwhile starts after it.
+    bool isPublishing() const { return publish_.isRunning(); }
     // Processes window events at every event point instead of at most every 10 ms (for tests).
     void processEventsAtEveryPoint() { everyPoint_ = true; }
 
@@ -76,6 +81,11 @@ private:
     QAction* addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys);
     QLabel* createLabel(const char* name, const QString& caption, const QRect& twips);
     QPlainTextEdit* createTextArea(const char* name, const QRect& twips, bool wrap);
+    // Whether the folder's settings that reach outside it may act now, asking the person when
+    // they have not agreed to them yet; false (and a line in the log) when the run is not to go on.
+    bool agreedToRun();
+    void startPublish(const RunResult& result);
+    void publishEnded(const PublishStep::Outcome& done);
     void showScratch(const ScratchTexts& scratch);
     void takeEdits(ScratchTexts& scratch);
     // Opens a message box named `name` over the window, closing one of that name still open.
@@ -116,6 +126,12 @@ private:
     bool running_ = false;
     bool endRequested_ = false;
     bool rebuildWanted_ = false;
+    bool asking_ = false;           // the agreement question is open
+    bool runAfterPublish_ = false;  // a run was asked for while the publish command ran
+    std::string agreedPublish_;     // the command agreed to before the run going on
+    QString publishCommand_;        // the command running
+    std::unique_ptr<StatusLog> statusLog_;
+    std::unique_ptr<OutputLines> publishLines_;
     unsigned long shownVersion_ = ~0ul;
     unsigned eventPointCount_ = 0;
     bool everyPoint_ = false;

@@ -21,6 +21,12 @@ struct WindowHooks {
     std::function<void(QWidget* parent, const QString& message)> showStartFailure;
     // Opens a file or folder with the desktop's default program; false when that failed.
     std::function<bool(const QUrl& url)> openUrl;
+    // Asks whether the folder's settings that reach outside it (`question` shows the folder, the
+    // command and the output folder) may act; true to allow them from now on.
+    std::function<bool(QWidget* parent, const QString& question)> askAgreement;
+    // Asks, as the window closes, whether to stop the publish command `command` still running;
+    // true to stop it and close, false to keep the window open.
+    std::function<bool(QWidget* parent, const QString& command)> askStopPublish;
     // Checks the diary of the window's folder; when unset, the window lists the problems in
     // its log itself.
     std::function<void(QWidget* parent)> checkDiary;
