@@ -3,7 +3,9 @@
 #include "diary_check.h"
 #include "failure_text.h"
 #include "folder_agreement.h"
+#include "new_folder.h"
 #include "page_lines.h"
+#include "page_time.h"
 #include "start_up.h"
 #include "version.h"
 #include "window_settings.h"
@@ -11,8 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -131,7 +136,15 @@ Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
     setTabOrder(Text4, Text1);
     end->setFocus();
     createActions();
+    setAcceptDrops(true);
+    for (QPlainTextEdit* area : {Text1, Text3, Text4}) {
+        area->setAcceptDrops(false);  // a folder dropped anywhere opens, rather than its name typed
+        area->viewport()->setAcceptDrops(false);
+    }
+    Text1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Text1, &QWidget::customContextMenuRequested, this, &Form1::showStatusLogMenu);
     connect(&saveWatcher_, &SaveWatcher::saved, this, [this] {
+        savedSinceRun_ = true;
         if (running_)
             rebuildWanted_ = true;  // the run going on finishes first
         else
@@ -162,6 +175,10 @@ void Form1::createActions()
     menu_->setObjectName("contextMenu");
     connect(addMenuAction("chooseFolder", QStringLiteral("別のフォルダを選ぶ…"), {QKeySequence("Ctrl+O")}),
             &QAction::triggered, this, &Form1::chooseAnotherFolder);
+    recentMenu_ = menu_->addMenu(QStringLiteral("最近のフォルダ"));
+    recentMenu_->setObjectName("recentFoldersMenu");
+    recentMenu_->menuAction()->setObjectName("recentFolders");
+    connect(recentMenu_, &QMenu::aboutToShow, this, &Form1::fillRecentMenu);
     connect(addMenuAction("generate", QStringLiteral("edit html（ページを作る）"),
                           {QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)}),
             &QAction::triggered, this, &Form1::re_mirelta_Click);
@@ -171,7 +188,7 @@ void Form1::createActions()
     connect(addMenuAction("openMonthPage", QStringLiteral("今月のページを開く"), {}), &QAction::triggered, this,
             [this] { openPage(monthPage); });
     connect(addMenuAction("openDiary", QStringLiteral("日記をエディタで開く"), {QKeySequence("Ctrl+E")}),
-            &QAction::triggered, this, [this] { openInFolder(folder_.absolute / page::kDiarySource); });
+            &QAction::triggered, this, &Form1::openDiaryInEditor);
     connect(addMenuAction("openFolder", QStringLiteral("フォルダを開く"), {}), &QAction::triggered, this,
             [this] { openInFolder(folder_.absolute); });
     menu_->addSeparator();
@@ -193,11 +210,80 @@ void Form1::createActions()
     menu_->addSeparator();
     connect(addMenuAction("about", QStringLiteral("mirelta について"), {}), &QAction::triggered, this,
             &Form1::showAbout);
+    connect(addMenuAction("quit", QStringLiteral("終了"), {QKeySequence("Ctrl+Q")}), &QAction::triggered, this,
+            &Form1::end_Click);
 }
 
 void Form1::contextMenuEvent(QContextMenuEvent* event)
 {
     menu_->popup(event->globalPos());
+}
+
+// The status log's own menu (copy, select all ...) with the window's actions below.
+void Form1::showStatusLogMenu(const QPoint& position)
+{
+    QMenu* menu = Text1->createStandardContextMenu(position);
+    menu->setObjectName("statusLogMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addActions(menu_->actions());
+    menu->popup(Text1->viewport()->mapToGlobal(position));
+}
+
+bool Form1::offerNewDiary(const std::filesystem::path& folder)
+{
+    if (!hooks_.offerNewDiary || !hooks_.offerNewDiary(this, shownPath(folder)))
+        return false;
+    if (writeNewFolder(folder, pageTime()) != 0) {
+        showNotice(QStringLiteral("フォルダ %1 に新しい日記を作れませんでした（理由は標準エラー出力に）。")
+                       .arg(shownPath(folder)));
+        return false;
+    }
+    return true;
+}
+
+void Form1::fillRecentMenu()
+{
+    recentMenu_->clear();
+    for (const std::filesystem::path& folder : recentFolders()) {
+        QAction* action = recentMenu_->addAction(QString::fromStdString(resolved(folder).shown));
+        connect(action, &QAction::triggered, this, [this, folder] { openFolder(folder); });
+    }
+    if (recentMenu_->isEmpty())
+        recentMenu_->addAction(QStringLiteral("（まだありません）"))->setEnabled(false);
+}
+
+namespace {
+
+// The folder that a drop of file addresses names: a folder, or the folder of a mirelta.txt.
+std::optional<std::filesystem::path> droppedFolder(const QMimeData* data)
+{
+    if (data == nullptr || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return std::nullopt;
+    const std::filesystem::path path(QFile::encodeName(data->urls().first().toLocalFile()).toStdString());
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return path;
+    if (path.filename() == page::kDiarySource && std::filesystem::is_regular_file(path, error))
+        return path.parent_path();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!running_ && droppedFolder(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const std::optional<std::filesystem::path> folder = droppedFolder(event->mimeData());
+    if (!folder || running_)
+        return;
+    event->acceptProposedAction();
+    openFolder(*folder);
 }
 
 QLabel* Form1::createLabel(const char* name, const QString& caption, const QRect& place)
@@ -430,6 +516,7 @@ void Form1::re_mirelta_Click()
         runAfterPublish_ = true;  // the command may still read the pages: the run follows it
         return;
     }
+    const bool afterSave = std::exchange(savedSinceRun_, false);
     if (!agreedToRun())
         return;
     running_ = true;
@@ -446,7 +533,10 @@ void Form1::re_mirelta_Click()
         endRequested_ = true;
     } catch (const std::exception& error) {
         showScratch(scratch_);
-        showFailure(QString::fromStdString(failureText(error)));
+        const QString message = QString::fromStdString(failureText(error));
+        showFailure(message);
+        if (afterSave && hooks_.notify)  // the person is in their editor, not looking at the window
+            hooks_.notify(QStringLiteral("mirelta: 保存のあとの作り直しが失敗しました"), message.section('\n', 0, 0));
     }
     // Input that waited while the run had no event point (the latest days are collected
     // without one) was made during the run: it is taken now, while the run still counts as
@@ -520,12 +610,20 @@ void Form1::chooseAnotherFolder()
 {
     if (running_ || !hooks_.chooseFolder)
         return;
-    const std::optional<std::filesystem::path> folder = hooks_.chooseFolder(this);
-    if (!folder)
+    if (const std::optional<std::filesystem::path> folder = hooks_.chooseFolder(this))
+        openFolder(*folder);
+}
+
+void Form1::openFolder(const std::filesystem::path& folder)
+{
+    if (running_)
         return;
-    if (const std::optional<QString> failure = setFolder(*folder)) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error) && !holdsDiary(folder) && !offerNewDiary(folder))
+        return;
+    if (const std::optional<QString> failure = setFolder(folder)) {
         showNotice(QStringLiteral("フォルダ %1 では始められません。元のフォルダのままです。\n\n%2")
-                       .arg(shownPath(*folder), *failure));
+                       .arg(shownPath(folder), *failure));
         return;
     }
     rememberFolder(folder_);
@@ -540,6 +638,21 @@ void Form1::openInFolder(const std::filesystem::path& path)
     }
     if (!hooks_.openUrl || !hooks_.openUrl(fileUrl(path)))
         showNotice(QStringLiteral("開けませんでした: %1").arg(shownPath(path)));
+}
+
+void Form1::openDiaryInEditor()
+{
+    const std::filesystem::path diary = folder_.absolute / page::kDiarySource;
+    std::error_code error;
+    if (!std::filesystem::exists(diary, error)) {
+        showNotice(QStringLiteral("まだありません: %1").arg(shownPath(diary)));
+        return;
+    }
+    if (!hooks_.openInEditor || !hooks_.openInEditor(diary))
+        showNotice(QStringLiteral("テキストエディタで開けませんでした: %1\n"
+                                  "text/plain の既定のアプリケーションを決めてください"
+                                  "（xdg-mime default エディタ.desktop text/plain）。")
+                       .arg(shownPath(diary)));
 }
 
 void Form1::openPage(std::filesystem::path (*page)(const FolderStart& start))

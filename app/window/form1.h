@@ -45,6 +45,9 @@ public:
     // Runs the start-up in `folder` and works there from now on, starting a fresh status log;
     // on a failure gives back its message and keeps the folder it had. Ignored during a run.
     std::optional<QString> setFolder(const std::filesystem::path& folder);
+    // Offers to write a new diary into `folder`, which holds none, as --init does; true when
+    // one was written. A failure to write is told of in a notice.
+    bool offerNewDiary(const std::filesystem::path& folder);
     const std::filesystem::path& folder() const { return folder_.path; }
     const ResolvedFolder& resolvedFolder() const { return folder_; }
     // How the runs of this window run (--no-publish).
@@ -70,6 +73,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void re_mirelta_Click();
@@ -95,7 +100,14 @@ private:
     void showWarnings(const std::vector<DiaryProblem>& warnings);
     void checkDiaryNow();
     void chooseAnotherFolder();
+    // Works in `folder` from now on and remembers it; a folder without a diary is offered as a
+    // new one first. A folder that cannot start is told of and the window stays where it was.
+    void openFolder(const std::filesystem::path& folder);
+    void fillRecentMenu();
+    void showStatusLogMenu(const QPoint& position);
     void openInFolder(const std::filesystem::path& path);
+    // In the desktop's text editor, never by the file's address (which a browser may take).
+    void openDiaryInEditor();
     // Opens the page that `page` names from a fresh start-up (the pages' folder and month as a
     // run would find them now).
     void openPage(std::filesystem::path (*page)(const FolderStart& start));
@@ -117,6 +129,7 @@ private:
     QPushButton* end = nullptr;
     QMenu* menu_ = nullptr;
     QAction* rebuildAction_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
 
     WindowHooks hooks_;
     ResolvedFolder folder_;
@@ -126,6 +139,7 @@ private:
     bool running_ = false;
     bool endRequested_ = false;
     bool rebuildWanted_ = false;
+    bool savedSinceRun_ = false;    // the next run is one that a save asked for
     bool asking_ = false;           // the agreement question is open
     bool runAfterPublish_ = false;  // a run was asked for while the publish command ran
     std::string agreedPublish_;     // the command agreed to before the run going on

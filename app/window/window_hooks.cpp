@@ -1,6 +1,11 @@
 #include "window_hooks.h"
 
+#include "text_editor.h"
 #include "version.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 
 #include <QDesktopServices>
 #include <QFile>
@@ -41,5 +46,28 @@ WindowHooks desktopHooks()
         return box.clickedButton() == stop;
     };
     hooks.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    hooks.openInEditor = [](const std::filesystem::path& file) { return openInTextEditor(file); };
+    hooks.offerNewDiary = [](QWidget* parent, const QString& folder) {
+        QMessageBox box(QMessageBox::Question, kCaption,
+                        QStringLiteral("フォルダ %1 には日記 mirelta.txt がありません。\n"
+                                       "ここに新しい日記（mirelta.txt、ひな形 5 つ、mirelta.toml）を作りますか？")
+                            .arg(folder),
+                        QMessageBox::NoButton, parent);
+        QPushButton* create = box.addButton(QStringLiteral("新しい日記を作る"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.exec();
+        return box.clickedButton() == create;
+    };
+    hooks.notify = [](const QString& title, const QString& body) {
+        const QString service = QStringLiteral("org.freedesktop.Notifications");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected() || bus.interface() == nullptr || !bus.interface()->isServiceRegistered(service))
+            return;
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, "/org/freedesktop/Notifications", service, "Notify");
+        call << QStringLiteral("mirelta") << 0u << QStringLiteral("mirelta") << title << body << QStringList()
+             << QVariantMap() << -1;
+        bus.call(call, QDBus::NoBlock);
+    };
     return hooks;
 }
