@@ -32,6 +32,7 @@ packages=(
   libcpp-httplib-dev
   python3
   curl
+  qt6-translations-l10n
 )
 
 missing=()
