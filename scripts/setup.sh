@@ -38,6 +38,7 @@ test_packages=(
   chromium
   python3
   curl
+  qt6-translations-l10n
 )
 
 case "${1:-all}" in

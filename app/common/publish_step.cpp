@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "generation_run.h"
 #include "run_host.h"
 
@@ -188,6 +191,57 @@ bool PublishStep::start(const RunResult& result, Finished finished)
     });
     launch();
     return true;
+}
+
+bool PublishStep::start(const RunResult& result, Output output, Finished finished)
+{
+    if (!begin(result))
+        return false;
+    finished_ = std::move(finished);
+    output_ = std::move(output);
+    if (!startProblem_.isEmpty()) {
+        if (finished_)
+            std::exchange(finished_, nullptr)(outcome());
+        return true;
+    }
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    // A group of its own, so that stopping it also ends what it started (a shell's children).
+    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+    QProcess* process = process_.get();
+    const auto pass = [this, process] {
+        const QByteArray bytes = process->readAllStandardOutput();
+        if (!bytes.isEmpty() && output_)
+            output_(bytes);
+    };
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, pass);
+    QObject::connect(process, &QProcess::finished, process, [this, pass] {
+        pass();  // what came after the last notice
+        if (finished_)
+            std::exchange(finished_, nullptr)(outcome());
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && finished_)
+            std::exchange(finished_, nullptr)(outcome());
+    });
+    process_->start();
+    return true;
+}
+
+void PublishStep::stop(int graceMs)
+{
+    if (!isRunning())
+        return;
+    finished_ = nullptr;
+    output_ = nullptr;
+    const pid_t group = pid_t(process_->processId());
+    if (group > 0)
+        ::kill(-group, SIGTERM);
+    if (!process_->waitForFinished(graceMs)) {
+        if (group > 0)
+            ::kill(-group, SIGKILL);
+        process_->kill();
+        process_->waitForFinished(-1);
+    }
 }
 
 void PublishStep::wait()

@@ -28,6 +28,8 @@ public:
         int endedBy = 0;    // the signal the command's group was stopped with, or 0
     };
     using Finished = std::function<void(const Outcome&)>;
+    // Takes the command's output as it comes, in pieces of any size.
+    using Output = std::function<void(QByteArrayView bytes)>;
 
     PublishStep() = default;
     ~PublishStep();  // waits for a command still running
@@ -42,6 +44,12 @@ public:
     // Starts the command of `result` and returns; `finished` is called from the event loop when it
     // ends. Returns false (and calls nothing) when there is no command.
     bool start(const RunResult& result, Finished finished);
+    // As start(), in a process group of its own, passing the output (both channels) to `output`
+    // as it comes instead of keeping it: Outcome::output stays empty, so the memory held is bounded.
+    bool start(const RunResult& result, Output output, Finished finished);
+    // Ends a command still running with its whole process group: SIGTERM, then SIGKILL when it has
+    // not ended after `graceMs`. `finished` is not called for it. Nothing happens when none runs.
+    void stop(int graceMs = 2000);
     // Waits for a command started earlier to end (before the next run writes the pages).
     void wait();
     bool isRunning() const;
@@ -62,6 +70,7 @@ private:
     QString command_;
     QString startProblem_;
     Finished finished_;
+    Output output_;
 };
 
 class RunHost;

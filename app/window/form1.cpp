@@ -2,7 +2,10 @@
 
 #include "diary_check.h"
 #include "failure_text.h"
+#include "folder_agreement.h"
+#include "new_folder.h"
 #include "page_lines.h"
+#include "page_time.h"
 #include "start_up.h"
 #include "version.h"
 #include "window_settings.h"
@@ -10,8 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,6 +36,11 @@ constexpr std::size_t kScratchShownBytes = 64 * 1024;
 // Processing window events costs far more than a field; a person cannot tell 10 ms apart.
 constexpr auto kEventInterval = std::chrono::milliseconds(10);
 constexpr unsigned kClockEvery = 64;
+
+// A command's output in the log: its last lines, each cut at a length a person can still read.
+const QString kPublishPrefix = QStringLiteral("公開: ");
+constexpr int kKeptOutputLines = 1000;
+constexpr qsizetype kLongestOutputLine = 4096;
 
 // The window's measures are in twips: 15 twips make one pixel at 96 dots per inch.
 QRect twips(int left, int top, int width, int height)
@@ -116,6 +127,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
     setFont(gothic(9, false, true));
     resize(522, 226);  // 7830 x 3390 twips
     createControls();
+    statusLog_ = std::make_unique<StatusLog>(Text1);
     connect(re_mirelta, &QAbstractButton::clicked, this, &Form1::re_mirelta_Click);
     connect(end, &QAbstractButton::clicked, this, &Form1::end_Click);
     setTabOrder(end, re_mirelta);
@@ -124,13 +136,26 @@ Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
     setTabOrder(Text4, Text1);
     end->setFocus();
     createActions();
+    setAcceptDrops(true);
+    for (QPlainTextEdit* area : {Text1, Text3, Text4}) {
+        area->setAcceptDrops(false);  // a folder dropped anywhere opens, rather than its name typed
+        area->viewport()->setAcceptDrops(false);
+    }
+    Text1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Text1, &QWidget::customContextMenuRequested, this, &Form1::showStatusLogMenu);
     connect(&saveWatcher_, &SaveWatcher::saved, this, [this] {
+        savedSinceRun_ = true;
         if (running_)
             rebuildWanted_ = true;  // the run going on finishes first
         else
             re_mirelta_Click();
     });
     connect(&saveWatcher_, &SaveWatcher::folderGone, this, &Form1::folderGone);
+}
+
+Form1::~Form1()
+{
+    publish_.stop();  // closing asked first; nothing is left running behind the window
 }
 
 QAction* Form1::addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys)
@@ -150,6 +175,10 @@ void Form1::createActions()
     menu_->setObjectName("contextMenu");
     connect(addMenuAction("chooseFolder", QStringLiteral("別のフォルダを選ぶ…"), {QKeySequence("Ctrl+O")}),
             &QAction::triggered, this, &Form1::chooseAnotherFolder);
+    recentMenu_ = menu_->addMenu(QStringLiteral("最近のフォルダ"));
+    recentMenu_->setObjectName("recentFoldersMenu");
+    recentMenu_->menuAction()->setObjectName("recentFolders");
+    connect(recentMenu_, &QMenu::aboutToShow, this, &Form1::fillRecentMenu);
     connect(addMenuAction("generate", QStringLiteral("edit html（ページを作る）"),
                           {QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)}),
             &QAction::triggered, this, &Form1::re_mirelta_Click);
@@ -159,7 +188,7 @@ void Form1::createActions()
     connect(addMenuAction("openMonthPage", QStringLiteral("今月のページを開く"), {}), &QAction::triggered, this,
             [this] { openPage(monthPage); });
     connect(addMenuAction("openDiary", QStringLiteral("日記をエディタで開く"), {QKeySequence("Ctrl+E")}),
-            &QAction::triggered, this, [this] { openInFolder(folder_.absolute / page::kDiarySource); });
+            &QAction::triggered, this, &Form1::openDiaryInEditor);
     connect(addMenuAction("openFolder", QStringLiteral("フォルダを開く"), {}), &QAction::triggered, this,
             [this] { openInFolder(folder_.absolute); });
     menu_->addSeparator();
@@ -181,11 +210,80 @@ void Form1::createActions()
     menu_->addSeparator();
     connect(addMenuAction("about", QStringLiteral("mirelta について"), {}), &QAction::triggered, this,
             &Form1::showAbout);
+    connect(addMenuAction("quit", QStringLiteral("終了"), {QKeySequence("Ctrl+Q")}), &QAction::triggered, this,
+            &Form1::end_Click);
 }
 
 void Form1::contextMenuEvent(QContextMenuEvent* event)
 {
     menu_->popup(event->globalPos());
+}
+
+// The status log's own menu (copy, select all ...) with the window's actions below.
+void Form1::showStatusLogMenu(const QPoint& position)
+{
+    QMenu* menu = Text1->createStandardContextMenu(position);
+    menu->setObjectName("statusLogMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addActions(menu_->actions());
+    menu->popup(Text1->viewport()->mapToGlobal(position));
+}
+
+bool Form1::offerNewDiary(const std::filesystem::path& folder)
+{
+    if (!hooks_.offerNewDiary || !hooks_.offerNewDiary(this, shownPath(folder)))
+        return false;
+    if (writeNewFolder(folder, pageTime()) != 0) {
+        showNotice(QStringLiteral("フォルダ %1 に新しい日記を作れませんでした（理由は標準エラー出力に）。")
+                       .arg(shownPath(folder)));
+        return false;
+    }
+    return true;
+}
+
+void Form1::fillRecentMenu()
+{
+    recentMenu_->clear();
+    for (const std::filesystem::path& folder : recentFolders()) {
+        QAction* action = recentMenu_->addAction(QString::fromStdString(resolved(folder).shown));
+        connect(action, &QAction::triggered, this, [this, folder] { openFolder(folder); });
+    }
+    if (recentMenu_->isEmpty())
+        recentMenu_->addAction(QStringLiteral("（まだありません）"))->setEnabled(false);
+}
+
+namespace {
+
+// The folder that a drop of file addresses names: a folder, or the folder of a mirelta.txt.
+std::optional<std::filesystem::path> droppedFolder(const QMimeData* data)
+{
+    if (data == nullptr || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return std::nullopt;
+    const std::filesystem::path path(QFile::encodeName(data->urls().first().toLocalFile()).toStdString());
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return path;
+    if (path.filename() == page::kDiarySource && std::filesystem::is_regular_file(path, error))
+        return path.parent_path();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!running_ && droppedFolder(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const std::optional<std::filesystem::path> folder = droppedFolder(event->mimeData());
+    if (!folder || running_)
+        return;
+    event->acceptProposedAction();
+    openFolder(*folder);
 }
 
 QLabel* Form1::createLabel(const char* name, const QString& caption, const QRect& place)
@@ -276,6 +374,8 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
 {
     if (running_)
         return QStringLiteral("処理中はフォルダを変えられません");
+    if (isPublishing())
+        return QStringLiteral("公開のコマンドが終わるまでフォルダを変えられません");
     FolderStart start;
     try {
         start = startUp(folder);
@@ -289,7 +389,8 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
     state_.encoding = start.encoding;  // the scratch areas show and take text in it
     scratch_.clear();
     showScratch(scratch_);
-    Text1->clear();
+    runAfterPublish_ = false;
+    statusLog_->clear();
     appendStatus(start.message);
     setWindowTitle(titleFor(folder_));
     setRebuildOnSave(rebuild);
@@ -298,14 +399,12 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
 
 QString Form1::statusLog() const
 {
-    QString log = Text1->toPlainText();
-    return log.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return statusLog_->text();
 }
 
 void Form1::appendStatus(std::string_view message)
 {
-    // The log is the area's text: what a person typed at its end stays on the message's line.
-    Text1->setPlainText(Text1->toPlainText() + QString::fromUtf8(message.data(), qsizetype(message.size())) + '\n');
+    statusLog_->append(QString::fromUtf8(message.data(), qsizetype(message.size())));
 }
 
 void Form1::eventPoint(ScratchTexts& scratch)
@@ -347,26 +446,97 @@ void Form1::takeEdits(ScratchTexts& scratch)
     }
 }
 
+bool Form1::agreedToRun()
+{
+    try {
+        const FolderSettings settings = loadFolderSettings(folder_.path);
+        const ReachingSettings reaching = reachingSettings(
+            folder_.path, runOptions_.publish ? settings.publish : std::string(), settings.outputFolder(folder_.path));
+        agreedPublish_ = reaching.publish;
+        if (!reaching.any())
+            return true;
+        const std::filesystem::path file = agreementFile();
+        if (agreedByUser(reaching, file))
+            return true;
+        asking_ = true;
+        const QString question =
+            QStringLiteral("フォルダ: %1\n\n%2")
+                .arg(QString::fromStdString(folder_.shown), QString::fromStdString(agreementQuestion(reaching)));
+        const bool allowed = hooks_.askAgreement && hooks_.askAgreement(this, question);
+        asking_ = false;
+        if (!allowed) {
+            appendStatus("注意: フォルダの外に届く設定を許可しなかったので、何もしていません");
+            return false;
+        }
+        recordAgreement(reaching, file);
+        return true;
+    } catch (const std::exception& error) {
+        asking_ = false;
+        showFailure(QString::fromStdString(failureText(error)));
+        return false;
+    }
+}
+
+void Form1::startPublish(const RunResult& result)
+{
+    if (result.publish.empty())
+        return;
+    if (result.publish != agreedPublish_) {
+        // mirelta.toml changed during the run: only the command agreed to may run.
+        appendStatus(
+            "注意: 公開のコマンドが実行中に変わったので、実行していません。もう一度「edit html」を押してください");
+        return;
+    }
+    publishCommand_ = QString::fromStdString(result.publish);
+    statusLog_->beginOutput(kPublishPrefix, kKeptOutputLines);
+    publishLines_ = std::make_unique<OutputLines>([this](const QString& line) { statusLog_->appendOutput(line); },
+                                                  kLongestOutputLine);
+    publish_.start(
+        result, [this](QByteArrayView bytes) { publishLines_->feed(bytes); },
+        [this](const PublishStep::Outcome& done) { publishEnded(done); });
+}
+
+void Form1::publishEnded(const PublishStep::Outcome& done)
+{
+    if (publishLines_)
+        publishLines_->finish();
+    statusLog_->endOutput();
+    appendStatus((kPublishPrefix + (done.succeeded ? QStringLiteral("終わりました") : done.problem)).toStdString());
+    if (runAfterPublish_) {
+        runAfterPublish_ = false;
+        QTimer::singleShot(0, this, &Form1::re_mirelta_Click);
+    }
+}
+
 void Form1::re_mirelta_Click()
 {
-    if (running_)
+    if (running_ || asking_)
         return;  // a press during a run is ignored
+    if (isPublishing()) {
+        runAfterPublish_ = true;  // the command may still read the pages: the run follows it
+        return;
+    }
+    const bool afterSave = std::exchange(savedSinceRun_, false);
+    if (!agreedToRun())
+        return;
     running_ = true;
     endRequested_ = false;
     rebuildWanted_ = false;
     eventPointCount_ = 0;
     lastEvents_ = std::chrono::steady_clock::now();
-    publish_.wait();  // the last run's command ends before this run writes the pages
     try {
         const RunResult result = runGeneration(folder_.path, state_, *this, scratch_, runOptions_);
         showScratch(scratch_);
         showWarnings(result.warnings);
-        publishInWindow(publish_, result, *this);
+        startPublish(result);
     } catch (const RunEnded&) {
         endRequested_ = true;
     } catch (const std::exception& error) {
         showScratch(scratch_);
-        showFailure(QString::fromStdString(failureText(error)));
+        const QString message = QString::fromStdString(failureText(error));
+        showFailure(message);
+        if (afterSave && hooks_.notify)  // the person is in their editor, not looking at the window
+            hooks_.notify(QStringLiteral("mirelta: 保存のあとの作り直しが失敗しました"), message.section('\n', 0, 0));
     }
     // Input that waited while the run had no event point (the latest days are collected
     // without one) was made during the run: it is taken now, while the run still counts as
@@ -440,12 +610,20 @@ void Form1::chooseAnotherFolder()
 {
     if (running_ || !hooks_.chooseFolder)
         return;
-    const std::optional<std::filesystem::path> folder = hooks_.chooseFolder(this);
-    if (!folder)
+    if (const std::optional<std::filesystem::path> folder = hooks_.chooseFolder(this))
+        openFolder(*folder);
+}
+
+void Form1::openFolder(const std::filesystem::path& folder)
+{
+    if (running_)
         return;
-    if (const std::optional<QString> failure = setFolder(*folder)) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error) && !holdsDiary(folder) && !offerNewDiary(folder))
+        return;
+    if (const std::optional<QString> failure = setFolder(folder)) {
         showNotice(QStringLiteral("フォルダ %1 では始められません。元のフォルダのままです。\n\n%2")
-                       .arg(shownPath(*folder), *failure));
+                       .arg(shownPath(folder), *failure));
         return;
     }
     rememberFolder(folder_);
@@ -460,6 +638,21 @@ void Form1::openInFolder(const std::filesystem::path& path)
     }
     if (!hooks_.openUrl || !hooks_.openUrl(fileUrl(path)))
         showNotice(QStringLiteral("開けませんでした: %1").arg(shownPath(path)));
+}
+
+void Form1::openDiaryInEditor()
+{
+    const std::filesystem::path diary = folder_.absolute / page::kDiarySource;
+    std::error_code error;
+    if (!std::filesystem::exists(diary, error)) {
+        showNotice(QStringLiteral("まだありません: %1").arg(shownPath(diary)));
+        return;
+    }
+    if (!hooks_.openInEditor || !hooks_.openInEditor(diary))
+        showNotice(QStringLiteral("テキストエディタで開けませんでした: %1\n"
+                                  "text/plain の既定のアプリケーションを決めてください"
+                                  "（xdg-mime default エディタ.desktop text/plain）。")
+                       .arg(shownPath(diary)));
 }
 
 void Form1::openPage(std::filesystem::path (*page)(const FolderStart& start))
@@ -512,8 +705,8 @@ void Form1::end_Click()
         endRequested_ = true;  // the run ends at its next event point, keeping the old pages
         return;
     }
-    close();
-    QCoreApplication::quit();
+    if (close())
+        QCoreApplication::quit();
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -522,6 +715,13 @@ void Form1::closeEvent(QCloseEvent* event)
         endRequested_ = true;
         event->ignore();
         return;
+    }
+    if (isPublishing()) {
+        if (!hooks_.askStopPublish || !hooks_.askStopPublish(this, publishCommand_)) {
+            event->ignore();
+            return;
+        }
+        publish_.stop();
     }
     event->accept();
 }

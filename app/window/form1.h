@@ -7,10 +7,12 @@
 #include "diary_problems.h"
 #include "folder_path.h"
 #include "generation_run.h"
+#include "output_lines.h"
 #include "publish_step.h"
 #include "run_host.h"
 #include "run_state.h"
 #include "save_watcher.h"
+#include "status_log.h"
 #include "window_hooks.h"
 
 #include <QMessageBox>
@@ -36,12 +38,16 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     // A window on `folder`; its start-up runs with Form_Load.
     explicit Form1(const std::filesystem::path& folder, QWidget* parent = nullptr);
+    ~Form1() override;  // stops a publish command still running
 
     // Runs the start-up; gives back the failure's message when it failed.
     std::optional<QString> Form_Load();
     // Runs the start-up in `folder` and works there from now on, starting a fresh status log;
     // on a failure gives back its message and keeps the folder it had. Ignored during a run.
     std::optional<QString> setFolder(const std::filesystem::path& folder);
+    // Offers to write a new diary into `folder`, which holds none, as --init does; true when
+    // one was written. A failure to write is told of in a notice.
+    bool offerNewDiary(const std::filesystem::path& folder);
     const std::filesystem::path& folder() const { return folder_.path; }
     const ResolvedFolder& resolvedFolder() const { return folder_; }
     // How the runs of this window run (--no-publish).
@@ -50,6 +56,8 @@ public:
     // The status log as the program keeps it: each message followed by CR LF.
     QString statusLog() const;
     bool isRunning() const { return running_; }
+    // Whether the last run's publish command still runs; a run asked for meanwhile starts after it.
+    bool isPublishing() const { return publish_.isRunning(); }
     // Processes window events at every event point instead of at most every 10 ms (for tests).
     void processEventsAtEveryPoint() { everyPoint_ = true; }
 
@@ -65,6 +73,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void re_mirelta_Click();
@@ -76,6 +86,11 @@ private:
     QAction* addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys);
     QLabel* createLabel(const char* name, const QString& caption, const QRect& twips);
     QPlainTextEdit* createTextArea(const char* name, const QRect& twips, bool wrap);
+    // Whether the folder's settings that reach outside it may act now, asking the person when
+    // they have not agreed to them yet; false (and a line in the log) when the run is not to go on.
+    bool agreedToRun();
+    void startPublish(const RunResult& result);
+    void publishEnded(const PublishStep::Outcome& done);
     void showScratch(const ScratchTexts& scratch);
     void takeEdits(ScratchTexts& scratch);
     // Opens a message box named `name` over the window, closing one of that name still open.
@@ -85,7 +100,14 @@ private:
     void showWarnings(const std::vector<DiaryProblem>& warnings);
     void checkDiaryNow();
     void chooseAnotherFolder();
+    // Works in `folder` from now on and remembers it; a folder without a diary is offered as a
+    // new one first. A folder that cannot start is told of and the window stays where it was.
+    void openFolder(const std::filesystem::path& folder);
+    void fillRecentMenu();
+    void showStatusLogMenu(const QPoint& position);
     void openInFolder(const std::filesystem::path& path);
+    // In the desktop's text editor, never by the file's address (which a browser may take).
+    void openDiaryInEditor();
     // Opens the page that `page` names from a fresh start-up (the pages' folder and month as a
     // run would find them now).
     void openPage(std::filesystem::path (*page)(const FolderStart& start));
@@ -107,6 +129,7 @@ private:
     QPushButton* end = nullptr;
     QMenu* menu_ = nullptr;
     QAction* rebuildAction_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
 
     WindowHooks hooks_;
     ResolvedFolder folder_;
@@ -116,6 +139,13 @@ private:
     bool running_ = false;
     bool endRequested_ = false;
     bool rebuildWanted_ = false;
+    bool savedSinceRun_ = false;    // the next run is one that a save asked for
+    bool asking_ = false;           // the agreement question is open
+    bool runAfterPublish_ = false;  // a run was asked for while the publish command ran
+    std::string agreedPublish_;     // the command agreed to before the run going on
+    QString publishCommand_;        // the command running
+    std::unique_ptr<StatusLog> statusLog_;
+    std::unique_ptr<OutputLines> publishLines_;
     unsigned long shownVersion_ = ~0ul;
     unsigned eventPointCount_ = 0;
     bool everyPoint_ = false;

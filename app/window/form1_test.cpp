@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,6 +58,28 @@ struct ThrownCase {
     std::function<void()> thrown;
     const char* shown;
 };
+
+// The desktop's answer to the question before settings that reach outside the folder act.
+void allowReaching(Form1& form)
+{
+    form.hooks().askAgreement = [](QWidget*, const QString&) { return true; };
+}
+
+// Whether the process `pid` still runs (a process that ended but is not yet reaped does not).
+bool processRuns(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const std::size_t state = line.rfind(')') + 2;
+    return state < line.size() && line[state] != 'Z';
+}
+
+QString agreementFilePath()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/mirelta/agreed.toml";
+}
 
 const ThrownCase kThrownCases[] = {
     {"no memory", [] { throw std::bad_alloc(); }, "メモリが足りません"},
@@ -271,6 +294,7 @@ private slots:
         SampleFolder sample;
         writeFile(sample.path("mirelta.toml"), "publish = '" + command.toStdString() + "'\n");
         Form1 form(sample.folder());
+        allowReaching(form);
         QVERIFY(!form.Form_Load().has_value());
         control<QPushButton>(form, "re_mirelta")->click();
         QTRY_VERIFY(form.statusLog().startsWith(messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + lines));
@@ -294,24 +318,220 @@ private slots:
         QVERIFY(!QFileInfo::exists(sample.path("published")));
     }
 
-    // A run started while the last run's command still runs waits for it: its results come first.
+    // A run asked for while the last run's command still runs waits for it without blocking the
+    // window: the press returns at once, events go on, and the run starts when the command ends.
     void nextRunWaitsForThePublishCommand()
     {
         SampleFolder sample;
         writeFile(sample.path("mirelta.toml"), R"(publish = 'sh -c "sleep 1; echo sent"')"
                                                "\n");
         Form1 form(sample.folder());
+        allowReaching(form);
         QVERIFY(!form.Form_Load().has_value());
         auto* button = control<QPushButton>(form, "re_mirelta");
         button->click();
+        QVERIFY(form.isPublishing());
+        bool firedWhilePublishing = false;
+        QTimer::singleShot(0, &form, [&] { firedWhilePublishing = form.isPublishing(); });
         button->click();
+        QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QTRY_VERIFY(firedWhilePublishing);
         const QString published = "公開: sent\r\n公開: 終わりました\r\n";
-        QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published +
-                                       messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
         QTRY_COMPARE_WITH_TIMEOUT(form.statusLog(),
                                   messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published +
                                       messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published,
                                   20000);
+    }
+
+    // Closing the window while the command runs asks first: kept, nothing changes; stopped, the
+    // command and what it started are gone and the window closes.
+    void closingDuringPublishAsksToStopIt()
+    {
+        SampleFolder sample;
+        writeFile(sample.path("mirelta.toml"), R"(publish = 'sh -c "sleep 30 & echo $! > child; wait"')"
+                                               "\n");
+        Form1 form(sample.folder());
+        allowReaching(form);
+        QStringList asked;
+        bool stop = false;
+        form.hooks().askStopPublish = [&](QWidget*, const QString& command) {
+            asked << command;
+            return stop;
+        };
+        form.show();
+        QVERIFY(!form.Form_Load().has_value());
+        control<QPushButton>(form, "re_mirelta")->click();
+        QTRY_VERIFY(!readFile(sample.path("child")).empty());
+        const long child = std::stol(readFile(sample.path("child")));
+        QVERIFY(processRuns(child));
+
+        QVERIFY(!form.close());
+        QCOMPARE(asked, QStringList{R"(sh -c "sleep 30 & echo $! > child; wait")"});
+        QVERIFY(form.isVisible());
+        QVERIFY(form.isPublishing());
+
+        stop = true;
+        control<QPushButton>(form, "end")->click();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(!form.isVisible());
+        QVERIFY(!form.isPublishing());
+        QTRY_VERIFY(!processRuns(child));
+    }
+
+    // Before the first run whose settings reach outside the folder the window asks, showing the
+    // folder, the command and the output folder; again after either changes. "Not now" runs
+    // nothing and writes nothing.
+    void agreementIsAskedBeforeReachingOutside()
+    {
+        SampleFolder sample;
+        QTemporaryDir outside;
+        writeFile(sample.path("mirelta.toml"), "publish = 'touch published'\n");
+        const QStringList before = sample.names();
+        QFile::remove(agreementFilePath());  // other tests agreed in their folders
+        Form1 form(sample.folder());
+        QStringList questions;
+        bool allow = false;
+        form.hooks().askAgreement = [&](QWidget*, const QString& question) {
+            questions << question;
+            return allow;
+        };
+        QVERIFY(!form.Form_Load().has_value());
+        auto* button = control<QPushButton>(form, "re_mirelta");
+
+        button->click();  // not now
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains(sample.dir.path()), qPrintable(questions[0]));
+        QVERIFY2(questions[0].contains("publish: touch published"), qPrintable(questions[0]));
+        QCOMPARE(form.statusLog(),
+                 messages({1}) + "注意: フォルダの外に届く設定を許可しなかったので、何もしていません\r\n");
+        QTest::qWait(100);
+        QCOMPARE(sample.names(), before);
+        QVERIFY(!QFile::exists(agreementFilePath()));
+
+        allow = true;
+        button->click();
+        QCOMPARE(questions.size(), 2);
+        QTRY_VERIFY(QFile::exists(sample.path("published")));
+        QVERIFY(QFile::exists(sample.path("202612_1.html")));
+        QVERIFY(readFile(agreementFilePath()).find("touch published") != std::string::npos);
+
+        QTRY_VERIFY(!form.isPublishing());
+        button->click();  // agreed to these values already
+        QCOMPARE(questions.size(), 2);
+
+        struct Change {
+            const char* name;
+            std::string settings;
+            const char* shown;
+        } changes[] = {
+            {"another command", "publish = 'touch published2'\n", "publish: touch published2"},
+            {"an output outside", "publish = 'touch published2'\noutput = '" + outside.path().toStdString() + "'\n",
+             "output: "},
+        };
+        for (const Change& change : changes) {
+            qInfo() << change.name;
+            QTRY_VERIFY(!form.isPublishing());
+            writeFile(sample.path("mirelta.toml"), change.settings);
+            const qsizetype before = questions.size();
+            button->click();
+            QCOMPARE(questions.size(), before + 1);
+            QVERIFY2(questions.last().contains(change.shown), qPrintable(questions.last()));
+        }
+        QVERIFY(questions.last().contains(outside.path()));
+        QTRY_VERIFY(QFile::exists(outside.filePath("index.html")));
+    }
+
+    // With --no-publish only an output folder outside needs the agreement.
+    void withoutPublishOnlyAnOutsideOutputAsks_data()
+    {
+        QTest::addColumn<bool>("outputOutside");
+        QTest::newRow("output inside") << false;
+        QTest::newRow("output outside") << true;
+    }
+    void withoutPublishOnlyAnOutsideOutputAsks()
+    {
+        QFETCH(bool, outputOutside);
+        SampleFolder sample;
+        QTemporaryDir outside;
+        const std::string output = outputOutside ? outside.path().toStdString() : std::string("public");
+        writeFile(sample.path("mirelta.toml"), "publish = 'touch published'\noutput = '" + output + "'\n");
+        Form1 form(sample.folder());
+        RunOptions options;
+        options.publish = false;
+        form.setRunOptions(options);
+        int asked = 0;
+        form.hooks().askAgreement = [&](QWidget*, const QString&) {
+            ++asked;
+            return true;
+        };
+        QVERIFY(!form.Form_Load().has_value());
+        control<QPushButton>(form, "re_mirelta")->click();
+        QCOMPARE(asked, outputOutside ? 1 : 0);
+        QVERIFY(QFile::exists(QString::fromStdString(output) + "/index.html") ||
+                QFile::exists(sample.path(QString::fromStdString(output) + "/index.html")));
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(sample.path("published")));
+    }
+
+    // Of a command's long output the window keeps the last 1,000 lines under a line counting the
+    // rest, each line cut at 4,096 bytes; the output is read as it comes.
+    void publishOutputIsBounded_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("expected");
+        QStringList lastLines{"公開: ……（ほか 4000 行）"};
+        for (int i = 4001; i <= 5000; ++i)
+            lastLines << QString("公開: %1").arg(i);
+        QTest::newRow("5,000 lines") << "seq 1 5000\n" << lastLines;
+        QTest::newRow("a 10 MB line") << "echo first\nhead -c 10000000 /dev/zero | tr '\\000' a\necho; echo last\n"
+                                      << QStringList{"公開: first",
+                                                     "公開: " + QString(4096, 'a') + "…（ほか 9995904 バイト）",
+                                                     "公開: last"};
+        QTest::newRow("a cut in a character, no final line end")
+            << "printf 'x'; head -c 4094 /dev/zero | tr '\\000' b; printf '\\343\\201\\202'\n"
+            << QStringList{"公開: x" + QString(4094, 'b') + "…（ほか 3 バイト）"};
+    }
+    void publishOutputIsBounded()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, expected);
+        SampleFolder sample;
+        writeFile(sample.path("say.sh"), script.toStdString());
+        writeFile(sample.path("mirelta.toml"), "publish = 'sh say.sh'\n");
+        Form1 form(sample.folder());
+        allowReaching(form);
+        QVERIFY(!form.Form_Load().has_value());
+        control<QPushButton>(form, "re_mirelta")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(form.statusLog().endsWith("公開: 終わりました\r\n"), 60000);
+        QStringList added = form.statusLog().mid(messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).size()).split("\r\n");
+        QCOMPARE(added.takeLast(), QString());
+        QCOMPARE(added.takeLast(), QString("公開: 終わりました"));
+        QCOMPARE(added.size(), expected.size());
+        QCOMPARE(added, expected);
+    }
+
+    // Each message is added at the end of the log: the text before it is never set again.
+    void statusMessagesAreAddedAtTheEnd()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        QTextDocument* log = control<QPlainTextEdit>(form, "Text1")->document();
+        int changes = 0;
+        int elsewhere = 0;  // changes that removed text or did not end at the end
+        connect(log, &QTextDocument::contentsChange, [&](int position, int removed, int added) {
+            ++changes;
+            elsewhere += removed > 0 || position + added != log->characterCount() - 1 ? 1 : 0;
+        });
+        QString expected = form.statusLog();
+        for (int i = 0; i < 5000; ++i) {
+            form.appendStatus("line " + std::to_string(i));
+            expected += QString("line %1\r\n").arg(i);
+        }
+        QCOMPARE(changes, 5000);
+        QCOMPARE(elsewhere, 0);
+        QCOMPARE(log->blockCount(), 5002);
+        QCOMPARE(form.statusLog(), expected);
     }
 
     void typedTextStaysOnTheMessagesLine()

@@ -3,19 +3,23 @@
 
 #include "folder_path.h"
 #include "form1.h"
+#include "text_editor.h"
 #include "window_settings.h"
 #include "window_start.h"
 #include "window_test_support.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <deque>
 
@@ -32,6 +36,11 @@ struct FakeDesktop {
     QStringList offers;
     QStringList startFailures;
     QList<QUrl> opened;
+    QStringList edited;
+    std::vector<std::string> editedBytes;
+    QStringList newDiaryOffers;
+    bool acceptNewDiary = false;
+    QStringList notified;
     int checks = 0;
 
     void install(Form1& form)
@@ -58,6 +67,16 @@ struct FakeDesktop {
             return true;
         };
         hooks.checkDiary = [this](QWidget*) { ++checks; };
+        hooks.openInEditor = [this](const fs::path& file) {
+            edited << QString::fromStdString(file.native());
+            editedBytes.push_back(file.native());
+            return true;
+        };
+        hooks.offerNewDiary = [this](QWidget*, const QString& folder) {
+            newDiaryOffers << folder;
+            return acceptNewDiary;
+        };
+        hooks.notify = [this](const QString& title, const QString& body) { notified << title + "\n" + body; };
     }
 };
 
@@ -280,9 +299,9 @@ private slots:
             const char* name;
             const char* keys;
         } rows[] = {
-            {"chooseFolder", "Ctrl+O"}, {"generate", "Ctrl+R; F5"}, {"openIndex", "Ctrl+B"},
-            {"openMonthPage", ""},      {"openDiary", "Ctrl+E"},    {"openFolder", ""},
-            {"checkDiary", "Ctrl+K"},   {"rebuildOnSave", ""},      {"about", ""},
+            {"chooseFolder", "Ctrl+O"}, {"recentFolders", ""},   {"generate", "Ctrl+R; F5"}, {"openIndex", "Ctrl+B"},
+            {"openMonthPage", ""},      {"openDiary", "Ctrl+E"}, {"openFolder", ""},         {"checkDiary", "Ctrl+K"},
+            {"rebuildOnSave", ""},      {"about", ""},           {"quit", "Ctrl+Q"},
         };
         QStringList names;
         for (QAction* action : form.contextMenu()->actions())
@@ -329,8 +348,14 @@ private slots:
             form.findChild<QAction*>(action)->trigger();
         else
             QTest::keySequence(&form, keys);
-        QCOMPARE(desktop.opened.size(), 1);
         const QString expected = file.isEmpty() ? sample.dir.path() : sample.path(file);
+        if (action == "openDiary") {  // in the text editor, never by its address (a browser may take that)
+            QCOMPARE(desktop.edited, QStringList{expected});
+            QVERIFY(desktop.opened.isEmpty());
+            return;
+        }
+        QVERIFY(desktop.edited.isEmpty());
+        QCOMPARE(desktop.opened.size(), 1);
         QCOMPARE(desktop.opened[0].toLocalFile(), expected);
     }
 
@@ -346,10 +371,10 @@ private slots:
         form.findChild<QPushButton*>("re_mirelta")->click();
         for (const char* action : {"openIndex", "openMonthPage", "openDiary"})
             form.findChild<QAction*>(action)->trigger();
-        QCOMPARE(desktop.opened.size(), 3);
+        QCOMPARE(desktop.opened.size(), 2);
         QCOMPARE(desktop.opened[0].toLocalFile(), sample.path("public/index.html"));
         QCOMPARE(desktop.opened[1].toLocalFile(), sample.path("public/202612_1.html"));
-        QCOMPARE(desktop.opened[2].toLocalFile(), sample.path("mirelta.txt"));
+        QCOMPARE(desktop.edited, QStringList{sample.path("mirelta.txt")});
     }
 
     void openingWhatIsNotThereTellsSo()
@@ -372,9 +397,12 @@ private slots:
         FakeDesktop desktop;
         desktop.install(form);
         QVERIFY(!form.Form_Load().has_value());
-        form.findChild<QAction*>("openDiary")->trigger();
+        form.findChild<QAction*>("openFolder")->trigger();
         QCOMPARE(desktop.opened.size(), 1);
-        QVERIFY2(desktop.opened[0].toEncoded().endsWith("/%93%FA%8BL/mirelta.txt"), desktop.opened[0].toEncoded());
+        QVERIFY2(desktop.opened[0].toEncoded().endsWith("/%93%FA%8BL"), desktop.opened[0].toEncoded());
+        form.findChild<QAction*>("openDiary")->trigger();
+        QCOMPARE(desktop.editedBytes.size(), 1u);
+        QCOMPARE(desktop.editedBytes[0], (absoluteFolder(sample.folder) / "mirelta.txt").native());
     }
 
     void checkChooseRunAndAbout()
@@ -382,7 +410,7 @@ private slots:
         SampleFolder sample;
         SampleFolder other;
         SampleFolder broken;
-        QFile::remove(broken.path("mirelta.txt"));
+        writeFile(broken.path("mirelta.toml"), "no = settings = here\n");  // a diary that cannot start
         Form1 form(sample.folder());
         FakeDesktop desktop;
         desktop.install(form);
@@ -464,6 +492,177 @@ private slots:
         auto* notice = form.findChild<QMessageBox*>("notice");
         QVERIFY(notice != nullptr && notice->text().contains(sample.dir.path()));
         QCOMPARE(runsIn(form), 0);
+    }
+
+    // The status log's right-click menu: Qt's own entries for the text, then the window's actions.
+    void statusLogMenuAddsTheWindowsActions()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* text1 = form.findChild<QPlainTextEdit*>("Text1");
+        emit text1->customContextMenuRequested(QPoint(10, 10));
+        auto* menu = form.findChild<QMenu*>("statusLogMenu");
+        QVERIFY(menu != nullptr);
+        QVERIFY(menu->isVisible());
+        const QList<QAction*> actions = menu->actions();
+        const QList<QAction*> own = form.contextMenu()->actions();
+        QVERIFY(actions.size() > own.size() + 1);
+        QCOMPARE(actions.mid(actions.size() - own.size()), own);
+        QVERIFY(actions[actions.size() - own.size() - 1]->isSeparator());
+        QVERIFY(form.findChild<QAction*>("select-all") != nullptr || menu->findChild<QAction*>("select-all"));
+        menu->close();
+    }
+
+    // Qt's own texts (standard buttons) speak Japanese once its translations are loaded.
+    void qtTextsAreJapanese()
+    {
+        QTranslator* translator = installQtTranslations();
+        QVERIFY2(translator != nullptr, "qt6-translations-l10n is not installed");
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        const QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QCOMPARE(cancel, QString("キャンセル"));
+    }
+
+    // The desktop entry's Exec line gives the editor's command for the diary.
+    void editorCommandFromTheDesktopEntry()
+    {
+        const QString file = "/d/日記 1/mirelta.txt";
+        struct Row {
+            const char* name;
+            const char* entry;
+            QStringList command;
+        } rows[] = {
+            {"%F", "[Desktop Entry]\nName=Text\nExec=gnome-text-editor %F\n", {"gnome-text-editor", file}},
+            {"%U as an address",
+             "[Desktop Entry]\nExec=kate -b %U\n",
+             {"kate", "-b", QUrl::fromLocalFile(file).toString()}},
+            {"no field code", "[Desktop Entry]\nExec=mousepad\n", {"mousepad", file}},
+            {"quotes and other codes",
+             "[Desktop Entry]\nExec=\"/opt/my editor/ed\" --name=%c %i %f 100%%\n",
+             {"/opt/my editor/ed", "--name=", file, "100%"}},
+            {"in a terminal",
+             "[Desktop Entry]\nExec=vim %F\nTerminal=true\n",
+             {"x-terminal-emulator", "-e", "vim", file}},
+            {"only in another group", "[Desktop Action new]\nExec=other %F\n[Desktop Entry]\nName=x\n", {}},
+        };
+        for (const Row& row : rows) {
+            qInfo() << row.name;
+            QCOMPARE(editorCommand(QString::fromUtf8(row.entry), file), row.command);
+        }
+    }
+
+    // A folder or its diary dropped on the window opens it; anything else is refused.
+    void droppedFolderOpens()
+    {
+        SampleFolder sample;
+        SampleFolder other;
+        SampleFolder third;
+        Form1 form(sample.folder());
+        FakeDesktop desktop;
+        desktop.install(form);
+        QVERIFY(!form.Form_Load().has_value());
+        const auto drop = [&](const QString& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &dropped);
+            return true;
+        };
+        QVERIFY(!drop(other.path("tuki.txt")));
+        QCOMPARE(form.folder(), sample.folder());
+        QVERIFY(drop(other.dir.path()));
+        QCOMPARE(absoluteFolder(form.folder()), absoluteFolder(other.folder()));
+        QVERIFY(drop(third.path("mirelta.txt")));
+        QCOMPARE(absoluteFolder(form.folder()), absoluteFolder(third.folder()));
+        QCOMPARE(rememberedFolder().value(), absoluteFolder(third.folder()));
+    }
+
+    // The last five folders, the latest first, each once; one picked from the menu opens.
+    void recentFoldersInTheMenu()
+    {
+        std::vector<std::unique_ptr<SampleFolder>> samples;
+        for (int i = 0; i < 7; ++i) {
+            samples.push_back(std::make_unique<SampleFolder>());
+            rememberFolder(resolved(samples.back()->folder()));
+        }
+        rememberFolder(resolved(samples[4]->folder()));  // again: moves to the front
+        std::vector<fs::path> expected;
+        for (int i : {4, 6, 5, 3, 2})
+            expected.push_back(absoluteFolder(samples[i]->folder()));
+        QCOMPARE(recentFolders(), expected);
+
+        Form1 form(samples[0]->folder());
+        QVERIFY(!form.Form_Load().has_value());
+        auto* recent = form.findChild<QMenu*>("recentFoldersMenu");
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 5);
+        QCOMPARE(recent->actions()[2]->text(), QString::fromStdString(expected[2].native()));
+        recent->actions()[2]->trigger();
+        QCOMPARE(absoluteFolder(form.folder()), expected[2]);
+        QCOMPARE(recentFolders().front(), expected[2]);
+    }
+
+    // A folder without a diary, picked in the chooser, is offered as a new diary: declined, the
+    // window stays; accepted, the new diary is written and opened.
+    void folderWithoutDiaryIsOfferedAsNew()
+    {
+        SampleFolder sample;
+        QTemporaryDir empty;
+        Form1 form(sample.folder());
+        FakeDesktop desktop;
+        desktop.install(form);
+        QVERIFY(!form.Form_Load().has_value());
+        desktop.picks = {fs::path(empty.path().toStdString()), fs::path(empty.path().toStdString())};
+        form.findChild<QAction*>("chooseFolder")->trigger();
+        QCOMPARE(desktop.newDiaryOffers, QStringList{empty.path()});
+        QCOMPARE(form.folder(), sample.folder());
+        QVERIFY(QDir(empty.path()).isEmpty());
+
+        desktop.acceptNewDiary = true;
+        form.findChild<QAction*>("chooseFolder")->trigger();
+        QCOMPARE(desktop.newDiaryOffers.size(), 2);
+        QCOMPARE(absoluteFolder(form.folder()), absoluteFolder(empty.path().toStdString()));
+        QVERIFY(QFile::exists(empty.filePath("mirelta.txt")));
+        QVERIFY(QFile::exists(empty.filePath("mirelta.toml")));
+        form.findChild<QPushButton*>("re_mirelta")->click();
+        QCOMPARE(runsIn(form), 1);
+    }
+
+    void ctrlQEndsTheProgram()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(!form.Form_Load().has_value());
+        QTest::keySequence(&form, QKeySequence("Ctrl+Q"));
+        QVERIFY(!form.isVisible());
+    }
+
+    // A rebuild after a save that fails is told outside the window too, with its problem; a run
+    // from the button that fails is not.
+    void failedRebuildOnSaveNotifies()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        FakeDesktop desktop;
+        desktop.install(form);
+        QVERIFY(!form.Form_Load().has_value());
+        QFile::rename(sample.path("footer_tuki.txt"), sample.path("footer.moved"));
+        form.findChild<QPushButton*>("re_mirelta")->click();
+        QVERIFY(desktop.notified.isEmpty());
+        form.setRebuildOnSave(true, 0);
+        saveByRename(sample.path("mirelta.txt"), readFile(sample.path("mirelta.txt")) + "<par>\r\nmore\r\n");
+        QTRY_COMPARE(desktop.notified.size(), 1);
+        QVERIFY2(desktop.notified[0].contains("footer_tuki.txt"), qPrintable(desktop.notified[0]));
     }
 
     // A save during a run gives one more run, after the one going on has finished.

@@ -7,6 +7,7 @@ namespace {
 // The folder is kept as its bytes, so a name that is not UTF-8 comes back unchanged.
 const QString kFolderKey = QStringLiteral("folder");
 const QString kRebuildKey = QStringLiteral("rebuildOnSave");
+const QString kRecentKey = QStringLiteral("recentFolders");
 
 QSettings settings()
 {
@@ -25,8 +26,27 @@ std::optional<std::filesystem::path> rememberedFolder()
 
 void rememberFolder(const ResolvedFolder& folder)
 {
-    const std::string& bytes = folder.absolute.native();
-    settings().setValue(kFolderKey, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    const std::string& path = folder.absolute.native();
+    const QByteArray bytes(path.data(), qsizetype(path.size()));
+    QSettings kept = settings();
+    kept.setValue(kFolderKey, bytes);
+    QList<QByteArray> recent{bytes};
+    for (const QVariant& earlier : kept.value(kRecentKey).toList())
+        if (earlier.toByteArray() != bytes && recent.size() < kMaxRecentFolders)
+            recent << earlier.toByteArray();
+    QVariantList values;
+    for (const QByteArray& one : recent)
+        values << one;
+    kept.setValue(kRecentKey, values);
+}
+
+std::vector<std::filesystem::path> recentFolders()
+{
+    std::vector<std::filesystem::path> folders;
+    for (const QVariant& value : settings().value(kRecentKey).toList())
+        if (!value.toByteArray().isEmpty() && int(folders.size()) < kMaxRecentFolders)
+            folders.emplace_back(value.toByteArray().toStdString());
+    return folders;
 }
 
 bool rememberedRebuildOnSave()

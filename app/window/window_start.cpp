@@ -5,6 +5,9 @@
 #include "window_settings.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 bool openFirstFolder(Form1& form, const std::optional<std::filesystem::path>& given, int& status)
 {
@@ -25,6 +28,9 @@ bool openFirstFolder(Form1& form, const std::optional<std::filesystem::path>& gi
         }
     }
     while (folder) {
+        std::error_code error;
+        if (picked && hooks.offerNewDiary && std::filesystem::is_directory(*folder, error) && !holdsDiary(*folder))
+            form.offerNewDiary(*folder);  // declined or failed: the start-up below says what is missing
         const std::optional<QString> failure = form.setFolder(*folder);
         if (!failure) {
             rememberFolder(form.resolvedFolder());
@@ -47,8 +53,21 @@ bool openFirstFolder(Form1& form, const std::optional<std::filesystem::path>& gi
     return false;
 }
 
+QTranslator* installQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
 int runWindow(const std::optional<std::filesystem::path>& given, const RunOptions& options)
 {
+    installQtTranslations();
     Form1 form;
     form.setRunOptions(options);
     int status = 0;
