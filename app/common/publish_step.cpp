@@ -205,8 +205,6 @@ bool PublishStep::start(const RunResult& result, Output output, Finished finishe
         return true;
     }
     process_->setProcessChannelMode(QProcess::MergedChannels);
-    // A group of its own, so that stopping it also ends what it started (a shell's children).
-    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
     QProcess* process = process_.get();
     const auto pass = [this, process] {
         const QByteArray bytes = process->readAllStandardOutput();
@@ -223,25 +221,8 @@ bool PublishStep::start(const RunResult& result, Output output, Finished finishe
         if (error == QProcess::FailedToStart && finished_)
             std::exchange(finished_, nullptr)(outcome());
     });
-    process_->start();
+    launch();  // in a group of its own, in the folder named by its bytes
     return true;
-}
-
-void PublishStep::stop(int graceMs)
-{
-    if (!isRunning())
-        return;
-    finished_ = nullptr;
-    output_ = nullptr;
-    const pid_t group = pid_t(process_->processId());
-    if (group > 0)
-        ::kill(-group, SIGTERM);
-    if (!process_->waitForFinished(graceMs)) {
-        if (group > 0)
-            ::kill(-group, SIGKILL);
-        process_->kill();
-        process_->waitForFinished(-1);
-    }
 }
 
 void PublishStep::wait()
@@ -259,6 +240,8 @@ void PublishStep::stop(int signal, std::chrono::milliseconds grace)
 {
     if (!process_ || group_ <= 0)
         return;
+    finished_ = nullptr;
+    output_ = nullptr;
     ::kill(pid_t(-group_), signal);
     const auto deadline = std::chrono::steady_clock::now() + grace;
     const auto left = [&deadline] {

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,15 +48,13 @@ public:
     // As start(), in a process group of its own, passing the output (both channels) to `output`
     // as it comes instead of keeping it: Outcome::output stays empty, so the memory held is bounded.
     bool start(const RunResult& result, Output output, Finished finished);
-    // Ends a command still running with its whole process group: SIGTERM, then SIGKILL when it has
-    // not ended after `graceMs`. `finished` is not called for it. Nothing happens when none runs.
-    void stop(int graceMs = 2000);
     // Waits for a command started earlier to end (before the next run writes the pages).
     void wait();
     bool isRunning() const;
     // Passes `signal` to the command's process group and waits for the group to end; what is left of
     // it after `grace` is killed (SIGKILL). Returns when the command has ended; nothing when none runs.
-    void stop(int signal, std::chrono::milliseconds grace = kStopGrace);
+    // `finished` and the output of start() are not called for a stopped command.
+    void stop(int signal = SIGTERM, std::chrono::milliseconds grace = kStopGrace);
 
     static constexpr std::chrono::milliseconds kStopGrace{5000};
 
