@@ -2,6 +2,7 @@
 
 #include "file_error.h"
 #include "test_files.h"
+#include "unprivileged_child.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,17 +34,19 @@ TEST_F(FolderListing, MissingFolderHoldsNothing)
 
 TEST_F(FolderListing, UnlistableFolderFailsNamingIt)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root lists every folder";
     std::filesystem::create_directory(folder_ / "closed");
     ::chmod((folder_ / "closed").c_str(), 0);
-    try {
-        regularFileNames(folder_ / "closed", "closed", endsHtml);
-        ADD_FAILURE() << "no FileError";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.file(), "closed");
-        EXPECT_EQ(error.kind(), FailureKind::AccessRefused);
-    }
+    ASSERT_TRUE(handToUnprivileged(folder_));
+    // Root lists every folder: the listing is tried by a user the permission bits apply to.
+    const std::string outcome = inUnprivilegedChild([this] {
+        try {
+            regularFileNames(folder_ / "closed", "closed", endsHtml);
+            return std::string("listed");
+        } catch (const FileError& error) {
+            return "refused " + error.file() + (error.kind() == FailureKind::AccessRefused ? " AccessRefused" : "");
+        }
+    });
+    EXPECT_EQ(outcome, "refused closed AccessRefused");
     ::chmod((folder_ / "closed").c_str(), 0700);
 }
 
