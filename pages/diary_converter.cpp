@@ -105,11 +105,8 @@ void DiaryConverter::writeParagraphAnchor(long line)
     }
     page_.writeLine(
         {anchor_.beforeNumber, paraNumber_, anchor_.betweenNumbers, paraNumber_, page::AnchorParts::kAfterNumbers});
-    auto next = successor(paraNumber_);
-    if (next) {
-        paraNumber_ = std::move(*next);
+    if (increment(paraNumber_))
         return;
-    }
     context_.report({ProblemKind::ParagraphBeforeDate, line, place_.column,
                      "段落番号がありません: 最初の<date>より前の<par>です。前に「<date>」と日付を書いてください"});
 }
