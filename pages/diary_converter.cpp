@@ -99,15 +99,27 @@ void DiaryConverter::takeDate(FieldReader& diary)
 void DiaryConverter::writeParagraphAnchor(long line)
 {
     const DiaryDate& date = context_.state.lastDate;
+    // The anchor line is kept in line_ (a date marker rebuilds line_ and marks the anchor
+    // stale) and only its two numbers change from one paragraph to the next.
+    const auto buildLine = [this] {
+        line_.assign(anchor_.beforeNumber).append(paraNumber_).append(anchor_.betweenNumbers).append(paraNumber_);
+        line_.append(page::AnchorParts::kAfterNumbers);
+    };
     if (anchorStale_) {
         anchor_ = page::paragraphAnchorParts(date.year, date.month, date.day);
         anchorStale_ = false;
+        buildLine();
     }
-    page_.writeLine(
-        {anchor_.beforeNumber, paraNumber_, anchor_.betweenNumbers, paraNumber_, page::AnchorParts::kAfterNumbers});
-    auto next = successor(paraNumber_);
-    if (next) {
-        paraNumber_ = std::move(*next);
+    page_.writeLine(line_);
+    const std::size_t digits = paraNumber_.size();
+    if (increment(paraNumber_)) {
+        if (paraNumber_.size() != digits) {
+            buildLine();
+        } else {
+            const std::size_t first = anchor_.beforeNumber.size();
+            std::copy_n(paraNumber_.data(), digits, line_.data() + first);
+            std::copy_n(paraNumber_.data(), digits, line_.data() + first + digits + anchor_.betweenNumbers.size());
+        }
         return;
     }
     context_.report({ProblemKind::ParagraphBeforeDate, line, place_.column,

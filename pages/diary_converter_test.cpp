@@ -91,6 +91,27 @@ TEST_F(Converter, ParagraphsCountPerDay)
     EXPECT_EQ(lines, expected);
 }
 
+// The counter's text grows a digit at 10 and 100 and starts again at 1 on the next day.
+TEST_F(Converter, ParagraphNumbersCarryIntoNewDigits)
+{
+    std::vector<std::string> diary = {"<date>", "19991204土"};
+    diary.insert(diary.end(), 101, "<par>");
+    diary.insert(diary.end(), {"<date>", "19991205日", "<par>", "<par>"});
+    const auto lines = crlfLines(convert(sjLines(diary)));
+    std::vector<std::string> anchors;
+    for (const std::string& line : lines)
+        if (line.starts_with("<p>"))
+            anchors.push_back(line);
+    ASSERT_EQ(anchors.size(), 103u);
+    for (int n : {1, 9, 10, 11, 99, 100, 101}) {
+        SCOPED_TRACE(n);
+        const std::string id = "04-" + std::to_string(n);
+        EXPECT_EQ(anchors[n - 1], "<p><a href=\"199912_1.html#" + id + "\" name=\"" + id + "\">*</a>");
+    }
+    EXPECT_EQ(anchors[101], "<p><a href=\"199912_1.html#05-1\" name=\"05-1\">*</a>");
+    EXPECT_EQ(anchors[102], "<p><a href=\"199912_1.html#05-2\" name=\"05-2\">*</a>");
+}
+
 TEST_F(Converter, DaysOfTwoMonthsLinkToTheirOwnPages)
 {
     const auto lines = crlfLines(convert(sjLines({"<date>", "19991231金", "<par>", "<date>", "20000101土", "<par>"})));

@@ -122,6 +122,7 @@ void LatestDaysExtractor::openPage(const std::string& pageName)
     // A page written earlier is read in its own encoding and its text converted to the run's.
     const TextEncoding& pageText = ownPage ? context_.text() : pageEncoding(path, pageName, context_.text());
     convertFrom_ = &pageText == &context_.text() ? nullptr : &pageText;
+    heldBack_.clear();
     inputRules_ = input.rules();
     input.setRules(pageRules(context_, pageText));
     input.open(path, pageName);
@@ -232,8 +233,7 @@ void LatestDaysExtractor::scanSelected(const std::string& pageName, const std::v
             if (collecting)
                 scratch.setDayBlock(field);
         } else if (collecting) {
-            scratch.appendToDayBlock(page::kCrlf);
-            scratch.appendToDayBlock(field);
+            scratch.appendLineToDayBlock(field);
         }
         if (collecting)
             appendRest(input, scratch);
@@ -281,8 +281,7 @@ void LatestDaysExtractor::collectFrom(std::string_view startField, bool continue
             scratch.collectDayBlock();
             scratch.setDayBlock(field);
         } else {
-            scratch.appendToDayBlock(page::kCrlf);
-            scratch.appendToDayBlock(field);
+            scratch.appendLineToDayBlock(field);
         }
         appendRest(input, scratch);
     }
@@ -296,14 +295,18 @@ void LatestDaysExtractor::appendRest(FieldReader& input, ScratchTexts& scratch)
 
 std::string_view LatestDaysExtractor::readField()
 {
-    heldBack_.clear();
     const std::string_view field = context_.input.readField();
+    if (!convertFrom_)  // the run's own page: nothing to convert or hold back
+        return field;
+    heldBack_.clear();
     return converted(field, context_.input.fieldContinues());
 }
 
 std::string_view LatestDaysExtractor::readFieldPart()
 {
     const std::string_view part = context_.input.readFieldPart();
+    if (!convertFrom_)
+        return part;
     return converted(part, context_.input.fieldContinues());
 }
 

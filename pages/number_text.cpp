@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -64,6 +65,27 @@ std::optional<std::string> successor(std::string_view text)
     if (!number)
         return std::nullopt;
     return formatNumber(*number + 1);
+}
+
+bool increment(std::string& text)
+{
+    // A counter is nearly always a positive whole number without leading zeros: count on its
+    // digits, the way successor() would, without converting or allocating.
+    if (!text.empty() && text.size() <= 15 && text.front() != '0' && std::all_of(text.begin(), text.end(), isDigit)) {
+        std::size_t at = text.size();
+        while (at > 0 && text[at - 1] == '9')
+            text[--at] = '0';
+        if (at == 0)
+            text.insert(text.begin(), '1');
+        else
+            ++text[at - 1];
+        return true;
+    }
+    auto next = successor(text);
+    if (!next)
+        return false;
+    text = std::move(*next);
+    return true;
 }
 
 std::optional<int> parseByte(std::string_view text)

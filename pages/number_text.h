@@ -13,6 +13,8 @@ std::string formatNumber(double value);
 
 // The text of `text` + 1 (a paragraph counter's successor), or nothing when `text` is no number.
 std::optional<std::string> successor(std::string_view text);
+// Replaces `text` by its successor, in place; false (and `text` unchanged) when it is no number.
+bool increment(std::string& text);
 
 // A whole number from 0 to 255 written in ASCII digits, or nothing.
 std::optional<int> parseByte(std::string_view text);

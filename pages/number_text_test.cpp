@@ -62,6 +62,38 @@ TEST(NumberText, Successor)
     }
 }
 
+// The in-place counter gives what successor() gives, across carries and the texts it hands on.
+TEST(NumberText, IncrementInPlace)
+{
+    const char* texts[] = {"1",
+                           "8",
+                           "9",
+                           "19",
+                           "99",
+                           "109",
+                           "999999999999999",
+                           "9999999999999999",
+                           "007",
+                           "0",
+                           "+1",
+                           "-3",
+                           "-1",
+                           "1.5",
+                           "",
+                           "1a",
+                           "1 ",
+                           "\x82\x50",
+                           "-",
+                           "9a9"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::string counter = text;
+        const auto next = successor(text);
+        EXPECT_EQ(increment(counter), next.has_value());
+        EXPECT_EQ(counter, next.value_or(text));
+    }
+}
+
 TEST(NumberText, MonthAsByte)
 {
     EXPECT_EQ(parseByte("01"), 1);

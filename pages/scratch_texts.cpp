@@ -74,6 +74,18 @@ void ScratchTexts::appendToDayBlock(std::string_view text)
     ++version_;
 }
 
+void ScratchTexts::appendLineToDayBlock(std::string_view line)
+{
+    if (dayBlock_.offset + dayBlock_.size != spool_.size()) {
+        appendToDayBlock(page::kCrlf);
+        appendToDayBlock(line);
+        return;
+    }
+    spool_.append(page::kCrlf, line);
+    dayBlock_.size += page::kCrlf.size() + line.size();
+    ++version_;
+}
+
 void ScratchTexts::collectDayBlock()
 {
     char entry[kEntryBytes];

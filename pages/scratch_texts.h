@@ -33,6 +33,8 @@ public:
     void setSourcePage(std::string_view pageName);
     void setDayBlock(std::string_view text);
     void appendToDayBlock(std::string_view text);
+    // Appends CR LF, then `line`, to dayBlock.
+    void appendLineToDayBlock(std::string_view line);
     // Puts dayBlock, as it is now, and CR LF in front of collectedDays.
     void collectDayBlock();
     // Replaces the whole of collectedDays (with what a person typed, for example). The day

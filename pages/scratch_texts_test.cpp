@@ -20,10 +20,8 @@ void collect(ScratchTexts& texts, const std::vector<Day>& days)
     for (const Day& day : days) {
         texts.setSourcePage(day.page);
         texts.setDayBlock(day.header);
-        if (!day.body.empty()) {
-            texts.appendToDayBlock("\r\n");
-            texts.appendToDayBlock(day.body);
-        }
+        if (!day.body.empty())
+            texts.appendLineToDayBlock(day.body);
         texts.collectDayBlock();
     }
 }
@@ -103,17 +101,22 @@ TEST(ScratchTexts, TypedTextReplacesTheTextNotTheRecords)
 // changed in place: the collected copy keeps its text.
 TEST(ScratchTexts, ExtendingACollectedBlockCopiesIt)
 {
-    for (std::size_t memory : {std::size_t{0}, std::size_t{5}, std::size_t{1 << 20}}) {
-        SCOPED_TRACE(memory);
-        ScratchTexts texts(memory);
-        texts.setSourcePage("p");
-        texts.setDayBlock("<h4>a");
-        texts.collectDayBlock();
-        texts.appendToDayBlock("\r\n<hr>");
-        texts.collectDayBlock();
-        EXPECT_EQ(texts.dayBlock(), "<h4>a\r\n<hr>");
-        EXPECT_EQ(texts.collectedDays(), "<h4>a\r\n<hr>\r\n<h4>a\r\n");
-    }
+    for (std::size_t memory : {std::size_t{0}, std::size_t{5}, std::size_t{1 << 20}})
+        for (bool asLine : {false, true}) {
+            SCOPED_TRACE(memory);
+            SCOPED_TRACE(asLine);
+            ScratchTexts texts(memory);
+            texts.setSourcePage("p");
+            texts.setDayBlock("<h4>a");
+            texts.collectDayBlock();
+            if (asLine)
+                texts.appendLineToDayBlock("<hr>");
+            else
+                texts.appendToDayBlock("\r\n<hr>");
+            texts.collectDayBlock();
+            EXPECT_EQ(texts.dayBlock(), "<h4>a\r\n<hr>");
+            EXPECT_EQ(texts.collectedDays(), "<h4>a\r\n<hr>\r\n<h4>a\r\n");
+        }
 }
 
 }  // namespace

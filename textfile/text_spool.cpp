@@ -85,6 +85,19 @@ void TextSpool::append(std::string_view bytes)
     }
 }
 
+void TextSpool::append(std::string_view first, std::string_view second)
+{
+    // A line and its line end are appended by the million: when both fit in the memory part,
+    // which is reserved whole, they go in with one check and no allocation.
+    if (!fd_ && memory_.capacity() >= memoryLimit_ && memoryLimit_ - memory_.size() >= first.size() + second.size()) {
+        memory_.append(first).append(second);
+        size_ += first.size() + second.size();
+        return;
+    }
+    append(first);
+    append(second);
+}
+
 void TextSpool::flushFile() const
 {
     if (const int error = sys::writeFullyAt(fd_.get(), pending_.data(), pending_.size(), static_cast<off_t>(written_)))

@@ -28,6 +28,8 @@ public:
     std::uint64_t size() const { return size_; }
     // Appends at the end; throws FileError (WriteFailed) when the temporary file cannot take it.
     void append(std::string_view bytes);
+    // Appends `first`, then `second`; as append().
+    void append(std::string_view first, std::string_view second);
     // Calls `sink` with the bytes [offset, offset + size), in order, in pieces.
     void visit(std::uint64_t offset, std::uint64_t size, const std::function<void(std::string_view)>& sink) const;
     // Empties the store.
