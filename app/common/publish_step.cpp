@@ -154,7 +154,7 @@ PublishStep::Outcome PublishStep::run(const RunResult& result, const std::functi
         launch();
         while (!process_->waitForFinished(endingSignal ? 100 : -1) && process_->state() != QProcess::NotRunning) {
             if (const int signal = endingSignal(); signal != 0) {
-                stop(signal);
+                stop(signal, kStopGrace);
                 endedBy = signal;
                 break;
             }

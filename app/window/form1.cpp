@@ -3,9 +3,13 @@
 #include "diary_check.h"
 #include "failure_text.h"
 #include "folder_agreement.h"
+#include "folder_settings.h"
 #include "new_folder.h"
+#include "new_month.h"
 #include "page_lines.h"
 #include "page_time.h"
+#include "preview_server.h"
+#include "rebuild_all.h"
 #include "start_up.h"
 #include "version.h"
 #include "window_settings.h"
@@ -182,6 +186,12 @@ void Form1::createActions()
     connect(addMenuAction("generate", QStringLiteral("edit html（ページを作る）"),
                           {QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)}),
             &QAction::triggered, this, &Form1::re_mirelta_Click);
+    connect(addMenuAction("preview", QStringLiteral("プレビュー"), {QKeySequence("Ctrl+P")}), &QAction::triggered, this,
+            &Form1::preview_Click);
+    connect(addMenuAction("newMonth", QStringLiteral("新しい月を始める"), {}), &QAction::triggered, this,
+            &Form1::newMonth_Click);
+    connect(addMenuAction("rebuildAll", QStringLiteral("すべての月を作り直す"), {}), &QAction::triggered, this,
+            &Form1::rebuildAll_Click);
     menu_->addSeparator();
     connect(addMenuAction("openIndex", QStringLiteral("index.html をブラウザで開く"), {QKeySequence("Ctrl+B")}),
             &QAction::triggered, this, [this] { openPage(indexPage); });
@@ -372,6 +382,11 @@ std::optional<QString> Form1::Form_Load()
 
 std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
 {
+    return restartIn(folder, false);
+}
+
+std::optional<QString> Form1::restartIn(const std::filesystem::path& folder, bool keepLog)
+{
     if (running_)
         return QStringLiteral("処理中はフォルダを変えられません");
     if (isPublishing())
@@ -384,13 +399,16 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
     }
     const bool rebuild = rebuildsOnSave();
     setRebuildOnSave(false);
+    if (resolved(folder).absolute != folder_.absolute)
+        stopPreview();  // it serves the old folder's pages
     folder_ = resolved(folder);
     state_ = RunState{};
     state_.encoding = start.encoding;  // the scratch areas show and take text in it
     scratch_.clear();
     showScratch(scratch_);
     runAfterPublish_ = false;
-    statusLog_->clear();
+    if (!keepLog)
+        statusLog_->clear();
     appendStatus(start.message);
     setWindowTitle(titleFor(folder_));
     setRebuildOnSave(rebuild);
@@ -528,6 +546,7 @@ void Form1::re_mirelta_Click()
         const RunResult result = runGeneration(folder_.path, state_, *this, scratch_, runOptions_);
         showScratch(scratch_);
         showWarnings(result.warnings);
+        previewRebuilt(result.warnings);
         startPublish(result);
     } catch (const RunEnded&) {
         endRequested_ = true;
@@ -535,6 +554,7 @@ void Form1::re_mirelta_Click()
         showScratch(scratch_);
         const QString message = QString::fromStdString(failureText(error));
         showFailure(message);
+        previewFailed(message);
         if (afterSave && hooks_.notify)  // the person is in their editor, not looking at the window
             hooks_.notify(QStringLiteral("mirelta: 保存のあとの作り直しが失敗しました"), message.section('\n', 0, 0));
     }
@@ -723,5 +743,136 @@ void Form1::closeEvent(QCloseEvent* event)
         }
         publish_.stop();
     }
+    stopPreview();
     event->accept();
+}
+
+void Form1::runAsAction(const std::function<void()>& body)
+{
+    running_ = true;
+    endRequested_ = false;
+    rebuildWanted_ = false;
+    eventPointCount_ = 0;
+    lastEvents_ = std::chrono::steady_clock::now();
+    try {
+        body();
+    } catch (const RunEnded&) {
+        endRequested_ = true;
+    } catch (const std::exception& error) {
+        showScratch(scratch_);
+        const QString message = QString::fromStdString(failureText(error));
+        showFailure(message);
+        previewFailed(message);
+    }
+    if (!endRequested_)
+        QCoreApplication::processEvents();  // presses made meanwhile are ignored, as during a run
+    running_ = false;
+    if (endRequested_) {
+        close();
+        QCoreApplication::quit();
+        return;
+    }
+    if (rebuildWanted_) {
+        rebuildWanted_ = false;
+        QTimer::singleShot(0, this, &Form1::re_mirelta_Click);
+    }
+}
+
+void Form1::preview_Click()
+{
+    if (busy())
+        return;
+    if (preview_ == nullptr) {
+        // The preview serves the output folder: one outside the folder only after the agreement.
+        if (!agreedToRun())
+            return;
+        try {
+            const std::filesystem::path output = loadFolderSettings(folder_.path).outputFolder(folder_.path);
+            auto server = std::make_unique<PreviewServer>();
+            previewAddress_ = QString::fromStdString(server->start(output, folder_.absolute, 8000, true));
+            preview_ = std::move(server);
+        } catch (const std::exception& error) {
+            showFailure(
+                QStringLiteral("プレビューを始められません: %1").arg(QString::fromStdString(failureText(error))));
+            return;
+        }
+        appendStatus(("プレビュー: " + previewAddress_).toStdString());
+    }
+    if (!hooks_.openUrl || !hooks_.openUrl(QUrl(previewAddress_)))
+        showNotice(QStringLiteral("ブラウザで開けませんでした: %1").arg(previewAddress_));
+}
+
+void Form1::previewRebuilt(const std::vector<DiaryProblem>& warnings)
+{
+    if (preview_ == nullptr)
+        return;
+    preview_->rebuilt();
+    if (warnings.empty())
+        return;
+    std::string problems;
+    for (const DiaryProblem& problem : warnings)
+        problems += formatProblem(problem, page::kDiarySource) + "\n";
+    preview_->failed(problems);
+}
+
+void Form1::previewFailed(const QString& message)
+{
+    if (preview_ != nullptr)
+        preview_->failed(message.toStdString());
+}
+
+void Form1::stopPreview()
+{
+    preview_.reset();  // stops the server and waits for its threads
+    previewAddress_.clear();
+}
+
+void Form1::newMonth_Click()
+{
+    if (busy())
+        return;
+    if (!hooks_.confirmNewMonth || !hooks_.confirmNewMonth(this, shownPath(folder_.path / page::kDiarySource)))
+        return;
+    bool started = false;
+    runAsAction([this, &started] {
+        RunOptions options = runOptions_;
+        options.publish = false;  // the finished month's pages stay here; the next run publishes
+        try {
+            const NewMonthResult result = startNewMonth(folder_.path, state_, *this, scratch_, options);
+            showScratch(scratch_);
+            showWarnings(result.run.warnings);
+            appendStatus("新しい月: " + result.archive +
+                         (result.archiveKept ? " はそのままです" : " に日記を残しました"));
+            if (result.movedDays > 0)
+                appendStatus("新しい月: 後の月の " + std::to_string(result.movedDays) +
+                             " 日分を新しい日記に移しました");
+            previewRebuilt(result.run.warnings);
+            started = true;
+        } catch (const MonthRefused& refused) {
+            appendStatus(std::string("注意: ") + refused.what());
+            showNotice(QString::fromUtf8(refused.what()));
+        }
+    });
+    if (!started)
+        return;
+    // The title, the month and the encoding follow the new diary.
+    if (const std::optional<QString> failure = restartIn(folder_.path, true))
+        showFailure(*failure);
+}
+
+void Form1::rebuildAll_Click()
+{
+    if (busy())
+        return;
+    if (!agreedToRun())
+        return;
+    runAsAction([this] {
+        const RebuildResult result = rebuildAll(folder_.path, state_, *this, scratch_, runOptions_);
+        showScratch(scratch_);
+        for (const auto& [diary, problem] : result.warnings)
+            appendStatus("注意: " + formatProblem(problem, diary));
+        showWarnings(result.run.warnings);
+        previewRebuilt(result.run.warnings);
+        startPublish(result.run);
+    });
 }

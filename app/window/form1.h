@@ -20,11 +20,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 struct FolderStart;
+class PreviewServer;
 class QAction;
 class QLabel;
 class QMenu;
@@ -45,6 +47,8 @@ public:
     // Runs the start-up in `folder` and works there from now on, starting a fresh status log;
     // on a failure gives back its message and keeps the folder it had. Ignored during a run.
     std::optional<QString> setFolder(const std::filesystem::path& folder);
+    // The preview's address, "http://127.0.0.1:PORT/"; empty while no preview runs.
+    const QString& previewAddress() const { return previewAddress_; }
     // Offers to write a new diary into `folder`, which holds none, as --init does; true when
     // one was written. A failure to write is told of in a notice.
     bool offerNewDiary(const std::filesystem::path& folder);
@@ -79,6 +83,12 @@ protected:
 private slots:
     void re_mirelta_Click();
     void end_Click();
+    // Serves the output folder on 127.0.0.1 and opens it in the browser; once it runs, opens it again.
+    void preview_Click();
+    // After the person confirms: the finished month's pages, its diary kept, a new diary begun.
+    void newMonth_Click();
+    // Every kept month and the diary again with today's templates, then the publish command.
+    void rebuildAll_Click();
 
 private:
     void createControls();
@@ -89,6 +99,16 @@ private:
     // Whether the folder's settings that reach outside it may act now, asking the person when
     // they have not agreed to them yet; false (and a line in the log) when the run is not to go on.
     bool agreedToRun();
+    // Whether a run, the agreement question or the publish command keeps the window busy.
+    bool busy() const { return running_ || asking_ || isPublishing(); }
+    // Runs `body` as a run of the window: presses are ignored meanwhile, "end mirelta" ends it at
+    // its next event point, and a failure is shown (and told to the preview) as a run's.
+    void runAsAction(const std::function<void()>& body);
+    std::optional<QString> restartIn(const std::filesystem::path& folder, bool keepLog);
+    // Tells the preview of a run's end: good (with the diary's warnings shown over the pages) or failed.
+    void previewRebuilt(const std::vector<DiaryProblem>& warnings);
+    void previewFailed(const QString& message);
+    void stopPreview();
     void startPublish(const RunResult& result);
     void publishEnded(const PublishStep::Outcome& done);
     void showScratch(const ScratchTexts& scratch);
@@ -151,5 +171,7 @@ private:
     bool everyPoint_ = false;
     std::chrono::steady_clock::time_point lastEvents_{};
     SaveWatcher saveWatcher_;
+    std::unique_ptr<PreviewServer> preview_;
+    QString previewAddress_;
     PublishStep publish_;  // last, so that a command still running is waited for first
 };

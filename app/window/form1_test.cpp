@@ -10,7 +10,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -80,6 +82,38 @@ QString agreementFilePath()
 {
     return qEnvironmentVariable("XDG_CONFIG_HOME") + "/mirelta/agreed.toml";
 }
+
+// The status and body of a GET of `path` from the preview on 127.0.0.1:`port`.
+std::pair<int, QByteArray> httpGet(int port, const QByteArray& path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!socket.waitForConnected(5000))
+        return {0, {}};
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    const qsizetype bodyAt = answer.indexOf("\r\n\r\n");
+    const QList<QByteArray> statusLine = answer.left(answer.indexOf("\r\n")).split(' ');
+    return {statusLine.size() > 1 ? statusLine[1].toInt() : 0, bodyAt < 0 ? QByteArray() : answer.mid(bodyAt + 4)};
+}
+
+void trigger(Form1& form, const char* action)
+{
+    QAction* found = form.findChild<QAction*>(action);
+    if (found == nullptr)
+        qFatal("no action %s", action);
+    found->trigger();
+}
+
+// Today as the pages see it, for as long as it lives; the tests' own today afterwards.
+class Today {
+public:
+    explicit Today(const char* epoch) { qputenv("SOURCE_DATE_EPOCH", epoch); }
+    ~Today() { qputenv("SOURCE_DATE_EPOCH", "1796000000"); }
+};
 
 const ThrownCase kThrownCases[] = {
     {"no memory", [] { throw std::bad_alloc(); }, "メモリが足りません"},
@@ -738,6 +772,108 @@ private slots:
         QVERIFY(text3->isReadOnly());
         QVERIFY(text3->toPlainText().endsWith("バイトを表示）"));
         QVERIFY(readFile(sample.path("index.html")).find("line 4999 of a long day\r\n") != std::string::npos);
+    }
+
+    // The preview serves the output folder with the reload script and opens its address; a second
+    // press only opens it again; a failing run is shown to open pages until a good one; another
+    // folder stops it.
+    void previewServesTheOutputFolder()
+    {
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        QStringList opened;
+        form.hooks().openUrl = [&](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        };
+        QVERIFY(!form.Form_Load().has_value());
+        auto* button = control<QPushButton>(form, "re_mirelta");
+        button->click();
+        trigger(form, "preview");
+        QCOMPARE(opened.size(), 1);
+        QVERIFY2(QRegularExpression("^http://127\\.0\\.0\\.1:\\d+/$").match(opened[0]).hasMatch(),
+                 qPrintable(opened[0]));
+        const int port = QUrl(opened[0]).port();
+        const auto [status, page] = httpGet(port, "/index.html");
+        QCOMPARE(status, 200);
+        QVERIFY(page.contains("/__mirelta/events"));
+        QCOMPARE(httpGet(port, "/mirelta.txt").first, 404);  // the diary is never served
+        trigger(form, "preview");
+        QCOMPARE(opened, QStringList({opened[0], opened[0]}));
+
+        QFile::rename(sample.path("footer_tuki.txt"), sample.path("footer.moved"));
+        button->click();
+        QVERIFY(httpGet(port, "/__mirelta/state").second.contains("footer_tuki.txt"));
+        QFile::rename(sample.path("footer.moved"), sample.path("footer_tuki.txt"));
+        button->click();
+        QVERIFY(!httpGet(port, "/__mirelta/state").second.contains("footer_tuki.txt"));
+
+        SampleFolder other;
+        QVERIFY(!form.setFolder(other.folder()).has_value());
+        QVERIFY(form.previewAddress().isEmpty());
+        QCOMPARE(httpGet(port, "/index.html").first, 0);
+    }
+
+    // After the person confirms, the month's diary is kept in the archive and a new diary begins
+    // with today's date; the window follows the new diary. Declining changes nothing.
+    void newMonthMovesTheDiaryAfterConfirming()
+    {
+        const Today january("1799110400");  // 2027-01-05
+        SampleFolder sample;
+        const std::string diary = readFile(sample.path("mirelta.txt"));
+        Form1 form(sample.folder());
+        QStringList asked;
+        bool confirm = false;
+        form.hooks().confirmNewMonth = [&](QWidget*, const QString& file) {
+            asked << file;
+            return confirm;
+        };
+        QVERIFY(!form.Form_Load().has_value());
+        const QStringList before = sample.names();
+
+        trigger(form, "newMonth");
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains("mirelta.txt"), qPrintable(asked[0]));
+        QCOMPARE(sample.names(), before);
+        QVERIFY(!QDir(sample.path("archive")).exists());
+        QCOMPARE(readFile(sample.path("mirelta.txt")), diary);
+
+        confirm = true;
+        trigger(form, "newMonth");
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(readFile(sample.path("archive/202612.txt")), diary);
+        const std::string fresh = readFile(sample.path("mirelta.txt"));
+        QVERIFY2(fresh.starts_with("<date>\r\n20270105"), fresh.c_str());
+        QVERIFY(QFile::exists(sample.path("202612_1.html")));
+        QVERIFY2(form.statusLog().contains("archive/202612.txt"), qPrintable(form.statusLog()));
+        QVERIFY(form.statusLog().endsWith(messages({1})));  // the start-up again, on the new diary
+        QVERIFY(form.findChild<QMessageBox*>("failure") == nullptr);
+
+        // The same month again is refused with a notice; nothing moves.
+        trigger(form, "newMonth");
+        QCOMPARE(readFile(sample.path("mirelta.txt")), fresh);
+        QVERIFY(form.findChild<QMessageBox*>("notice") != nullptr);
+    }
+
+    // Every kept month is made again with today's templates.
+    void rebuildAllRemakesEveryMonth()
+    {
+        const Today january("1799110400");
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        form.hooks().confirmNewMonth = [](QWidget*, const QString&) { return true; };
+        QVERIFY(!form.Form_Load().has_value());
+        trigger(form, "newMonth");
+        QVERIFY(QFile::exists(sample.path("archive/202612.txt")));
+        const std::string oldPage = readFile(sample.path("202612_1.html"));
+        QVERIFY(oldPage.find("rebuilt-mark") == std::string::npos);
+
+        writeFile(sample.path("header_tuki.txt"),
+                  readFile(sample.path("header_tuki.txt")) + "<!-- rebuilt-mark -->\r\n");
+        trigger(form, "rebuildAll");
+        QVERIFY(form.findChild<QMessageBox*>("failure") == nullptr);
+        QVERIFY(readFile(sample.path("202612_1.html")).find("rebuilt-mark") != std::string::npos);
+        QVERIFY2(form.statusLog().contains("archive/202612.txt"), qPrintable(form.statusLog()));
     }
 
     void startUpFailureIsReported()

@@ -58,6 +58,16 @@ WindowHooks desktopHooks()
         box.exec();
         return box.clickedButton() == create;
     };
+    hooks.confirmNewMonth = [](QWidget* parent, const QString& diary) {
+        QMessageBox box(
+            QMessageBox::Question, kCaption,
+            QStringLiteral("今月のページを仕上げ、日記 %1 を archive に移して新しい月を始めますか？").arg(diary),
+            QMessageBox::NoButton, parent);
+        QPushButton* start = box.addButton(QStringLiteral("新しい月を始める"), QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+        box.exec();
+        return box.clickedButton() == start;
+    };
     hooks.notify = [](const QString& title, const QString& body) {
         const QString service = QStringLiteral("org.freedesktop.Notifications");
         QDBusConnection bus = QDBusConnection::sessionBus();

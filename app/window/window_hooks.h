@@ -31,6 +31,8 @@ struct WindowHooks {
     std::function<bool(const std::filesystem::path& file)> openInEditor;
     // Offers to start a new diary in `folder`, which holds none; true to write one there.
     std::function<bool(QWidget* parent, const QString& folder)> offerNewDiary;
+    // Asks before a new month moves the diary `diary` into the archive; true to go on.
+    std::function<bool(QWidget* parent, const QString& diary)> confirmNewMonth;
     // Tells the person outside the window (a desktop notification); does nothing where no
     // notification service runs.
     std::function<void(const QString& title, const QString& body)> notify;
