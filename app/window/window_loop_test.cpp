@@ -299,9 +299,20 @@ private slots:
             const char* name;
             const char* keys;
         } rows[] = {
-            {"chooseFolder", "Ctrl+O"}, {"recentFolders", ""},   {"generate", "Ctrl+R; F5"}, {"openIndex", "Ctrl+B"},
-            {"openMonthPage", ""},      {"openDiary", "Ctrl+E"}, {"openFolder", ""},         {"checkDiary", "Ctrl+K"},
-            {"rebuildOnSave", ""},      {"about", ""},           {"quit", "Ctrl+Q"},
+            {"chooseFolder", "Ctrl+O"},
+            {"recentFolders", ""},
+            {"generate", "Ctrl+R; F5"},
+            {"preview", "Ctrl+P"},
+            {"newMonth", ""},
+            {"rebuildAll", ""},
+            {"openIndex", "Ctrl+B"},
+            {"openMonthPage", ""},
+            {"openDiary", "Ctrl+E"},
+            {"openFolder", ""},
+            {"checkDiary", "Ctrl+K"},
+            {"rebuildOnSave", ""},
+            {"about", ""},
+            {"quit", "Ctrl+Q"},
         };
         QStringList names;
         for (QAction* action : form.contextMenu()->actions())
