@@ -18,7 +18,6 @@
 
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <system_error>
 
 namespace {
@@ -30,12 +29,8 @@ void addReadOnlyInputs(PageSet& pages, const std::filesystem::path& folder)
     for (const std::string_view name : page::kInputFiles)
         pages.addReadOnly(folder / name);
     pages.addReadOnly(folder / kSettingsFileName);
-    static const std::regex keptMonth("[0-9]{6}\\.txt");
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder / "archive", error), end; !error && entry != end;
-         entry.increment(error))
-        if (std::regex_match(entry->path().filename().string(), keptMonth))
-            pages.addReadOnly(entry->path());
+    for (const std::string& name : page::keptMonthDiaries(folder))
+        pages.addReadOnly(folder / "archive" / name);
 }
 
 }  // namespace

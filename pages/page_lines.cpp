@@ -1,5 +1,10 @@
 #include "page_lines.h"
 
+#include "file_error.h"
+#include "folder_listing.h"
+
+#include <algorithm>
+
 namespace page {
 
 std::string monthPageName(std::string_view year, std::string_view month)
@@ -47,6 +52,19 @@ std::string monthHeadingItem(const TextEncoding::Pieces& pieces, std::string_vie
     std::string item("<h3>");
     item.append(month).append(pieces.monthHeadingClose).append(kCrlf);
     return item;
+}
+
+std::vector<std::string> keptMonthDiaries(const std::filesystem::path& folder)
+{
+    const auto keptMonth = [](std::string_view name) {
+        return name.size() == 10 && name.substr(6) == ".txt" &&
+               std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    try {
+        return regularFileNames(folder / "archive", "archive", keptMonth);
+    } catch (const FileError&) {
+        return {};  // nothing kept can be read there, so nothing there is run or guarded
+    }
 }
 
 }  // namespace page

@@ -5,9 +5,11 @@
 #include "text_encoding.h"
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace page {
 
@@ -62,5 +64,9 @@ void paragraphAnchorLine(std::string& line, std::string_view year, std::string_v
 
 // <h3>M月の日記</h3> followed by CR LF (the item of the month heading).
 std::string monthHeadingItem(const TextEncoding::Pieces& pieces, std::string_view month);
+
+// The kept month diaries of `folder` (archive/YYYYMM.txt, regular files), names only, oldest
+// first. An archive folder that is missing or cannot be listed holds none.
+std::vector<std::string> keptMonthDiaries(const std::filesystem::path& folder);
 
 }  // namespace page

@@ -10,22 +10,6 @@
 
 namespace {
 
-// The kept month diaries, oldest first.
-std::vector<std::string> keptMonthDiaries(const std::filesystem::path& folder)
-{
-    static const std::regex keptMonth("[0-9]{6}\\.txt");
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder / "archive", error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (std::regex_match(name, keptMonth) && entry->is_regular_file(error))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The month pages in `output` that this run does not make.
 std::vector<std::string> untouchedMonthPages(const std::filesystem::path& output,
                                              const std::vector<std::filesystem::path>& made)
@@ -55,7 +39,7 @@ RebuildResult rebuildAll(const std::filesystem::path& folder, RunState& state, R
     FolderRun run(folder, state, host, scratch, options);
     RunContext& context = run.context();
     RebuildResult result;
-    for (const std::string& name : keptMonthDiaries(folder)) {
+    for (const std::string& name : page::keptMonthDiaries(folder)) {
         const std::string shown = "archive/" + name;
         result.diaries.push_back(shown);
         context.status("「" + shown + "」を読み込みます");
