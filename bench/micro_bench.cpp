@@ -1,6 +1,7 @@
 // Throughput of the field reader, the line writer, the diary conversion and the encoding check
 // of the diary's bytes (ASCII, code page 932 and UTF-8 text).
 
+#include "cp932.h"
 #include "cp932_codec.h"
 #include "diary_converter.h"
 #include "field_reader.h"
@@ -143,6 +144,21 @@ void scan(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The code page 932 scans one by one, over the code page 932 text and over ASCII.
+template <const char* kEncoding, cp932::Scan kScan>
+void cp932Scan(benchmark::State& state)
+{
+    const std::string text = scanText(kEncoding);
+    if (!cp932::scanAvailable(kScan))
+        state.SkipWithError("this processor cannot run the scan");
+    else if (cp932::firstInvalid(text, kScan) != text.size())
+        state.SkipWithError("the text is not valid");
+    else
+        for (auto _ : state)
+            benchmark::DoNotOptimize(cp932::firstInvalid(text, kScan));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // The same text a line at a time, as the diary check sees it.
 template <const char* kEncoding>
 void scanLines(benchmark::State& state)
@@ -183,6 +199,10 @@ constexpr char kUtf8[] = "utf-8";
 BENCHMARK(scan<kAscii>)->Name("scan/ascii");
 BENCHMARK(scan<kCp932>)->Name("scan/cp932");
 BENCHMARK(scan<kUtf8>)->Name("scan/utf-8");
+BENCHMARK(cp932Scan<kCp932, cp932::Scan::Baseline>)->Name("cp932_scan/cp932/baseline");
+BENCHMARK(cp932Scan<kCp932, cp932::Scan::Avx2>)->Name("cp932_scan/cp932/avx2");
+BENCHMARK(cp932Scan<kAscii, cp932::Scan::Baseline>)->Name("cp932_scan/ascii/baseline");
+BENCHMARK(cp932Scan<kAscii, cp932::Scan::Avx2>)->Name("cp932_scan/ascii/avx2");
 BENCHMARK(scanLines<kAscii>)->Name("scan_lines/ascii");
 BENCHMARK(scanLines<kCp932>)->Name("scan_lines/cp932");
 BENCHMARK(scanLines<kUtf8>)->Name("scan_lines/utf-8");

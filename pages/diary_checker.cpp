@@ -42,7 +42,7 @@ void DiaryChecker::dateField(std::string_view field, const FieldPlace& place)
     checkBytes(field, place);
 }
 
-void DiaryChecker::textField(std::string_view field, const FieldPlace& place)
+void DiaryChecker::checkTextField(std::string_view field, const FieldPlace& place)
 {
     countField(field, place, false);
     checkFieldRules(field, place);

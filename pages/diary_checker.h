@@ -38,13 +38,24 @@ public:
     // and every other field, which the page shows as text.
     void marker(std::string_view field, const FieldPlace& place);
     void dateField(std::string_view field, const FieldPlace& place);
-    void textField(std::string_view field, const FieldPlace& place);
+    void textField(std::string_view field, const FieldPlace& place)
+    {
+        // Most lines of a diary, past its first two fields: bytes the reader proved, nothing the
+        // field rules look at, and a first byte that starts no marker nor anything like one.
+        const bool quietRules =
+            !fieldRules_ || (place.blanksSkipped == 0 && (place.quotes & 1) == 0 && !place.endedAtComma);
+        if (fieldsSeen_ >= 2 && place.bytesProven && !place.continues && quietRules &&
+            (field.empty() || (field[0] != '<' && field[0] != fullWidthLess_[0])))
+            return;
+        checkTextField(field, place);
+    }
     // Each further part of a text field that continues (`place.continues`), `last` on its last.
     void textFieldPart(std::string_view part, bool last);
     // After the diary's last field.
     void end();
 
 private:
+    void checkTextField(std::string_view field, const FieldPlace& place);
     void countField(std::string_view field, const FieldPlace& place, bool isDateField);
     void checkDate(std::string_view field, const FieldPlace& place);
     void checkFieldRules(std::string_view field, const FieldPlace& place);

@@ -140,6 +140,49 @@ TEST_F(Checker, OneFieldRuleWarningALineAndNoneForVerbatimLines)
     EXPECT_TRUE(reporter.problems.empty());
 }
 
+// Lines whose bytes the reader proved skip the byte check, and nothing else: every other rule
+// still sees them, in both encodings.
+TEST_F(Checker, ProvenBytesSkipOnlyTheByteCheck)
+{
+    const auto proven = [](long column = 1) {
+        FieldPlace place = at(4, column);
+        place.bytesProven = true;
+        return place;
+    };
+    FieldPlace blank = proven(2);
+    blank.blanksSkipped = 1;
+    FieldPlace quoteLeftOpen = proven();
+    quoteLeftOpen.quotes = 1;
+    FieldPlace splitAtComma = proven();
+    splitAtComma.endedAtComma = true;
+    splitAtComma.commaColumn = 3;
+    struct Row {
+        const char* line;  // UTF-8
+        FieldPlace place;
+        std::vector<ProblemKind> kinds;
+    } rows[] = {
+        {"今日は晴れ。", proven(), {}},
+        {"", proven(), {}},
+        {"「＜」と書く", proven(), {}},
+        {"＜ｄａｔｅ＞", proven(), {ProblemKind::MarkerLookalike}},
+        {"＜ｐａｒ＞", proven(), {ProblemKind::MarkerLookalike}},
+        {"<end>", proven(), {ProblemKind::EndMarkerInText}},
+        {"<par>と書く", proven(), {ProblemKind::MarkerWithText}},
+        {"晴れ", blank, {ProblemKind::LeadingBlank}},
+        {"晴れ", quoteLeftOpen, {ProblemKind::QuoteLost}},
+        {"晴れ", splitAtComma, {ProblemKind::SplitAtComma}},
+    };
+    for (const TextEncoding* encoding : {&cp932Encoding(), &utf8Encoding()}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(encoding->name()) + ": " + row.line);
+            reporter.problems.clear();
+            start(*encoding);
+            checker->textField(encoding->fromUtf8(row.line), row.place);
+            EXPECT_EQ(kinds(), row.kinds);
+        }
+    }
+}
+
 TEST_F(Checker, ThePageIsNamedFromTheSecondField)
 {
     struct Row {

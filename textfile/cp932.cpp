@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -65,13 +67,6 @@ std::size_t firstInvalidFrom(const unsigned char* bytes, std::size_t pos, std::s
 #endif
 
 #if defined(__SSE2__)
-// 0xFF in each byte of `x` that lies in [low, high].
-inline __m128i inRange(__m128i x, unsigned char low, unsigned char high)
-{
-    const __m128i shifted = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(low)));
-    return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(high - low))), shifted);
-}
-
 inline std::uint64_t bitsOf(__m128i hits, int block)
 {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << (16 * block);
@@ -129,73 +124,214 @@ bool containsChar(std::string_view text, char c)
 // trails, and after a run of odd length the next byte is a trail too. So 64 bytes at a time
 // become bit masks, and the runs are found with carries through additions, with no byte-by-byte
 // walk; the only state between blocks is whether the last byte was a lead.
-std::size_t firstInvalid(std::string_view text)
+namespace {
+
+// The first bad byte of a 64-byte block, from its masks (a bit a byte): the bytes that look like
+// leads, those that start no character and those that are no trail. Returns its offset, -1 for
+// the lead at the end of the block before when its trail is bad, or 64 when there is none.
+// `carry` is 1 when the block's first byte is the trail of a lead before it; it is set for the
+// next block.
+[[gnu::always_inline]] inline int firstBadOf(std::uint64_t leadLike, std::uint64_t badStart, std::uint64_t badTrail,
+                                             std::uint64_t& carry)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-#if defined(__SSE2__)
     constexpr std::uint64_t kEven = 0x5555555555555555u;
     constexpr std::uint64_t kOdd = ~kEven;
-    std::uint64_t carry = 0;  // 1: the block's first byte is the trail of the lead before it
-    // The offset in the block of the first bad byte (a bad trail names its lead, one byte
-    // before it, perhaps in the block before: then -1), or 64. Only the first `vectors` 16 bytes
-    // are looked at; past them the block counts as NUL bytes.
-    const auto firstBad = [&](const unsigned char* block, int vectors) __attribute__((always_inline))->int
-    {
-        // A range test is an addition that moves the range to the lowest signed bytes and one
-        // comparison.
-        const auto in = [](__m128i v, int low, int high) __attribute__((always_inline))
-        {
-            return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - low))),
-                                  _mm_set1_epi8(static_cast<char>(-128 + (high - low) + 1)));
-        };
-        __m128i x[4];
-        std::uint64_t leadLike = 0, badStart = 0;
-        for (int i = 0; i < vectors; ++i) {
-            const __m128i v = x[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-            leadLike |= bitsOf(_mm_or_si128(in(v, 0x81, 0x9F), in(v, 0xE0, 0xFC)), i);
-            badStart |= bitsOf(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x80))),
-                                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))),
-                                            in(v, 0xFD, 0xFF)),
-                               i);
-        }
-        if ((leadLike | badStart | carry) == 0)
-            return 64;                // no lead, so no trail: each byte is a character of its own
-        std::uint64_t goodTrail = 0;  // none past the vectors looked at: NUL bytes are no trails
-        for (int i = 0; i < vectors; ++i)
-            goodTrail |= bitsOf(_mm_or_si128(in(x[i], 0x40, 0x7E), in(x[i], 0x80, 0xFC)), i);
-        const std::uint64_t badTrail = ~goodTrail;
-        const std::uint64_t runs = leadLike & ~carry;  // a trail carried in starts no run
-        const std::uint64_t starts = runs & ~(runs << 1);
-        const std::uint64_t fromEven = runs + (starts & kEven);  // clears the runs from even starts
-        const std::uint64_t fromOdd = runs + (starts & kOdd);    // and sets the bit after each
-        const std::uint64_t trailsInRuns = (runs & ~fromEven & kOdd) | (runs & ~fromOdd & kEven);
-        const std::uint64_t trailsAfterRuns = (fromEven & ~runs & kOdd) | (fromOdd & ~runs & kEven);
-        const std::uint64_t trails = trailsInRuns | trailsAfterRuns | carry;
-        const std::uint64_t trailErrors = trails & badTrail;
-        const std::uint64_t startErrors = ~trails & badStart;
-        carry = (runs & ~trailsInRuns) >> 63;
-        const int atTrail = trailErrors ? __builtin_ctzll(trailErrors) - 1 : 64;
-        const int atStart = startErrors ? __builtin_ctzll(startErrors) : 64;
-        return std::min(atTrail, atStart);
-    };
+    const std::uint64_t runs = leadLike & ~carry;  // a trail carried in starts no run
+    const std::uint64_t starts = runs & ~(runs << 1);
+    const std::uint64_t fromEven = runs + (starts & kEven);  // clears the runs from even starts
+    const std::uint64_t fromOdd = runs + (starts & kOdd);    // and sets the bit after each
+    const std::uint64_t trailsInRuns = (runs & ~fromEven & kOdd) | (runs & ~fromOdd & kEven);
+    const std::uint64_t trailsAfterRuns = (fromEven & ~runs & kOdd) | (fromOdd & ~runs & kEven);
+    const std::uint64_t trails = trailsInRuns | trailsAfterRuns | carry;
+    const std::uint64_t trailErrors = trails & badTrail;
+    const std::uint64_t startErrors = ~trails & badStart;
+    carry = (runs & ~trailsInRuns) >> 63;
+    const int atTrail = trailErrors ? __builtin_ctzll(trailErrors) - 1 : 64;
+    const int atStart = startErrors ? __builtin_ctzll(startErrors) : 64;
+    return std::min(atTrail, atStart);
+}
+
+// Runs `firstBad(block, vectors, carry)` over the text 64 bytes at a time; the rest is padded
+// with NUL bytes, valid characters, so that a lead byte at the very end has a bad trail after
+// it, as it should. `vectors` says how many 16 bytes of the block hold text.
+template <typename FirstBad>
+[[gnu::always_inline]] inline std::size_t scanBlocks(const unsigned char* bytes, std::size_t size, FirstBad firstBad)
+{
+    std::uint64_t carry = 0;
     std::size_t pos = 0;
     for (; size - pos >= 64; pos += 64)
-        if (const int bad = firstBad(bytes + pos, 4); bad < 64)
+        if (const int bad = firstBad(bytes + pos, 4, carry); bad < 64)
             return pos + static_cast<std::size_t>(bad);
-    // The rest padded with NUL bytes, valid characters: a lead byte at the very end then has
-    // a bad trail after it, as it should.
     if (pos < size || carry) {
         unsigned char last[64] = {};
         std::memcpy(last, bytes + pos, size - pos);
         const int vectors = std::max(1, static_cast<int>((size - pos + 15) / 16));
-        if (const int bad = firstBad(last, vectors); bad < 64)
+        if (const int bad = firstBad(last, vectors, carry); bad < 64)
             return pos + static_cast<std::size_t>(bad);
     }
     return size;
+}
+
+#if defined(__SSE2__)
+// Only the first `vectors` 16 bytes are looked at; past them the block counts as NUL bytes.
+[[gnu::always_inline]] inline int firstBadSse2(const unsigned char* block, int vectors, std::uint64_t& carry)
+{
+    // A range test is an addition that moves the range to the lowest signed bytes and one
+    // comparison.
+    const auto in = [](__m128i v, int low, int high) __attribute__((always_inline))
+    {
+        return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - low))),
+                              _mm_set1_epi8(static_cast<char>(-128 + (high - low) + 1)));
+    };
+    __m128i x[4];
+    std::uint64_t leadLike = 0, badStart = 0;
+    for (int i = 0; i < vectors; ++i) {
+        const __m128i v = x[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        leadLike |= bitsOf(_mm_or_si128(in(v, 0x81, 0x9F), in(v, 0xE0, 0xFC)), i);
+        badStart |= bitsOf(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x80))),
+                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))),
+                                        in(v, 0xFD, 0xFF)),
+                           i);
+    }
+    if ((leadLike | badStart | carry) == 0)
+        return 64;                // no lead, so no trail: each byte is a character of its own
+    std::uint64_t goodTrail = 0;  // none past the vectors looked at: NUL bytes are no trails
+    for (int i = 0; i < vectors; ++i)
+        goodTrail |= bitsOf(_mm_or_si128(in(x[i], 0x40, 0x7E), in(x[i], 0x80, 0xFC)), i);
+    return firstBadOf(leadLike, badStart, ~goodTrail, carry);
+}
+#endif
+
+#if defined(__x86_64__)
+// 32 bytes at a time, each byte classed by two table look-ups, of its high and of its low four
+// bits, ANDed: each class bit stands for the bytes of some high halves with some low halves.
+enum : char {
+    kLead9xEx = 0x01,     // 0x90-0x9F, 0xE0-0xEF
+    kLead8x = 0x02,       // 0x81-0x8F
+    kLeadFx = 0x04,       // 0xF0-0xFC
+    kNoStart80A0 = 0x08,  // 0x80, 0xA0
+    kNeitherFD = 0x10,    // 0xFD-0xFF: no start, no trail
+    kNoTrailLow = 0x20,   // 0x00-0x3F
+    kNoTrail7F = 0x40,    // 0x7F
+};
+
+// The bytes of `classes` that hold any of `bits`, a bit a byte.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t withAny(__m256i classes, char bits)
+{
+    const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(classes, _mm256_set1_epi8(bits)), _mm256_setzero_si256());
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i classesOf(__m256i v)
+{
+    constexpr char kHigh[16] = {kNoTrailLow,
+                                kNoTrailLow,
+                                kNoTrailLow,
+                                kNoTrailLow,
+                                0,
+                                0,
+                                0,
+                                kNoTrail7F,
+                                kLead8x | kNoStart80A0,
+                                kLead9xEx,
+                                kNoStart80A0,
+                                0,
+                                0,
+                                0,
+                                kLead9xEx,
+                                kLeadFx | kNeitherFD};
+    constexpr char kAnyLow = kLead9xEx | kNoTrailLow;
+    constexpr char kLow[16] = {kAnyLow | kLeadFx | kNoStart80A0, kAnyLow | kLead8x | kLeadFx,
+                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
+                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
+                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
+                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
+                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
+                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kNeitherFD,
+                               kAnyLow | kLead8x | kNeitherFD,   kAnyLow | kLead8x | kNeitherFD | kNoTrail7F};
+    const __m256i high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHigh)));
+    const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLow)));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    return _mm256_and_si256(_mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)),
+                            _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)));
+}
+
+// The block is always read whole: scanBlocks pads the rest, whose NUL bytes are no trails.
+[[gnu::target("avx2"), gnu::always_inline]] inline int firstBadAvx2(const unsigned char* block, int,
+                                                                    std::uint64_t& carry)
+{
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    if (carry == 0 && _mm256_movemask_epi8(_mm256_or_si256(first, second)) == 0)
+        return 64;  // ASCII only
+    const __m256i a = classesOf(first);
+    const __m256i b = classesOf(second);
+    constexpr char kLeadLike = kLead9xEx | kLead8x | kLeadFx;
+    constexpr char kNoStart = kNoStart80A0 | kNeitherFD;
+    constexpr char kNoTrail = kNeitherFD | kNoTrailLow | kNoTrail7F;
+    return firstBadOf(withAny(a, kLeadLike) | withAny(b, kLeadLike) << 32,
+                      withAny(a, kNoStart) | withAny(b, kNoStart) << 32,
+                      withAny(a, kNoTrail) | withAny(b, kNoTrail) << 32, carry);
+}
+
+// scanBlocks() with firstBadAvx2(): a function of its own, as code for AVX2 is inlined only
+// into code for AVX2.
+[[gnu::target("avx2")]] std::size_t firstInvalidAvx2(const unsigned char* bytes, std::size_t size)
+{
+    std::uint64_t carry = 0;
+    std::size_t pos = 0;
+    for (; size - pos >= 64; pos += 64)
+        if (const int bad = firstBadAvx2(bytes + pos, 4, carry); bad < 64)
+            return pos + static_cast<std::size_t>(bad);
+    if (pos < size || carry) {
+        unsigned char last[64] = {};
+        std::memcpy(last, bytes + pos, size - pos);
+        if (const int bad = firstBadAvx2(last, 4, carry); bad < 64)
+            return pos + static_cast<std::size_t>(bad);
+    }
+    return size;
+}
+#endif
+
+std::size_t firstInvalidBaseline(const unsigned char* bytes, std::size_t size)
+{
+#if defined(__SSE2__)
+    return scanBlocks(
+        bytes, size, [](const unsigned char* block, int vectors, std::uint64_t& carry) __attribute__((always_inline)) {
+            return firstBadSse2(block, vectors, carry);
+        });
 #else
     return firstInvalidFrom(bytes, 0, size);
 #endif
+}
+
+}  // namespace
+
+bool scanAvailable(Scan scan)
+{
+#if defined(__x86_64__)
+    if (scan == Scan::Avx2) {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        return avx2;
+    }
+#endif
+    return scan == Scan::Baseline;
+}
+
+std::size_t firstInvalid(std::string_view text, Scan scan)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+#if defined(__x86_64__)
+    if (scan == Scan::Avx2)
+        return firstInvalidAvx2(bytes, text.size());
+#endif
+    return firstInvalidBaseline(bytes, text.size());
+}
+
+std::size_t firstInvalid(std::string_view text)
+{
+    static const Scan fastest = scanAvailable(Scan::Avx2) ? Scan::Avx2 : Scan::Baseline;
+    return firstInvalid(text, fastest);
 }
 
 }  // namespace cp932

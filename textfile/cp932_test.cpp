@@ -96,30 +96,49 @@ std::size_t firstInvalidByteByByte(std::string_view text)
 
 }  // namespace
 
-// The 64-byte blocks agree with a walk byte by byte wherever the fault lies: every byte value,
-// in texts mostly of characters, runs of leads across block boundaries, at any length.
+// Every scan agrees with a walk byte by byte wherever the fault lies: every byte value, in texts
+// mostly of characters, runs of leads across block boundaries, at any length.
 TEST(Cp932Encoding, FirstInvalidAgreesWithTheRulesByteByByte)
 {
-    std::mt19937 random(5);
-    for (int round = 0; round < 20000; ++round) {
-        std::string text;
-        const std::size_t size = random() % 200;
-        while (text.size() < size) {
-            switch (random() % 4) {
-                case 0:
-                    text += static_cast<char>(random() % 256);
-                    break;
-                case 1:
-                    text += "\x82\xA0";
-                    break;
-                case 2:
-                    text.append(random() % 70, static_cast<char>(0x81 + random() % 2 * 0x60));
-                    break;
-                default:
-                    text += static_cast<char>('a' + random() % 26);
+    const cp932::Scan scans[] = {cp932::Scan::Baseline, cp932::Scan::Avx2};
+    for (const cp932::Scan scan : scans) {
+        SCOPED_TRACE(scan == cp932::Scan::Avx2 ? "AVX2" : "baseline");
+        // The machines the tests run on have AVX2: a scan that is not run is a failure here.
+        ASSERT_TRUE(cp932::scanAvailable(scan));
+        std::mt19937 random(5);
+        for (int round = 0; round < 20000; ++round) {
+            std::string text;
+            const std::size_t size = random() % 200;
+            while (text.size() < size) {
+                switch (random() % 4) {
+                    case 0:
+                        text += static_cast<char>(random() % 256);
+                        break;
+                    case 1:
+                        text += "\x82\xA0";
+                        break;
+                    case 2:
+                        text.append(random() % 70, static_cast<char>(0x81 + random() % 2 * 0x60));
+                        break;
+                    default:
+                        text += static_cast<char>('a' + random() % 26);
+                }
             }
+            SCOPED_TRACE(round);
+            ASSERT_EQ(cp932::firstInvalid(text, scan), firstInvalidByteByByte(text));
         }
-        SCOPED_TRACE(round);
-        ASSERT_EQ(cp932::firstInvalid(text), firstInvalidByteByByte(text));
+        // Each byte value as a character and as a trail, at every place in a block.
+        for (int byte = 0; byte < 256; ++byte)
+            for (std::size_t at = 0; at < 70; ++at) {
+                std::string alone(at, 'a');
+                alone += static_cast<char>(byte);
+                std::string trailed(at, 'a');
+                trailed += "\x88";
+                trailed += static_cast<char>(byte);
+                for (const std::string& text : {alone, trailed, alone + "bc", trailed + "bc"}) {
+                    SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at << ", size " << text.size());
+                    ASSERT_EQ(cp932::firstInvalid(text, scan), firstInvalidByteByByte(text));
+                }
+            }
     }
 }

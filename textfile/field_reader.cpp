@@ -427,25 +427,28 @@ std::string_view FieldReader::readFieldAt()
     const std::string_view field(data_ + start, scanned - start);
     if (rules_.proveBytes != Rules::Bytes::Unchecked) {
         if (start < provenFrom_ || scanned > provenEnd_)
-            prove(start);
+            prove(start, scanned);
         fieldProven_ = start >= provenFrom_ && scanned <= provenEnd_;
     }
     consumeDelimiter();
     return field;
 }
 
-// Checks the buffer from `from`, where a field starts, up to its first bad byte or its end.
-// The bytes before every later field of the buffer are delimiters or blanks, ASCII that ends
-// no character, so each such field starts a character and needs no check of its own while it
-// lies within the proven bytes; a field also ends before such a byte, so a lead or a sequence
-// cut by the field's end shows in the buffer as a bad byte within the field. A character cut
-// by the buffer's end counts as bad here, and the fields after it are proven again after the
-// next refill.
-void FieldReader::prove(std::size_t from)
+// Checks the buffer from `from`, where a field starts, up to its first bad byte, past `to` (the
+// end of that field) when the field is short, but not past the buffer's end. The bytes before
+// every later field of the buffer are delimiters or blanks, ASCII that ends no character, so
+// each such field starts a character and needs no check of its own while it lies within the
+// proven bytes; a field also ends before such a byte, so a lead or a sequence cut by the field's
+// end shows in the buffer as a bad byte within the field. A character cut by the end of what is
+// checked counts as bad here, and the fields after it are proven again. What is checked at once
+// stays in the processor's nearest cache until its fields are read.
+void FieldReader::prove(std::size_t from, std::size_t to)
 {
-    const std::string_view rest(data_ + from, end_ - from);
+    constexpr std::size_t kAtOnce = 16 * 1024;
+    const std::size_t until = std::min(end_, std::max(from + kAtOnce, to));
+    const std::string_view bytes(data_ + from, until - from);
     const std::size_t bad =
-        rules_.proveBytes == Rules::Bytes::Cp932 ? cp932::firstInvalid(rest) : utf8::firstInvalid(rest);
+        rules_.proveBytes == Rules::Bytes::Cp932 ? cp932::firstInvalid(bytes) : utf8::firstInvalid(bytes);
     provenFrom_ = from;
     provenEnd_ = from + bad;
 }

@@ -133,7 +133,7 @@ private:
         return rules_.requireUtf8 && !(fieldProven_ && rules_.proveBytes == Rules::Bytes::Utf8) ? checkedUtf8(part)
                                                                                                 : part;
     }
-    void prove(std::size_t from);
+    void prove(std::size_t from, std::size_t to);
     void forgetProven() { provenFrom_ = provenEnd_ = 0; }
     std::string_view checkedUtf8(std::string_view part);
     void skipByteOrderMark();
