@@ -430,7 +430,14 @@ std::string_view FieldReader::readFieldAt()
             prove(start, scanned);
         fieldProven_ = start >= provenFrom_ && scanned <= provenEnd_;
     }
-    consumeDelimiter();
+    // Most fields end a line with CR LF, both in the buffer.
+    if (end_ - pos_ >= 2 && data_[pos_] == '\r' && data_[pos_ + 1] == '\n') {
+        endedAtComma_ = false;
+        pos_ += 2;
+        ++line_;
+    } else {
+        consumeDelimiter();
+    }
     return field;
 }
 
