@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -56,9 +57,8 @@ std::string previewModulePath()
     if (::realpath("/proc/self/exe", self) == nullptr)
         throw PreviewServerError(std::string("the preview module cannot be found: /proc/self/exe: ") +
                                  std::strerror(errno));
-    std::string folder(self);
-    folder.resize(folder.rfind('/') + 1);
-    return folder + MIRELTA_PREVIEW_MODULE;
+    // The program's folder is resolved already, so ".." in the path from it can go lexically.
+    return (std::filesystem::path(self).parent_path() / MIRELTA_PREVIEW_MODULE).lexically_normal().string();
 }
 
 const MireltaPreviewBackend& previewBackend()
