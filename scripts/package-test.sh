@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it as a person installing it would meet it: lintian,
 # the desktop entry, the AppStream metadata, the manual page, where each file lies, and the
-# unpacked program running on a copy of examples/. Prints "N passed, M failed"; exits 1 on a failure.
+# unpacked program running on a copy of examples/ and loading its preview module. Prints
+# "N passed, M failed"; exits 1 on a failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -136,6 +137,22 @@ check "the unpacked program's --batch run on the sample exits 0" test "$status" 
 SOURCE_DATE_EPOCH=1767225600 TZ=UTC "$build/app/mirelta" --batch -C "$scratch/built" >/dev/null 2>&1
 check "its pages are byte for byte those of the program in $build" diff -r "$scratch/built" "$scratch/packaged"
 check "its run wrote index.html" test -s "$scratch/packaged/index.html"
+
+# The preview's HTTP part is a module of the program's own, loaded by --serve from beside the
+# program: on a port held by another program the unpacked one must fail on the port, not the module.
+modules=$(cd "$root" && find usr -name mirelta-preview.so)
+check "the package holds the preview module under /usr/lib (${modules:-none})" grep -qx 'usr/lib/.*mirelta/mirelta-preview\.so' <<<"$modules"
+python3 -c 'import socket, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen()
+print(s.getsockname()[1], flush=True); time.sleep(600)' >"$scratch/port" &
+holder=$!
+for _ in $(seq 600); do [ -s "$scratch/port" ] && break; sleep 0.05; done
+port=$(cat "$scratch/port")
+"$program" --serve --port "$port" "$scratch/packaged" >/dev/null 2>"$scratch/serve.err"
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+check "the unpacked program's --serve loads its module: $(cat "$scratch/serve.err")" \
+  grep -qx "mirelta: cannot serve on 127.0.0.1:$port: the port is in use or not allowed" "$scratch/serve.err"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

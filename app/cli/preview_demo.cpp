@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+#include "preview_backend.h"
+#include "preview_module.h"
 #include "preview_server.h"
 
 int main(int argc, char** argv)
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: preview_demo OUTPUT WORK [PORT]\n";
         return 2;
     }
+    usePreviewBackend(mirelta_preview_backend());  // linked in: the module lies beside the real program only
     PreviewServer server;
     try {
         std::cout << server.start(argv[1], argv[2], argc > 3 ? std::stoi(argv[3]) : 8000) << std::endl;

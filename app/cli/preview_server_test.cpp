@@ -1,5 +1,6 @@
 #include "preview_server.h"
 
+#include <dlfcn.h>
 #include <httplib.h>
 
 #include <chrono>
@@ -7,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "preview_backend.h"
+#include "preview_module.h"
 #include "test_files.h"
 
 namespace {
@@ -27,6 +30,7 @@ class PreviewServerTest : public ScratchFolder {
 protected:
     PreviewServerTest()
     {
+        usePreviewBackend(mirelta_preview_backend());
         site_ = folder_ / "site";
         fs::create_directories(site_ / "sub");
         fs::create_directories(site_ / "withindex");
@@ -340,6 +344,69 @@ TEST_F(PreviewServerTest, StartFailuresNameTheirCause)
     server_.stop();
     serve(site_, site_);
     EXPECT_EQ(fetch("/").status, 200);
+}
+
+TEST_F(PreviewServerTest, ProblemsToldBeforeTheFirstStartShowOnceItServes)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> told;  // "rebuilt" or the problems of a failed run
+        std::string state;
+    };
+    const Row rows[] = {
+        {"failed", {"line 3: no date"}, "{\"build\":0,\"problems\":\"line 3: no date\"}"},
+        {"failed, then rebuilt", {"line 3: no date", "rebuilt"}, "{\"build\":0,\"problems\":null}"},
+        {"nothing", {}, "{\"build\":0,\"problems\":null}"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PreviewServer fresh;
+        for (const auto& told : row.told)
+            told == "rebuilt" ? fresh.rebuilt() : fresh.failed(told);
+        fresh.start(site_, site_, 0);
+        httplib::Client client("127.0.0.1", fresh.port());
+        const auto reply = client.Get("/__mirelta/state");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->body, row.state);
+    }
+}
+
+TEST_F(PreviewServerTest, AModuleThatCannotBeLoadedIsNamedWithTheLoadersReason)
+{
+    fs::create_directories(folder_ / "broken");
+    put("broken/mirelta-preview.so", "not a shared object");
+    Dl_info library{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&std::terminate), &library), 0);
+    struct Row {
+        const char* name;
+        std::string module;
+        std::string reason;  // a part of the loader's message
+    };
+    const Row rows[] = {
+        {"missing", (folder_ / "none" / "mirelta-preview.so").string(), "No such file or directory"},
+        {"not a shared object", (folder_ / "broken" / "mirelta-preview.so").string(), "broken/mirelta-preview.so: "},
+        {"without the entry", library.dli_fname, MIRELTA_PREVIEW_ENTRY},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        usePreviewModule(row.module);
+        PreviewServer server;
+        try {
+            server.start(site_, site_, 0);
+            ADD_FAILURE() << "started without its module";
+        } catch (const PreviewServerError& error) {
+            const std::string text = error.what();
+            const std::string named =
+                "cannot serve " + site_.string() + ": the preview module " + row.module + " cannot be loaded: ";
+            EXPECT_TRUE(text.starts_with(named)) << text;
+            EXPECT_NE(text.find(row.reason, named.size()), std::string::npos) << text;
+        }
+        EXPECT_EQ(server.port(), 0);
+        // Nothing is kept of the failure: with a backend, the same preview starts.
+        usePreviewBackend(mirelta_preview_backend());
+        server.start(site_, site_, 0);
+        EXPECT_GT(server.port(), 0);
+    }
 }
 
 }  // namespace

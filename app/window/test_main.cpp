@@ -2,6 +2,9 @@
 // around it. Test functions named on the command line run in the class that has them.
 #include "window_test_support.h"
 
+#include "preview_backend.h"
+#include "preview_module.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +46,8 @@ int main(int argc, char** argv)
     // Settings go to a folder of the test's own, never to the person's.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // The preview's backend is linked into this program: the module lies beside the real program only.
+    usePreviewBackend(mirelta_preview_backend());
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     int failed = 0;

@@ -1,0 +1,35 @@
+#pragma once
+// The HTTP part of the preview, behind plain C functions so that the program can load it as a module
+// (mirelta-preview.so) only when a preview starts, or have it linked in. No exception and no C++ type
+// crosses: a failed start returns 0 and a text the caller releases with freeText.
+
+#include <stddef.h>
+
+extern "C" {
+
+// Raised whenever the table below changes; a module of another version is refused.
+#define MIRELTA_PREVIEW_ABI 1
+// The name of the module's one exported function.
+#define MIRELTA_PREVIEW_ENTRY "mirelta_preview_backend"
+
+// One preview server, opaque outside the backend. Every function but create/destroy may be called
+// from any thread, as PreviewServer's members may.
+typedef struct MireltaPreview MireltaPreview;
+
+struct MireltaPreviewBackend {
+    int abi;                          // MIRELTA_PREVIEW_ABI
+    MireltaPreview* (*create)(void);  // null when it cannot be made
+    void (*destroy)(MireltaPreview* server);
+    // Returns the port served on; 0 with *error set (UTF-8, to freeText) when it cannot start.
+    int (*start)(MireltaPreview* server, const char* outputFolder, const char* workFolder, int firstPort, int tryNext,
+                 char** error);
+    void (*stop)(MireltaPreview* server);
+    int (*port)(const MireltaPreview* server);
+    void (*rebuilt)(MireltaPreview* server);
+    void (*failed)(MireltaPreview* server, const char* problems, size_t length);
+    void (*freeText)(char* text);
+};
+
+// The backend's table; the same for the whole process.
+__attribute__((visibility("default"))) const struct MireltaPreviewBackend* mirelta_preview_backend(void);
+}
