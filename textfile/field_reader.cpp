@@ -33,6 +33,16 @@ constexpr FieldReader::Stops kLineEnd{'\r', '\n', '\n'};
     const __m128i first = _mm_set1_epi8(a);
     const __m128i second = _mm_set1_epi8(b);
     const __m128i third = _mm_set1_epi8(c);
+    const auto stopsIn = [&](const char* at) __attribute__((always_inline))
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)), _mm_cmpeq_epi8(bytes, third))));
+    };
+    // 32 bytes a step: a line of a diary takes a few steps.
+    for (; end - p >= 32; p += 32)
+        if (const unsigned mask = stopsIn(p) | stopsIn(p + 16) << 16)
+            return p + __builtin_ctz(mask);
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)),

@@ -103,7 +103,7 @@ public:
     struct Stops {
         char a, b, c;
         bool has(char byte) const { return byte == a || byte == b || byte == c; }
-        // The first stop in [p, end), or end; sixteen bytes at a time.
+        // The first stop in [p, end), or end; 32 bytes at a time.
         const char* find(const char* p, const char* end) const;
     };
 
