@@ -300,6 +300,50 @@ TEST(FieldReader, TellsHowAFieldWasDelimited)
     }
 }
 
+// The end of a field is looked for many bytes at a time: every length up to a few steps, ended
+// by each delimiter, in field rules and in verbatim lines, where a comma is part of the line.
+TEST(FieldReader, FindsTheEndOfFieldsOfEveryLength)
+{
+    const char* const ends[] = {",", "\r\n", "\n", "\r"};
+    for (const bool verbatim : {false, true}) {
+        SCOPED_TRACE(verbatim ? "verbatim lines" : "fields");
+        std::string bytes;
+        std::vector<std::string> expected;
+        std::vector<long> expectedLines;
+        long line = 1;
+        for (std::size_t size = 0; size <= 100; ++size) {
+            const std::string end = ends[size % 4];
+            std::string text(size, 'x');
+            for (std::size_t i = 0; i < size; ++i)
+                text[i] = static_cast<char>('a' + (i * 7 + size) % 26);
+            bytes += text + end;
+            if (verbatim && end == ",") {
+                // The comma and the next field stay on this line.
+                std::string rest(size + 1, 'y');
+                bytes += rest + "\r\n";
+                expected.push_back(text + "," + rest);
+            } else {
+                expected.push_back(text);
+            }
+            expectedLines.push_back(line);
+            line += end == "," && !verbatim ? 0 : 1;
+        }
+        FieldReader reader;
+        FieldReader::Rules rules;
+        rules.verbatimLines = verbatim;
+        reader.setRules(rules);
+        reader.openBytes(bytes, "x.txt");
+        std::vector<std::string> fields;
+        std::vector<long> lines;
+        while (!reader.atEnd()) {
+            fields.emplace_back(reader.readField());
+            lines.push_back(reader.line());
+        }
+        EXPECT_EQ(fields, expected);
+        EXPECT_EQ(lines, expectedLines);
+    }
+}
+
 TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
 {
     // Fields of every length around the 256 KiB buffer, with a CR LF split over a boundary.
