@@ -159,6 +159,21 @@ void cp932Scan(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The UTF-8 scans one by one, over the UTF-8 text and over ASCII.
+template <const char* kEncoding, utf8::Scan kScan>
+void utf8Scan(benchmark::State& state)
+{
+    const std::string text = scanText(kEncoding);
+    if (!utf8::scanAvailable(kScan))
+        state.SkipWithError("this processor cannot run the scan");
+    else if (utf8::firstInvalid(text, kScan) != text.size())
+        state.SkipWithError("the text is not valid");
+    else
+        for (auto _ : state)
+            benchmark::DoNotOptimize(utf8::firstInvalid(text, kScan));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // The same text a line at a time, as the diary check sees it.
 template <const char* kEncoding>
 void scanLines(benchmark::State& state)
@@ -203,6 +218,10 @@ BENCHMARK(cp932Scan<kCp932, cp932::Scan::Baseline>)->Name("cp932_scan/cp932/base
 BENCHMARK(cp932Scan<kCp932, cp932::Scan::Avx2>)->Name("cp932_scan/cp932/avx2");
 BENCHMARK(cp932Scan<kAscii, cp932::Scan::Baseline>)->Name("cp932_scan/ascii/baseline");
 BENCHMARK(cp932Scan<kAscii, cp932::Scan::Avx2>)->Name("cp932_scan/ascii/avx2");
+BENCHMARK(utf8Scan<kUtf8, utf8::Scan::Baseline>)->Name("utf8_scan/utf-8/baseline");
+BENCHMARK(utf8Scan<kUtf8, utf8::Scan::Avx2>)->Name("utf8_scan/utf-8/avx2");
+BENCHMARK(utf8Scan<kAscii, utf8::Scan::Baseline>)->Name("utf8_scan/ascii/baseline");
+BENCHMARK(utf8Scan<kAscii, utf8::Scan::Avx2>)->Name("utf8_scan/ascii/avx2");
 BENCHMARK(scanLines<kAscii>)->Name("scan_lines/ascii");
 BENCHMARK(scanLines<kCp932>)->Name("scan_lines/cp932");
 BENCHMARK(scanLines<kUtf8>)->Name("scan_lines/utf-8");

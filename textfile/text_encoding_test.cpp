@@ -47,6 +47,13 @@ std::string pad(std::size_t n)
     return std::string(n, 'a');
 }
 
+constexpr utf8::Scan kUtf8Scans[] = {utf8::Scan::Baseline, utf8::Scan::Avx2};
+
+const char* scanName(utf8::Scan scan)
+{
+    return scan == utf8::Scan::Avx2 ? "AVX2" : "baseline";
+}
+
 struct Row {
     std::string text;
     std::size_t at;
@@ -159,12 +166,40 @@ TEST(FirstInvalid, AgreesWithTheCharacterByCharacterReading)
         } else {
             const std::size_t expected = utf8Reference(text);
             ASSERT_EQ(utf8Encoding().firstInvalid(text), expected);
+            for (const utf8::Scan scan : kUtf8Scans) {
+                // The machines the tests run on have AVX2: a scan that is not run is a failure here.
+                ASSERT_TRUE(utf8::scanAvailable(scan));
+                ASSERT_EQ(utf8::firstInvalid(text, scan), expected) << scanName(scan);
+            }
             // Fed in two pieces cut anywhere, even inside a character.
             const std::size_t cut = text.empty() ? 0 : random() % text.size();
             utf8::Checker check;
             const bool fed = check.feed(std::string_view(text).substr(0, cut)) && check.feed(text.substr(cut));
             ASSERT_EQ(fed && check.complete(), expected == text.size()) << "cut at " << cut;
         }
+    }
+}
+
+// Each lead byte with a narrower second byte (E0, ED, F0, F4), at the ends of the lead ranges and
+// just outside them, followed by every second byte, at every place across the first block
+// boundary, cut at the end or followed by continuations and more text: each scan agrees with the
+// character-by-character reading, so the masks and the carries between blocks hold every case.
+TEST(FirstInvalid, Utf8EveryLeadWithEverySecondByteAtEveryOffset)
+{
+    const unsigned char leads[] = {0xE0, 0xED, 0xF0, 0xF4, 0xC2, 0xDF, 0xEF, 0xF5, 0xC0, 0x80, 0xBF};
+    const std::string tails[] = {"", "\x80\x80", "\x80\x80" + pad(70), pad(70), "\xBF" + pad(3)};
+    for (const utf8::Scan scan : kUtf8Scans) {
+        SCOPED_TRACE(scanName(scan));
+        ASSERT_TRUE(utf8::scanAvailable(scan));
+        for (const unsigned char lead : leads)
+            for (int second = 0; second < 256; ++second)
+                for (std::size_t at = 0; at <= 70; ++at)
+                    for (const std::string& tail : tails) {
+                        const std::string text = pad(at) + static_cast<char>(lead) + static_cast<char>(second) + tail;
+                        ASSERT_EQ(utf8::firstInvalid(text, scan), utf8Reference(text))
+                            << std::hex << "lead " << int{lead} << ", second " << second << std::dec << ", at " << at
+                            << ", tail of " << tail.size();
+                    }
     }
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -101,6 +103,199 @@ bool hasNonAscii(std::string_view text)
     return std::any_of(bytes + pos, bytes + text.size(), [](unsigned char b) { return b >= 0x80; });
 }
 
+// The first character that starts at or before `pos`: no more than three continuation bytes
+// stand before a position in text that was valid up to it.
+std::size_t walkFrom(const unsigned char* bytes, std::size_t pos, std::size_t size)
+{
+    for (int back = 0; back < 4 && pos > 0; ++back)
+        if ((bytes[--pos] & 0xC0) != 0x80)
+            break;
+    return firstInvalidFrom(bytes, pos, size);
+}
+
+// In UTF-8 each byte says what it is, so 64 bytes at a time become bit masks (a bit a byte): the
+// continuation bytes must be exactly those the lead bytes ask for, the second bytes after E0,
+// ED, F0 and F4 within their narrower ranges, and no other byte above 0x7F. A block that fails is
+// walked again byte by byte, from the start of its first character, to find the byte to name.
+struct Carry {
+    std::uint64_t needed = 0;  // continuation bytes the block before asks of this one
+    std::uint64_t narrow = 0;  // its last byte was E0, ED, F0 or F4 (bit 0, 1, 2, 3)
+};
+
+// The masks of one block. The narrow ones (the last six) are filled only when the block or the
+// carry holds such a lead: they are rare.
+struct Masks {
+    std::uint64_t high = 0;          // 0x80-0xFF
+    std::uint64_t continuation = 0;  // 0x80-0xBF
+    std::uint64_t leads = 0;         // 0xC2-0xF4
+    std::uint64_t longer = 0;        // 0xE0-0xF4
+    std::uint64_t lead4 = 0;         // 0xF0-0xF4
+    std::uint64_t below90 = 0;       // 0x80-0x8F
+    std::uint64_t belowA0 = 0;       // 0x80-0x9F
+    std::uint64_t e0 = 0, ed = 0, f0 = 0, f4 = 0;
+};
+
+[[gnu::always_inline]] inline bool narrowNeeded(std::uint64_t narrowAny, const Carry& carry)
+{
+    return narrowAny != 0 || carry.narrow != 0;
+}
+
+// Whether the block's masks fit together and with the carry; sets the carry for the next block.
+[[gnu::always_inline]] inline bool masksAreValid(const Masks& m, Carry& carry)
+{
+    const std::uint64_t needed = carry.needed | (m.leads << 1) | (m.longer << 2) | (m.lead4 << 3);
+    const std::uint64_t afterE0 = (m.e0 << 1) | (carry.narrow & 1);
+    const std::uint64_t afterED = (m.ed << 1) | ((carry.narrow >> 1) & 1);
+    const std::uint64_t afterF0 = (m.f0 << 1) | ((carry.narrow >> 2) & 1);
+    const std::uint64_t afterF4 = (m.f4 << 1) | ((carry.narrow >> 3) & 1);
+    const std::uint64_t bad = (needed ^ m.continuation) | (m.high & ~m.continuation & ~m.leads) |
+                              (afterE0 & m.belowA0) | (afterED & m.continuation & ~m.belowA0) | (afterF0 & m.below90) |
+                              (afterF4 & m.continuation & ~m.below90);
+    carry.needed = (m.leads >> 63) | (m.longer >> 62) | (m.lead4 >> 61);
+    carry.narrow = (m.e0 >> 63) | ((m.ed >> 63) << 1) | ((m.f0 >> 63) << 2) | ((m.f4 >> 63) << 3);
+    return bad == 0;
+}
+
+#if defined(__SSE2__)
+// Only the first `vectors` 16 bytes of the block are looked at; past them it counts as NUL bytes.
+[[gnu::always_inline]] inline bool blockIsValidSse2(const unsigned char* block, int vectors, Carry& carry)
+{
+    __m128i x[4];
+    Masks m;
+    for (int i = 0; i < vectors; ++i) {
+        x[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        m.high |= bitsOf(x[i], i);
+    }
+    if (m.high == 0 && carry.needed == 0)
+        return true;  // ASCII only
+    // Signed comparisons: 0x80-0xFF are the negative bytes.
+    const auto signedByte = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
+    const auto is = [&](__m128i v, int byte) { return _mm_cmpeq_epi8(v, signedByte(byte)); };
+    std::uint64_t narrowAny = 0;
+    for (int i = 0; i < vectors; ++i) {
+        const __m128i v = x[i];
+        const __m128i belowF5 = _mm_cmplt_epi8(v, signedByte(0xF5));
+        m.continuation |= bitsOf(_mm_cmplt_epi8(v, signedByte(0xC0)), i);  // 0x80-0xBF
+        m.leads |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xC1)), belowF5), i);
+        m.longer |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xDF)), belowF5), i);
+        m.lead4 |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xEF)), belowF5), i);
+        narrowAny |=
+            bitsOf(_mm_or_si128(_mm_or_si128(is(v, 0xE0), is(v, 0xED)), _mm_or_si128(is(v, 0xF0), is(v, 0xF4))), i);
+    }
+    if (narrowNeeded(narrowAny, carry)) {
+        for (int i = 0; i < vectors; ++i) {
+            m.below90 |= bitsOf(_mm_cmplt_epi8(x[i], signedByte(0x90)), i);  // with the continuation mask: 0x80-0x8F
+            m.belowA0 |= bitsOf(_mm_cmplt_epi8(x[i], signedByte(0xA0)), i);
+            m.e0 |= bitsOf(is(x[i], 0xE0), i);
+            m.ed |= bitsOf(is(x[i], 0xED), i);
+            m.f0 |= bitsOf(is(x[i], 0xF0), i);
+            m.f4 |= bitsOf(is(x[i], 0xF4), i);
+        }
+        m.below90 &= m.continuation;
+        m.belowA0 &= m.continuation;
+    }
+    return masksAreValid(m, carry);
+}
+#endif
+
+std::size_t firstInvalidBaseline(const unsigned char* bytes, std::size_t size)
+{
+#if defined(__SSE2__)
+    Carry carry;
+    std::size_t pos = 0;
+    for (; size - pos >= 64; pos += 64)
+        if (!blockIsValidSse2(bytes + pos, 4, carry))
+            return walkFrom(bytes, pos, size);
+    // The rest padded with NUL bytes: a character cut at the end then lacks its continuation.
+    if (pos < size || carry.needed) {
+        unsigned char last[64] = {};
+        std::memcpy(last, bytes + pos, size - pos);
+        if (!blockIsValidSse2(last, std::max(1, static_cast<int>((size - pos + 15) / 16)), carry))
+            return walkFrom(bytes, pos, size);
+    }
+    return size;
+#else
+    return firstInvalidFrom(bytes, 0, size);
+#endif
+}
+
+#if defined(__x86_64__)
+// The same masks as blockIsValidSse2(), from two vectors of 32 bytes.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t bitsOf(__m256i hits, int half)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))) << (32 * half);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i signedBytes(int b)
+{
+    return _mm256_set1_epi8(static_cast<char>(b));
+}
+
+// 0xFF in each byte of `v` below `b`, both taken as signed: 0x80-0xFF are the negative bytes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i below(__m256i v, int b)
+{
+    return _mm256_cmpgt_epi8(signedBytes(b), v);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i equal(__m256i v, int b)
+{
+    return _mm256_cmpeq_epi8(v, signedBytes(b));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline bool blockIsValidAvx2(const unsigned char* block, Carry& carry)
+{
+    const __m256i x[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32))};
+    if (_mm256_testz_si256(_mm256_or_si256(x[0], x[1]), signedBytes(0x80)) && carry.needed == 0)
+        return true;  // ASCII only
+    Masks m;
+    std::uint64_t narrowAny = 0;
+    for (int i = 0; i < 2; ++i) {
+        const __m256i v = x[i];
+        const __m256i belowF5 = below(v, 0xF5);
+        m.high |= bitsOf(v, i);
+        m.continuation |= bitsOf(below(v, 0xC0), i);
+        m.leads |= bitsOf(_mm256_and_si256(_mm256_cmpgt_epi8(v, signedBytes(0xC1)), belowF5), i);
+        m.longer |= bitsOf(_mm256_and_si256(_mm256_cmpgt_epi8(v, signedBytes(0xDF)), belowF5), i);
+        m.lead4 |= bitsOf(_mm256_and_si256(_mm256_cmpgt_epi8(v, signedBytes(0xEF)), belowF5), i);
+        narrowAny |= bitsOf(_mm256_or_si256(_mm256_or_si256(equal(v, 0xE0), equal(v, 0xED)),
+                                            _mm256_or_si256(equal(v, 0xF0), equal(v, 0xF4))),
+                            i);
+    }
+    if (narrowNeeded(narrowAny, carry)) {
+        for (int i = 0; i < 2; ++i) {
+            m.below90 |= bitsOf(below(x[i], 0x90), i);
+            m.belowA0 |= bitsOf(below(x[i], 0xA0), i);
+            m.e0 |= bitsOf(equal(x[i], 0xE0), i);
+            m.ed |= bitsOf(equal(x[i], 0xED), i);
+            m.f0 |= bitsOf(equal(x[i], 0xF0), i);
+            m.f4 |= bitsOf(equal(x[i], 0xF4), i);
+        }
+        m.below90 &= m.continuation;
+        m.belowA0 &= m.continuation;
+    }
+    return masksAreValid(m, carry);
+}
+
+// The block loop of firstInvalidBaseline() with blockIsValidAvx2(): a function of its own, as
+// code for AVX2 is inlined only into functions compiled for AVX2.
+[[gnu::target("avx2")]] std::size_t firstInvalidAvx2(const unsigned char* bytes, std::size_t size)
+{
+    Carry carry;
+    std::size_t pos = 0;
+    for (; size - pos >= 64; pos += 64)
+        if (!blockIsValidAvx2(bytes + pos, carry))
+            return walkFrom(bytes, pos, size);
+    if (pos < size || carry.needed) {
+        unsigned char last[64] = {};
+        std::memcpy(last, bytes + pos, size - pos);
+        if (!blockIsValidAvx2(last, carry))
+            return walkFrom(bytes, pos, size);
+    }
+    return size;
+}
+#endif
+
 }  // namespace
 
 std::size_t sequenceLength(std::string_view text, std::size_t pos)
@@ -136,94 +331,31 @@ std::size_t sequenceLength(std::string_view text, std::size_t pos)
     return length;
 }
 
-std::size_t firstInvalid(std::string_view text)
+bool scanAvailable(Scan scan)
+{
+#if defined(__x86_64__)
+    if (scan == Scan::Avx2) {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        return avx2;
+    }
+#endif
+    return scan == Scan::Baseline;
+}
+
+std::size_t firstInvalid(std::string_view text, Scan scan)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-#if defined(__SSE2__)
-    // In UTF-8 each byte says what it is, so 64 bytes at a time become bit masks: the
-    // continuation bytes must be exactly those the lead bytes ask for, the second bytes after
-    // E0, ED, F0 and F4 within their narrower ranges, and no other byte above 0x7F. A block
-    // that fails is walked again byte by byte, from the start of its first character, to find
-    // the byte to name.
-    struct Carry {
-        std::uint64_t needed = 0;  // continuation bytes the block before asks of this one
-        std::uint64_t narrow = 0;  // its last byte was E0, ED, F0 or F4 (bit 0, 1, 2, 3)
-    } carry;
-    // Only the first `vectors` 16 bytes of the block are looked at; past them it counts as NUL bytes.
-    const auto blockIsValid = [&](const unsigned char* block, int vectors) __attribute__((always_inline))->bool
-    {
-        __m128i x[4];
-        std::uint64_t high = 0;
-        for (int i = 0; i < vectors; ++i) {
-            x[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-            high |= bitsOf(x[i], i);
-        }
-        if (high == 0 && carry.needed == 0)
-            return true;  // ASCII only
-        // Signed comparisons: 0x80-0xFF are the negative bytes.
-        const auto signedByte = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
-        const auto is = [&](__m128i v, int byte) { return _mm_cmpeq_epi8(v, signedByte(byte)); };
-        std::uint64_t continuation = 0, leads = 0, longer = 0, lead4 = 0, narrowAny = 0;
-        for (int i = 0; i < vectors; ++i) {
-            const __m128i v = x[i];
-            const __m128i belowF5 = _mm_cmplt_epi8(v, signedByte(0xF5));
-            continuation |= bitsOf(_mm_cmplt_epi8(v, signedByte(0xC0)), i);  // 0x80-0xBF
-            leads |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xC1)), belowF5), i);
-            longer |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xDF)), belowF5), i);
-            lead4 |= bitsOf(_mm_and_si128(_mm_cmpgt_epi8(v, signedByte(0xEF)), belowF5), i);
-            narrowAny |=
-                bitsOf(_mm_or_si128(_mm_or_si128(is(v, 0xE0), is(v, 0xED)), _mm_or_si128(is(v, 0xF0), is(v, 0xF4))), i);
-        }
-        // The leads whose second byte has a narrower range are rare: looked at only when present.
-        std::uint64_t below90 = 0, belowA0 = 0, e0 = 0, ed = 0, f0 = 0, f4 = 0;
-        if (narrowAny != 0 || carry.narrow != 0) {
-            for (int i = 0; i < vectors; ++i) {
-                below90 |= bitsOf(_mm_cmplt_epi8(x[i], signedByte(0x90)), i);  // with the continuation mask: 0x80-0x8F
-                belowA0 |= bitsOf(_mm_cmplt_epi8(x[i], signedByte(0xA0)), i);
-                e0 |= bitsOf(is(x[i], 0xE0), i);
-                ed |= bitsOf(is(x[i], 0xED), i);
-                f0 |= bitsOf(is(x[i], 0xF0), i);
-                f4 |= bitsOf(is(x[i], 0xF4), i);
-            }
-            below90 &= continuation;
-            belowA0 &= continuation;
-        }
-        const std::uint64_t needed = carry.needed | (leads << 1) | (longer << 2) | (lead4 << 3);
-        const std::uint64_t afterE0 = (e0 << 1) | (carry.narrow & 1);
-        const std::uint64_t afterED = (ed << 1) | ((carry.narrow >> 1) & 1);
-        const std::uint64_t afterF0 = (f0 << 1) | ((carry.narrow >> 2) & 1);
-        const std::uint64_t afterF4 = (f4 << 1) | ((carry.narrow >> 3) & 1);
-        const std::uint64_t bad = (needed ^ continuation) | (high & ~continuation & ~leads) | (afterE0 & belowA0) |
-                                  (afterED & continuation & ~belowA0) | (afterF0 & below90) |
-                                  (afterF4 & continuation & ~below90);
-        carry.needed = (leads >> 63) | (longer >> 62) | (lead4 >> 61);
-        carry.narrow = (e0 >> 63) | ((ed >> 63) << 1) | ((f0 >> 63) << 2) | ((f4 >> 63) << 3);
-        return bad == 0;
-    };
-    // The first character that starts at or before `pos`: no more than three continuation
-    // bytes stand before a position in text that was valid up to it.
-    const auto walkFrom = [&](std::size_t pos) {
-        for (int back = 0; back < 4 && pos > 0; ++back)
-            if ((bytes[--pos] & 0xC0) != 0x80)
-                break;
-        return firstInvalidFrom(bytes, pos, size);
-    };
-    std::size_t pos = 0;
-    for (; size - pos >= 64; pos += 64)
-        if (!blockIsValid(bytes + pos, 4))
-            return walkFrom(pos);
-    // The rest padded with NUL bytes: a character cut at the end then lacks its continuation.
-    if (pos < size || carry.needed) {
-        unsigned char last[64] = {};
-        std::memcpy(last, bytes + pos, size - pos);
-        if (!blockIsValid(last, std::max(1, static_cast<int>((size - pos + 15) / 16))))
-            return walkFrom(pos);
-    }
-    return size;
-#else
-    return firstInvalidFrom(bytes, 0, size);
+#if defined(__x86_64__)
+    if (scan == Scan::Avx2)
+        return firstInvalidAvx2(bytes, text.size());
 #endif
+    return firstInvalidBaseline(bytes, text.size());
+}
+
+std::size_t firstInvalid(std::string_view text)
+{
+    static const Scan fastest = scanAvailable(Scan::Avx2) ? Scan::Avx2 : Scan::Baseline;
+    return firstInvalid(text, fastest);
 }
 
 bool isValid(std::string_view text)
