@@ -220,73 +220,151 @@ std::size_t firstInvalidBaseline(const unsigned char* bytes, std::size_t size)
 }
 
 #if defined(__x86_64__)
-// The same masks as blockIsValidSse2(), from two vectors of 32 bytes.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t bitsOf(__m256i hits, int half)
+// With AVX2, each byte is judged with the three bytes before it, 32 bytes at a time, by table
+// look-ups instead of masks: the high four bits of the byte before, its low four bits, and the
+// high four bits of the byte itself each select the faults that pair could be, and a fault is
+// real when all three agree. What a pair cannot tell (a third or fourth byte of a sequence that
+// lacks its lead, or a lead that lacks it) comes from the leads two and three bytes back.
+enum : char {
+    kTooShort = 0x01,        // a lead followed by no continuation byte
+    kTooLong = 0x02,         // a continuation byte after no lead
+    kOverlong3 = 0x04,       // E0 80-9F
+    kTooLarge = 0x08,        // above U+10FFFF: F4 90-BF, F5-FF
+    kSurrogate = 0x10,       // ED A0-BF
+    kOverlong2 = 0x20,       // C0, C1
+    kTooLarge1000 = 0x40,    // F5-FF 80-8F
+    kOverlong4 = 0x40,       // F0 80-8F
+    kTwoConts = char(0x80),  // a continuation byte after a continuation byte
+    kCarry = kTooShort | kTooLong | kTwoConts,
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i bothLanes(const char (&table)[16])
 {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))) << (32 * half);
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i signedBytes(int b)
+// Each byte of `input` with the byte `N` places before it, the first ones from the end of `before`.
+template <int N>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i shifted(__m256i input, __m256i before)
 {
-    return _mm256_set1_epi8(static_cast<char>(b));
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(before, input, 0x21), 16 - N);
 }
 
-// 0xFF in each byte of `v` below `b`, both taken as signed: 0x80-0xFF are the negative bytes.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i below(__m256i v, int b)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i highHalves(__m256i v)
 {
-    return _mm256_cmpgt_epi8(signedBytes(b), v);
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i equal(__m256i v, int b)
+// Non-zero in each byte of `input` that breaks the rules, given the 32 bytes before it.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i faultsOf(__m256i input, __m256i before)
 {
-    return _mm256_cmpeq_epi8(v, signedBytes(b));
+    static constexpr char kFirstHigh[16] = {
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,  // ASCII
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,                                           // continuation
+        kTooShort | kOverlong2,                              // C0-CF
+        kTooShort,                                           // D0-DF
+        kTooShort | kOverlong3 | kSurrogate,                 // E0-EF
+        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4,  // F0-FF
+    };
+    static constexpr char kFirstLow[16] = {
+        kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+        kCarry | kOverlong2,
+        kCarry,
+        kCarry,
+        kCarry | kTooLarge,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+    };
+    static constexpr char kSecondHigh[16] = {
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,  // 80-8F
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,                   // 90-9F
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                   // A0-AF
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                   // B0-BF
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+    };
+    const __m256i previous = shifted<1>(input, before);
+    const __m256i pairFaults = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(bothLanes(kFirstHigh), highHalves(previous)),
+                         _mm256_shuffle_epi8(bothLanes(kFirstLow), _mm256_and_si256(previous, _mm256_set1_epi8(0x0F)))),
+        _mm256_shuffle_epi8(bothLanes(kSecondHigh), highHalves(input)));
+    // 0x80 where a lead two bytes back (E0 or above) or three back (F0 or above) asks for this
+    // byte as its third or fourth: exactly there a continuation byte may follow another.
+    const __m256i third = _mm256_subs_epu8(shifted<2>(input, before), _mm256_set1_epi8(char(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(shifted<3>(input, before), _mm256_set1_epi8(char(0xF0 - 0x80)));
+    const __m256i asked = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(char(0x80)));
+    return _mm256_xor_si256(asked, pairFaults);
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline bool blockIsValidAvx2(const unsigned char* block, Carry& carry)
+// Non-zero where the last three bytes of `input` start a character that would go on past them.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i cutAtTheEnd(__m256i input)
 {
-    const __m256i x[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32))};
-    if (_mm256_testz_si256(_mm256_or_si256(x[0], x[1]), signedBytes(0x80)) && carry.needed == 0)
-        return true;  // ASCII only
-    Masks m;
-    std::uint64_t narrowAny = 0;
-    for (int i = 0; i < 2; ++i) {
-        const __m256i v = x[i];
-        const __m256i belowF5 = below(v, 0xF5);
-        m.high |= bitsOf(v, i);
-        m.continuation |= bitsOf(below(v, 0xC0), i);
-        m.leads |= bitsOf(_mm256_and_si256(_mm256_cmpgt_epi8(v, signedBytes(0xC1)), belowF5), i);
-        m.longer |= bitsOf(_mm256_and_si256(_mm256_cmpgt_epi8(v, signedBytes(0xDF)), belowF5), i);
-        m.lead4 |= bitsOf(_mm256_and_si256(_mm256_cmpgt_epi8(v, signedBytes(0xEF)), belowF5), i);
-        narrowAny |= bitsOf(_mm256_or_si256(_mm256_or_si256(equal(v, 0xE0), equal(v, 0xED)),
-                                            _mm256_or_si256(equal(v, 0xF0), equal(v, 0xF4))),
-                            i);
+    const __m256i longest =
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
+    return _mm256_subs_epu8(input, longest);
+}
+
+struct Avx2Carry {
+    __m256i before;  // the last 32 bytes of the block before
+    __m256i cut;     // non-zero when those end in the middle of a character
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline bool blockIsValidAvx2(const unsigned char* block, Avx2Carry& carry)
+{
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    if (_mm256_testz_si256(_mm256_or_si256(first, second), _mm256_set1_epi8(char(0x80)))) {
+        // ASCII only: wrong only when a character of the block before was cut.
+        const bool valid = _mm256_testz_si256(carry.cut, carry.cut);
+        carry = {second, _mm256_setzero_si256()};
+        return valid;
     }
-    if (narrowNeeded(narrowAny, carry)) {
-        for (int i = 0; i < 2; ++i) {
-            m.below90 |= bitsOf(below(x[i], 0x90), i);
-            m.belowA0 |= bitsOf(below(x[i], 0xA0), i);
-            m.e0 |= bitsOf(equal(x[i], 0xE0), i);
-            m.ed |= bitsOf(equal(x[i], 0xED), i);
-            m.f0 |= bitsOf(equal(x[i], 0xF0), i);
-            m.f4 |= bitsOf(equal(x[i], 0xF4), i);
-        }
-        m.below90 &= m.continuation;
-        m.belowA0 &= m.continuation;
-    }
-    return masksAreValid(m, carry);
+    const __m256i faults = _mm256_or_si256(faultsOf(first, carry.before), faultsOf(second, first));
+    carry = {second, cutAtTheEnd(second)};
+    return _mm256_testz_si256(faults, faults);
 }
 
 // The block loop of firstInvalidBaseline() with blockIsValidAvx2(): a function of its own, as
 // code for AVX2 is inlined only into functions compiled for AVX2.
 [[gnu::target("avx2")]] std::size_t firstInvalidAvx2(const unsigned char* bytes, std::size_t size)
 {
-    Carry carry;
+    Avx2Carry carry{_mm256_setzero_si256(), _mm256_setzero_si256()};
     std::size_t pos = 0;
     for (; size - pos >= 64; pos += 64)
         if (!blockIsValidAvx2(bytes + pos, carry))
             return walkFrom(bytes, pos, size);
-    if (pos < size || carry.needed) {
+    // The rest padded with NUL bytes: a character cut at the end then lacks its continuation.
+    if (pos < size || !_mm256_testz_si256(carry.cut, carry.cut)) {
         unsigned char last[64] = {};
         std::memcpy(last, bytes + pos, size - pos);
         if (!blockIsValidAvx2(last, carry))
