@@ -138,14 +138,14 @@ namespace {
     constexpr std::uint64_t kOdd = ~kEven;
     const std::uint64_t runs = leadLike & ~carry;  // a trail carried in starts no run
     const std::uint64_t starts = runs & ~(runs << 1);
-    const std::uint64_t fromEven = runs + (starts & kEven);  // clears the runs from even starts
-    const std::uint64_t fromOdd = runs + (starts & kOdd);    // and sets the bit after each
-    const std::uint64_t trailsInRuns = (runs & ~fromEven & kOdd) | (runs & ~fromOdd & kEven);
-    const std::uint64_t trailsAfterRuns = (fromEven & ~runs & kOdd) | (fromOdd & ~runs & kEven);
-    const std::uint64_t trails = trailsInRuns | trailsAfterRuns | carry;
+    // Adding the start bit of a run that starts at an even place clears the whole run.
+    const std::uint64_t evenRuns = runs & ~(runs + (starts & kEven));
+    // The leads are the bytes of a run at an even distance from its start; each trail follows a lead.
+    const std::uint64_t leads = runs & (evenRuns ^ kOdd);
+    const std::uint64_t trails = (leads << 1) | carry;
     const std::uint64_t trailErrors = trails & badTrail;
     const std::uint64_t startErrors = ~trails & badStart;
-    carry = (runs & ~trailsInRuns) >> 63;
+    carry = leads >> 63;
     const int atTrail = trailErrors ? __builtin_ctzll(trailErrors) - 1 : 64;
     const int atStart = startErrors ? __builtin_ctzll(startErrors) : 64;
     return std::min(atTrail, atStart);
@@ -205,50 +205,62 @@ template <typename FirstBad>
 #if defined(__x86_64__)
 // 32 bytes at a time, each byte classed by two table look-ups, of its high and of its low four
 // bits, ANDed: each class bit stands for the bytes of some high halves with some low halves.
+//
+// Here a byte with the high half 8, 9, E or F counts as lead-looking, 0x80 and 0xFD-0xFF too,
+// which starts no character. That changes no answer: as a trail such a byte is where the rules
+// put it (0x80 a good one, 0xFD-0xFF bad ones), since the role of each byte of a run comes from
+// where the run starts; where it stands as a start it is a bad start either way, and a byte's
+// role never depends on the bytes after it, so no fault before it can change.
 enum : char {
-    kLead9xEx = 0x01,     // 0x90-0x9F, 0xE0-0xEF
-    kLead8x = 0x02,       // 0x81-0x8F
-    kLeadFx = 0x04,       // 0xF0-0xFC
-    kNoStart80A0 = 0x08,  // 0x80, 0xA0
-    kNeitherFD = 0x10,    // 0xFD-0xFF: no start, no trail
-    kNoTrailLow = 0x20,   // 0x00-0x3F
-    kNoTrail7F = 0x40,    // 0x7F
+    kLeadLike = char(0x80),  // 0x80-0x9F, 0xE0-0xFF
+    kNoStart80A0 = 0x01,     // 0x80, 0xA0
+    kNeitherFD = 0x02,       // 0xFD-0xFF: no start, no trail
+    kNoTrailLow = 0x04,      // 0x00-0x3F
+    kNoTrail7F = 0x08,       // 0x7F
 };
 
-// The bytes of `classes` that hold any of `bits`, a bit a byte.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t withAny(__m256i classes, char bits)
+// The bytes of `classes` that hold none of `bits`, a bit a byte.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t withNone(__m256i classes, char bits)
 {
     const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(classes, _mm256_set1_epi8(bits)), _mm256_setzero_si256());
-    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i classesOf(__m256i v)
 {
-    constexpr char kHigh[16] = {kNoTrailLow,
-                                kNoTrailLow,
-                                kNoTrailLow,
-                                kNoTrailLow,
-                                0,
-                                0,
-                                0,
-                                kNoTrail7F,
-                                kLead8x | kNoStart80A0,
-                                kLead9xEx,
-                                kNoStart80A0,
-                                0,
-                                0,
-                                0,
-                                kLead9xEx,
-                                kLeadFx | kNeitherFD};
-    constexpr char kAnyLow = kLead9xEx | kNoTrailLow;
-    constexpr char kLow[16] = {kAnyLow | kLeadFx | kNoStart80A0, kAnyLow | kLead8x | kLeadFx,
-                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
-                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
-                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
-                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
-                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kLeadFx,
-                               kAnyLow | kLead8x | kLeadFx,      kAnyLow | kLead8x | kNeitherFD,
-                               kAnyLow | kLead8x | kNeitherFD,   kAnyLow | kLead8x | kNeitherFD | kNoTrail7F};
+    static constexpr char kHigh[16] = {kNoTrailLow,
+                                       kNoTrailLow,
+                                       kNoTrailLow,
+                                       kNoTrailLow,  // 0x00-0x3F
+                                       0,
+                                       0,
+                                       0,
+                                       kNoTrail7F,  // 0x40-0x7F
+                                       kLeadLike | kNoStart80A0,
+                                       kLeadLike,
+                                       kNoStart80A0,
+                                       0,  // 0x80-0xBF
+                                       0,
+                                       0,
+                                       kLeadLike,
+                                       kLeadLike | kNeitherFD};
+    constexpr char kAll = kLeadLike | kNoTrailLow;
+    static constexpr char kLow[16] = {kAll | kNoStart80A0,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll,
+                                      kAll | kNeitherFD,
+                                      kAll | kNeitherFD,
+                                      kAll | kNeitherFD | kNoTrail7F};
     const __m256i high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHigh)));
     const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLow)));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -256,9 +268,8 @@ enum : char {
                             _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)));
 }
 
-// The block is always read whole: scanBlocks pads the rest, whose NUL bytes are no trails.
-[[gnu::target("avx2"), gnu::always_inline]] inline int firstBadAvx2(const unsigned char* block, int,
-                                                                    std::uint64_t& carry)
+// The block is always read whole: the rest of the text is padded, and NUL bytes are no trails.
+[[gnu::target("avx2"), gnu::always_inline]] inline int firstBadAvx2(const unsigned char* block, std::uint64_t& carry)
 {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
@@ -266,27 +277,27 @@ enum : char {
         return 64;  // ASCII only
     const __m256i a = classesOf(first);
     const __m256i b = classesOf(second);
-    constexpr char kLeadLike = kLead9xEx | kLead8x | kLeadFx;
+    const auto both = [](std::uint32_t low, std::uint32_t high) { return low | std::uint64_t{high} << 32; };
     constexpr char kNoStart = kNoStart80A0 | kNeitherFD;
     constexpr char kNoTrail = kNeitherFD | kNoTrailLow | kNoTrail7F;
-    return firstBadOf(withAny(a, kLeadLike) | withAny(b, kLeadLike) << 32,
-                      withAny(a, kNoStart) | withAny(b, kNoStart) << 32,
-                      withAny(a, kNoTrail) | withAny(b, kNoTrail) << 32, carry);
+    const std::uint64_t leadLike = both(_mm256_movemask_epi8(a), _mm256_movemask_epi8(b));
+    return firstBadOf(leadLike, ~both(withNone(a, kNoStart), withNone(b, kNoStart)),
+                      ~both(withNone(a, kNoTrail), withNone(b, kNoTrail)), carry);
 }
 
-// scanBlocks() with firstBadAvx2(): a function of its own, as code for AVX2 is inlined only
-// into code for AVX2.
+// The block loop of scanBlocks() with firstBadAvx2(): a function of its own, as code for AVX2
+// is inlined only into code for AVX2.
 [[gnu::target("avx2")]] std::size_t firstInvalidAvx2(const unsigned char* bytes, std::size_t size)
 {
     std::uint64_t carry = 0;
     std::size_t pos = 0;
     for (; size - pos >= 64; pos += 64)
-        if (const int bad = firstBadAvx2(bytes + pos, 4, carry); bad < 64)
+        if (const int bad = firstBadAvx2(bytes + pos, carry); bad < 64)
             return pos + static_cast<std::size_t>(bad);
     if (pos < size || carry) {
         unsigned char last[64] = {};
         std::memcpy(last, bytes + pos, size - pos);
-        if (const int bad = firstBadAvx2(last, 4, carry); bad < 64)
+        if (const int bad = firstBadAvx2(last, carry); bad < 64)
             return pos + static_cast<std::size_t>(bad);
     }
     return size;
