@@ -3,6 +3,7 @@
 # diary and on a UTF-8 one (lines = "verbatim") of the same size.
 #   bench/floor_ratio.sh [MEGABYTES=100] [ROUNDS=15]
 #   OLD=path/to/other/mirelta bench/floor_ratio.sh ...   # also times another build, alternating
+#   OLD=<commit> bench/floor_ratio.sh ...                 # the same, built from that commit first
 # The floor moves what a run moves, with cat and head: read the diary, write the month page and
 # the index page (as large as the run wrote them), sync both, read the month page back.
 # Rounds alternate floor, mirelta (and OLD), so all see the same machine; medians are printed.
@@ -14,9 +15,24 @@ rounds=${2:-15}
 build=${BUILD:-build}
 [ -x "$build/app/mirelta" ] && [ -x "$build/bench/make_diary" ] || scripts/build.sh "$build" >/dev/null
 mirelta=$(realpath "$build/app/mirelta")
-old=${OLD:+$(realpath "$OLD")}
 work=$(mktemp -d "${TMPDIR:-/tmp}/mirelta-floor.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+old=
+if [ -n "${OLD:-}" ] && [ -f "$OLD" ]; then
+  old=$(realpath "$OLD")
+elif [ -n "${OLD:-}" ]; then
+  # A commit: its program built alone, with the build type of this tree, in a worktree of its own.
+  commit=$(git rev-parse --verify "$OLD^{commit}")
+  git worktree add --detach "$work/old-tree" "$commit" >/dev/null 2>&1
+  trap 'git worktree remove --force "$work/old-tree" >/dev/null 2>&1; rm -rf "$work"' EXIT
+  launcher=$(command -v ccache || true)
+  cmake -S "$work/old-tree" -B "$work/old-build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} \
+    -DMIRELTA_TESTS=OFF -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_PACKAGING=OFF >/dev/null
+  cmake --build "$work/old-build" --target mirelta >/dev/null
+  old=$work/old-build/app/mirelta
+  echo "OLD: $(git log -1 --format='%h %s' "$commit")"
+fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() {  # seconds of the command's whole process, its output dropped
