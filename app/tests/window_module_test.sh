@@ -2,11 +2,13 @@
 # The window is a module of the program's own (mirelta-window.so): mirelta itself links no Qt but
 # Qt Core, opens the window from the module found beside the preview's module from its real file,
 # and a copy of the program without its modules fails to open the window with a message naming the
-# module, while its command line works as ever. Without a display nothing is loaded at all.
-# Usage: window_module_test.sh MIRELTA EXAMPLES
+# module, and refuses a module of another version, while its command line works as ever. Without a
+# display nothing is loaded at all.
+# Usage: window_module_test.sh MIRELTA EXAMPLES STALE-MODULE
 set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")
+stale=$(realpath "$3")
 
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 need readelf binutils
@@ -54,6 +56,8 @@ check "the module loaded lies beside the preview's module ($loaded)" test -f "${
 check "the module loaded is the real program's, not beside the link ($loaded)" \
   test "${loaded#"$work"/}" = "$loaded"
 check "with it Qt Widgets is loaded" grep -q 'libQt6Widgets\.so' "$maps"
+exported=$(readelf --dyn-syms --wide "$loaded" 2>/dev/null | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $5 != "LOCAL" && $8 != "" {print $8}' | sort -u)
+check "the module exports its entry and nothing else (${exported//$'\n'/ })" test "$exported" = mirelta_window_module
 sleep 2
 check "the window is still open after 2 s: $(cat "$work/window.out")" kill -0 "$window"
 kill "$window" 2>/dev/null
@@ -81,6 +85,15 @@ if [ -n "$module" ]; then
   check "a module that is not a shared object: exit 1 (got $status)" test "$status" -eq 1
   check "named with the loader's reason: $(cat "$work/broken.err")" \
     grep -qx "mirelta: the window module $module cannot be loaded: $module: .*" "$work/broken.err"
+
+  # A module of another version of the program: its table is not used.
+  cp "$stale" "$module"
+  QT_QPA_PLATFORM=offscreen timeout 20 "$work/copy/mirelta" "$work/diary" >/dev/null 2>"$work/stale.err"
+  status=$?
+  check "a module of another version: exit 1 (got $status)" test "$status" -eq 1
+  check "refused as such: $(cat "$work/stale.err")" \
+    grep -qx "mirelta: the window module $module cannot be loaded: it belongs to another version of mirelta" \
+    "$work/stale.err"
   rm "$module"
 fi
 
