@@ -20,10 +20,8 @@
 #include <QCoreApplication>
 
 #ifdef MIRELTA_WINDOW
-#include "window_start.h"
-
-#include <QApplication>
-#include <QMessageBox>
+#include "module_loader.h"
+#include "window_module.h"
 #endif
 
 namespace {
@@ -39,6 +37,37 @@ bool isSet(const char* name)
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }
+
+#ifdef MIRELTA_WINDOW
+// Opens the window from its module; the exit status. A module that cannot be loaded is said on
+// standard error only (status 1): without it there is no Qt Widgets to show a message box with.
+int openWindow(int argc, char** argv, const std::optional<std::filesystem::path>& folder,
+               const std::string& folderProblem, const RunOptions& options)
+{
+    const MireltaWindowModule* module = nullptr;
+    try {
+        const std::string path = modulePath("mirelta-window.so");
+        void* entry = moduleEntry(path, MIRELTA_WINDOW_ENTRY, "the window module");
+        module = reinterpret_cast<const MireltaWindowModule* (*)()>(entry)();
+        // A module left from another version of the program would be called with the wrong structures.
+        if (module == nullptr || module->abi != MIRELTA_WINDOW_ABI)
+            throw moduleRefused(path, "the window module", "it belongs to another version of mirelta");
+    } catch (const ModuleError& error) {
+        std::fprintf(stderr, "mirelta: %s\n", error.what());
+        return 1;
+    }
+    const std::string bytes = folder ? folder->string() : std::string();
+    const MireltaWindowStart start{argc,
+                                   argv,
+                                   bytes.data(),
+                                   bytes.size(),
+                                   folder.has_value() ? 1 : 0,
+                                   folderProblem.c_str(),
+                                   options.waitForFolder ? 1 : 0,
+                                   options.publish ? 1 : 0};
+    return module->run(&start);
+}
+#endif
 
 // Everything main does; exceptions that escape it are reported by main.
 int runProgram(int argc, char** argv)
@@ -103,16 +132,9 @@ int runProgram(int argc, char** argv)
         return usageError(!folderProblem.empty() ? folderProblem
                                                  : "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                                                    "use 'mirelta --batch' to write the pages without a window");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("mirelta");
-    QApplication::setOrganizationName("mirelta");
-    QApplication::setApplicationVersion(MIRELTA_VERSION);
-    if (!folderProblem.empty()) {
-        // Started from a file manager or the desktop, nobody reads standard error.
-        QMessageBox::critical(nullptr, kCaption, QString::fromStdString(folderProblem));
-        return usageError(folderProblem);
-    }
-    return runWindow(folder, options);  // a run in the window waits for another run
+    const int status = openWindow(argc, argv, folder, folderProblem, options);
+    // The module showed the folder's problem in a message box; standard error has it too.
+    return folderProblem.empty() ? status : usageError(folderProblem);
 #else
     (void)isSet;
     return usageError("this build has no window; use --batch");

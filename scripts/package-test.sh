@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it as a person installing it would meet it: lintian,
 # the desktop entry, the AppStream metadata, the manual page, where each file lies, and the
-# unpacked program running on a copy of examples/ and loading its preview module. Prints
-# "N passed, M failed"; exits 1 on a failure.
+# unpacked program running on a copy of examples/, loading its preview module and opening its
+# window from its window module. Prints "N passed, M failed"; exits 1 on a failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -153,6 +153,29 @@ kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
 check "the unpacked program's --serve loads its module: $(cat "$scratch/serve.err")" \
   grep -qx "mirelta: cannot serve on 127.0.0.1:$port: the port is in use or not allowed" "$scratch/serve.err"
+
+# The window is a module of the program's own too, beside the preview's; the program needs no
+# Qt Widgets of its own, and the package depends on it through the module.
+modules=$(cd "$root" && find usr -name mirelta-window.so)
+check "the package holds the window module beside the preview's (${modules:-none})" \
+  test "$(dirname "$modules" 2>/dev/null)/mirelta-preview.so" = "$(cd "$root" && find usr -name mirelta-preview.so)"
+check "the unpacked program itself needs no Qt Widgets" not grep -q 'libQt6Widgets' <<<"$(readelf -d "$program")"
+mkdir "$scratch/home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
+  timeout 60 "$program" "$scratch/packaged" >"$scratch/window.out" 2>&1 &
+window=$!
+loaded=
+for _ in $(seq 300); do
+  loaded=$(for pid in $(pgrep -P "$window") "$window"; do grep -o '/[^ ]*/mirelta-window\.so$' "/proc/$pid/maps" 2>/dev/null; done | head -1)
+  [ -n "$loaded" ] && break
+  kill -0 "$window" 2>/dev/null || break
+  sleep 0.1
+done
+check "the unpacked program opens its window from the unpacked module (${loaded:-none}): $(cat "$scratch/window.out")" \
+  test "$loaded" = "$root/$modules"
+kill "$window" 2>/dev/null
+wait "$window" 2>/dev/null
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
