@@ -35,11 +35,12 @@ elif [ -n "${OLD:-}" ]; then
 fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-seconds() {  # seconds of the command's whole process, its output dropped
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
+seconds() {  # "wall processor" seconds of the command's whole process, its output dropped
+  local TIMEFORMAT='%3R %3U %3S' times
+  times=$( { time "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }; } 2>&1) || exit 1
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$times"
 }
+column() { awk -v c="$1" '{ print $c }'; }
 peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1; }
 
 measure() {  # measure ENCODING
@@ -62,24 +63,31 @@ sync floor_month floor_index
 cat floor_month >/dev/null
 EOF
   : >floor.t; : >new.t; : >old.t
-  for _ in $(seq "$rounds"); do
+  for round in $(seq "$rounds"); do
     seconds sh floor.sh >>floor.t
-    seconds "$mirelta" --batch >>new.t
-    [ -z "$old" ] || seconds "$old" --batch >>old.t
+    # The two builds take turns at going first, so neither always follows the floor's writes.
+    if [ -n "$old" ] && [ $((round % 2)) -eq 0 ]; then
+      seconds "$old" --batch >>old.t
+      seconds "$mirelta" --batch >>new.t
+    else
+      seconds "$mirelta" --batch >>new.t
+      [ -z "$old" ] || seconds "$old" --batch >>old.t
+    fi
   done
   local floor new kb
-  floor=$(median <floor.t)
-  new=$(median <new.t)
+  floor=$(column 1 <floor.t | median)
+  new=$(column 1 <new.t | median)
   kb=$(peak "$mirelta" --batch)
   printf '%-6s diary %d MB, pages %d + %d MB, %d rounds: floor %.3f s, mirelta %.3f s = %.2fx the floor' \
     "$1" $((diary / 1000000)) $((month / 1000000)) $((index / 1000000)) "$rounds" "$floor" "$new" \
     "$(awk -v a="$new" -v b="$floor" 'BEGIN { print a / b }')"
   if [ -n "$old" ]; then
     local before
-    before=$(median <old.t)
-    printf ', OLD %.3f s = %.2fx the floor (mirelta/OLD %.2f)' "$before" \
+    before=$(column 1 <old.t | median)
+    printf ', OLD %.3f s = %.2fx the floor (mirelta/OLD %.2f, processor time %.2f)' "$before" \
       "$(awk -v a="$before" -v b="$floor" 'BEGIN { print a / b }')" \
-      "$(awk -v a="$new" -v b="$before" 'BEGIN { print a / b }')"
+      "$(awk -v a="$new" -v b="$before" 'BEGIN { print a / b }')" \
+      "$(awk -v a="$(column 2 <new.t | median)" -v b="$(column 2 <old.t | median)" 'BEGIN { print a / b }')"
   fi
   printf ', peak memory %.1f MiB\n' "$(awk -v kb="$kb" 'BEGIN { print kb / 1024 }')"
   cd - >/dev/null
