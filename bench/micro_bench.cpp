@@ -7,6 +7,7 @@
 #include "field_reader.h"
 #include "line_writer.h"
 #include "run_context.h"
+#include "run_setup.h"
 #include "text_encoding.h"
 #include "utf8.h"
 
@@ -100,6 +101,7 @@ void conversion(benchmark::State& state)
         NoWindow host;
         ScratchTexts scratch;
         RunContext context(folder, runState, host, scratch);
+        context.diary.setRules(inputRules(context));  // as a run reads the diary, its bytes proven
         LineWriter page;
         page.open(folder, "page.html");
         DiaryConverter(context, page).convert();

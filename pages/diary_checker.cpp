@@ -208,7 +208,8 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
                                "」の後に同じ行で続きがあるので、印ではなく本文になります: 「" + std::string(marker) +
                                "」だけの行にして、続きは次の行に書いてください");
         });
-    } else if (field.size() <= kLongestLookalike && endsLikeMarker(field)) {
+    } else if (field.size() <= kLongestLookalike && endsLikeMarker(field) &&
+               (!place.bytesProven || fewEnoughCharacters(field))) {
         const std::string utf8 = shown(field);
         if (const std::string_view marker = resembledMarker(utf8); !marker.empty())
             report(ProblemKind::MarkerLookalike, place.line, place.column, [&] {
@@ -233,6 +234,21 @@ bool DiaryChecker::endsLikeMarker(std::string_view field) const
         else
             return field.ends_with('>') || field.ends_with(fullWidthGreater_);
     }
+}
+
+// A look-alike is a marker with at most one character more, blanks aside: a line with more
+// characters is ruled out before it is converted and compared. The characters are counted in the
+// folder's encoding, which counts each as the conversion would only in valid text; the blanks are
+// counted by their bytes, which in code page 932 may count too many, never too few.
+bool DiaryChecker::fewEnoughCharacters(std::string_view field) const
+{
+    const std::size_t longest = std::max(page::kDateMarker.size(), page::kParagraphMarker.size()) + 1;
+    std::size_t blanks = static_cast<std::size_t>(std::count(field.begin(), field.end(), ' ') +
+                                                  std::count(field.begin(), field.end(), '\t'));
+    for (std::size_t at = field.find(ideographicSpace_); at != std::string_view::npos;
+         at = field.find(ideographicSpace_, at + 1))
+        ++blanks;
+    return text_.charCount(field) <= longest + blanks;
 }
 
 void DiaryChecker::checkBytes(std::string_view field, const FieldPlace& place)

@@ -61,6 +61,7 @@ private:
     void checkFieldRules(std::string_view field, const FieldPlace& place);
     void checkLookalikes(std::string_view field, const FieldPlace& place);
     bool endsLikeMarker(std::string_view field) const;
+    bool fewEnoughCharacters(std::string_view field) const;
     void checkBytes(std::string_view field, const FieldPlace& place);
     void reportBytes(std::string_view text, std::size_t bad, long line, long column);
     void report(ProblemKind kind, long line, long column, const std::function<std::string()>& message);

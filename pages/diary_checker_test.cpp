@@ -166,6 +166,11 @@ TEST_F(Checker, ProvenBytesSkipOnlyTheByteCheck)
         {"「＜」と書く", proven(), {}},
         {"＜ｄａｔｅ＞", proven(), {ProblemKind::MarkerLookalike}},
         {"＜ｐａｒ＞", proven(), {ProblemKind::MarkerLookalike}},
+        // Blanks do not count towards a look-alike's length; one character more than a marker does.
+        {"＜　ｄ　ａ　ｔ　ｅ　＞", proven(), {ProblemKind::MarkerLookalike}},
+        {"< d a t e >", proven(), {ProblemKind::MarkerLookalike}},
+        {"<ddate>", proven(), {ProblemKind::MarkerLookalike}},
+        {"<dddate>", proven(), {}},
         {"<end>", proven(), {ProblemKind::EndMarkerInText}},
         {"<par>と書く", proven(), {ProblemKind::MarkerWithText}},
         {"晴れ", blank, {ProblemKind::LeadingBlank}},
