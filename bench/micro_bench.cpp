@@ -147,11 +147,11 @@ void scan(benchmark::State& state)
 }
 
 // The code page 932 scans one by one, over the code page 932 text and over ASCII.
-template <const char* kEncoding, cp932::Scan kScan>
+template <const char* kEncoding, ByteScan kScan>
 void cp932Scan(benchmark::State& state)
 {
     const std::string text = scanText(kEncoding);
-    if (!cp932::scanAvailable(kScan))
+    if (!byteScanAvailable(kScan))
         state.SkipWithError("this processor cannot run the scan");
     else if (cp932::firstInvalid(text, kScan) != text.size())
         state.SkipWithError("the text is not valid");
@@ -162,11 +162,11 @@ void cp932Scan(benchmark::State& state)
 }
 
 // The UTF-8 scans one by one, over the UTF-8 text and over ASCII.
-template <const char* kEncoding, utf8::Scan kScan>
+template <const char* kEncoding, ByteScan kScan>
 void utf8Scan(benchmark::State& state)
 {
     const std::string text = scanText(kEncoding);
-    if (!utf8::scanAvailable(kScan))
+    if (!byteScanAvailable(kScan))
         state.SkipWithError("this processor cannot run the scan");
     else if (utf8::firstInvalid(text, kScan) != text.size())
         state.SkipWithError("the text is not valid");
@@ -216,14 +216,14 @@ constexpr char kUtf8[] = "utf-8";
 BENCHMARK(scan<kAscii>)->Name("scan/ascii");
 BENCHMARK(scan<kCp932>)->Name("scan/cp932");
 BENCHMARK(scan<kUtf8>)->Name("scan/utf-8");
-BENCHMARK(cp932Scan<kCp932, cp932::Scan::Baseline>)->Name("cp932_scan/cp932/baseline");
-BENCHMARK(cp932Scan<kCp932, cp932::Scan::Avx2>)->Name("cp932_scan/cp932/avx2");
-BENCHMARK(cp932Scan<kAscii, cp932::Scan::Baseline>)->Name("cp932_scan/ascii/baseline");
-BENCHMARK(cp932Scan<kAscii, cp932::Scan::Avx2>)->Name("cp932_scan/ascii/avx2");
-BENCHMARK(utf8Scan<kUtf8, utf8::Scan::Baseline>)->Name("utf8_scan/utf-8/baseline");
-BENCHMARK(utf8Scan<kUtf8, utf8::Scan::Avx2>)->Name("utf8_scan/utf-8/avx2");
-BENCHMARK(utf8Scan<kAscii, utf8::Scan::Baseline>)->Name("utf8_scan/ascii/baseline");
-BENCHMARK(utf8Scan<kAscii, utf8::Scan::Avx2>)->Name("utf8_scan/ascii/avx2");
+BENCHMARK(cp932Scan<kCp932, ByteScan::Baseline>)->Name("cp932_scan/cp932/baseline");
+BENCHMARK(cp932Scan<kCp932, ByteScan::Avx2>)->Name("cp932_scan/cp932/avx2");
+BENCHMARK(cp932Scan<kAscii, ByteScan::Baseline>)->Name("cp932_scan/ascii/baseline");
+BENCHMARK(cp932Scan<kAscii, ByteScan::Avx2>)->Name("cp932_scan/ascii/avx2");
+BENCHMARK(utf8Scan<kUtf8, ByteScan::Baseline>)->Name("utf8_scan/utf-8/baseline");
+BENCHMARK(utf8Scan<kUtf8, ByteScan::Avx2>)->Name("utf8_scan/utf-8/avx2");
+BENCHMARK(utf8Scan<kAscii, ByteScan::Baseline>)->Name("utf8_scan/ascii/baseline");
+BENCHMARK(utf8Scan<kAscii, ByteScan::Avx2>)->Name("utf8_scan/ascii/avx2");
 BENCHMARK(scanLines<kAscii>)->Name("scan_lines/ascii");
 BENCHMARK(scanLines<kCp932>)->Name("scan_lines/cp932");
 BENCHMARK(scanLines<kUtf8>)->Name("scan_lines/utf-8");

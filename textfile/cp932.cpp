@@ -228,41 +228,26 @@ enum : char {
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i classesOf(__m256i v)
 {
-    static constexpr char kHigh[16] = {kNoTrailLow,
-                                       kNoTrailLow,
-                                       kNoTrailLow,
-                                       kNoTrailLow,  // 0x00-0x3F
-                                       0,
-                                       0,
-                                       0,
-                                       kNoTrail7F,  // 0x40-0x7F
-                                       kLeadLike | kNoStart80A0,
-                                       kLeadLike,
-                                       kNoStart80A0,
-                                       0,  // 0x80-0xBF
-                                       0,
-                                       0,
-                                       kLeadLike,
-                                       kLeadLike | kNeitherFD};
-    constexpr char kAll = kLeadLike | kNoTrailLow;
-    static constexpr char kLow[16] = {kAll | kNoStart80A0,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll,
-                                      kAll | kNeitherFD,
-                                      kAll | kNeitherFD,
-                                      kAll | kNeitherFD | kNoTrail7F};
-    const __m256i high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHigh)));
-    const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLow)));
+    // The classes of each high half and each low half; a byte is in a class when both halves are.
+    static constexpr auto kHigh = [] {
+        std::array<char, 16> classes{};
+        for (int half = 0; half < 16; ++half)
+            classes[half] =
+                static_cast<char>((half == 8 || half == 9 || half >= 0xE ? kLeadLike : 0) |
+                                  (half == 8 || half == 0xA ? kNoStart80A0 : 0) | (half == 0xF ? kNeitherFD : 0) |
+                                  (half <= 3 ? kNoTrailLow : 0) | (half == 7 ? kNoTrail7F : 0));
+        return classes;
+    }();
+    static constexpr auto kLow = [] {
+        std::array<char, 16> classes{};
+        for (int half = 0; half < 16; ++half)
+            classes[half] =
+                static_cast<char>(kLeadLike | (half == 0 ? kNoStart80A0 : 0) | (half >= 0xD ? kNeitherFD : 0) |
+                                  kNoTrailLow | (half == 0xF ? kNoTrail7F : 0));
+        return classes;
+    }();
+    const __m256i high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHigh.data())));
+    const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLow.data())));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     return _mm256_and_si256(_mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)),
                             _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)));
@@ -318,22 +303,11 @@ std::size_t firstInvalidBaseline(const unsigned char* bytes, std::size_t size)
 
 }  // namespace
 
-bool scanAvailable(Scan scan)
-{
-#if defined(__x86_64__)
-    if (scan == Scan::Avx2) {
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        return avx2;
-    }
-#endif
-    return scan == Scan::Baseline;
-}
-
-std::size_t firstInvalid(std::string_view text, Scan scan)
+std::size_t firstInvalid(std::string_view text, ByteScan scan)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if defined(__x86_64__)
-    if (scan == Scan::Avx2)
+    if (scan == ByteScan::Avx2)
         return firstInvalidAvx2(bytes, text.size());
 #endif
     return firstInvalidBaseline(bytes, text.size());
@@ -341,8 +315,7 @@ std::size_t firstInvalid(std::string_view text, Scan scan)
 
 std::size_t firstInvalid(std::string_view text)
 {
-    static const Scan fastest = scanAvailable(Scan::Avx2) ? Scan::Avx2 : Scan::Baseline;
-    return firstInvalid(text, fastest);
+    return firstInvalid(text, fastestByteScan());
 }
 
 }  // namespace cp932

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "byte_scan.h"
+
 namespace cp932 {
 
 constexpr bool isLeadByte(unsigned char b)
@@ -31,12 +33,7 @@ bool containsChar(std::string_view text, char c);
 // 0x80-0xFC. A lead byte with no valid trail after it is the byte named.
 std::size_t firstInvalid(std::string_view text);
 
-// The ways firstInvalid() can scan, all with the same result: the one every processor the
-// program is built for runs, and one for processors with AVX2. firstInvalid() takes the
-// fastest available; tests and benchmarks name one.
-enum class Scan { Baseline, Avx2 };
-bool scanAvailable(Scan scan);
-// As firstInvalid(text); `scan` must be available.
-std::size_t firstInvalid(std::string_view text, Scan scan);
+// As firstInvalid(text), the way `scan` says; it must be available.
+std::size_t firstInvalid(std::string_view text, ByteScan scan);
 
 }  // namespace cp932

@@ -100,11 +100,11 @@ std::size_t firstInvalidByteByByte(std::string_view text)
 // mostly of characters, runs of leads across block boundaries, at any length.
 TEST(Cp932Encoding, FirstInvalidAgreesWithTheRulesByteByByte)
 {
-    const cp932::Scan scans[] = {cp932::Scan::Baseline, cp932::Scan::Avx2};
-    for (const cp932::Scan scan : scans) {
-        SCOPED_TRACE(scan == cp932::Scan::Avx2 ? "AVX2" : "baseline");
+    const ByteScan scans[] = {ByteScan::Baseline, ByteScan::Avx2};
+    for (const ByteScan scan : scans) {
+        SCOPED_TRACE(scan == ByteScan::Avx2 ? "AVX2" : "baseline");
         // The machines the tests run on have AVX2: a scan that is not run is a failure here.
-        ASSERT_TRUE(cp932::scanAvailable(scan));
+        ASSERT_TRUE(byteScanAvailable(scan));
         std::mt19937 random(5);
         for (int round = 0; round < 20000; ++round) {
             std::string text;

@@ -47,11 +47,11 @@ std::string pad(std::size_t n)
     return std::string(n, 'a');
 }
 
-constexpr utf8::Scan kUtf8Scans[] = {utf8::Scan::Baseline, utf8::Scan::Avx2};
+constexpr ByteScan kUtf8Scans[] = {ByteScan::Baseline, ByteScan::Avx2};
 
-const char* scanName(utf8::Scan scan)
+const char* scanName(ByteScan scan)
 {
-    return scan == utf8::Scan::Avx2 ? "AVX2" : "baseline";
+    return scan == ByteScan::Avx2 ? "AVX2" : "baseline";
 }
 
 struct Row {
@@ -166,9 +166,9 @@ TEST(FirstInvalid, AgreesWithTheCharacterByCharacterReading)
         } else {
             const std::size_t expected = utf8Reference(text);
             ASSERT_EQ(utf8Encoding().firstInvalid(text), expected);
-            for (const utf8::Scan scan : kUtf8Scans) {
+            for (const ByteScan scan : kUtf8Scans) {
                 // The machines the tests run on have AVX2: a scan that is not run is a failure here.
-                ASSERT_TRUE(utf8::scanAvailable(scan));
+                ASSERT_TRUE(byteScanAvailable(scan));
                 ASSERT_EQ(utf8::firstInvalid(text, scan), expected) << scanName(scan);
             }
             // Fed in two pieces cut anywhere, even inside a character.
@@ -188,9 +188,9 @@ TEST(FirstInvalid, Utf8EveryLeadWithEverySecondByteAtEveryOffset)
 {
     const unsigned char leads[] = {0xE0, 0xED, 0xF0, 0xF4, 0xC2, 0xDF, 0xEF, 0xF5, 0xC0, 0x80, 0xBF};
     const std::string tails[] = {"", "\x80\x80", "\x80\x80" + pad(70), pad(70), "\xBF" + pad(3)};
-    for (const utf8::Scan scan : kUtf8Scans) {
+    for (const ByteScan scan : kUtf8Scans) {
         SCOPED_TRACE(scanName(scan));
-        ASSERT_TRUE(utf8::scanAvailable(scan));
+        ASSERT_TRUE(byteScanAvailable(scan));
         for (const unsigned char lead : leads)
             for (int second = 0; second < 256; ++second)
                 for (std::size_t at = 0; at <= 70; ++at)

@@ -409,22 +409,11 @@ std::size_t sequenceLength(std::string_view text, std::size_t pos)
     return length;
 }
 
-bool scanAvailable(Scan scan)
-{
-#if defined(__x86_64__)
-    if (scan == Scan::Avx2) {
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        return avx2;
-    }
-#endif
-    return scan == Scan::Baseline;
-}
-
-std::size_t firstInvalid(std::string_view text, Scan scan)
+std::size_t firstInvalid(std::string_view text, ByteScan scan)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if defined(__x86_64__)
-    if (scan == Scan::Avx2)
+    if (scan == ByteScan::Avx2)
         return firstInvalidAvx2(bytes, text.size());
 #endif
     return firstInvalidBaseline(bytes, text.size());
@@ -432,8 +421,7 @@ std::size_t firstInvalid(std::string_view text, Scan scan)
 
 std::size_t firstInvalid(std::string_view text)
 {
-    static const Scan fastest = scanAvailable(Scan::Avx2) ? Scan::Avx2 : Scan::Baseline;
-    return firstInvalid(text, fastest);
+    return firstInvalid(text, fastestByteScan());
 }
 
 bool isValid(std::string_view text)

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "byte_scan.h"
+
 namespace utf8 {
 
 // Length of the well-formed sequence at `pos`, or 1 when there is none.
@@ -15,13 +17,8 @@ bool isValid(std::string_view text);
 // Offset of the first byte that is not part of well-formed UTF-8, or text.size().
 std::size_t firstInvalid(std::string_view text);
 
-// The ways firstInvalid() can scan, all with the same result: the one every processor the
-// program is built for runs, and one for processors with AVX2. firstInvalid() takes the
-// fastest available; tests and benchmarks name one.
-enum class Scan { Baseline, Avx2 };
-bool scanAvailable(Scan scan);
-// As firstInvalid(text); `scan` must be available.
-std::size_t firstInvalid(std::string_view text, Scan scan);
+// As firstInvalid(text), the way `scan` says; it must be available.
+std::size_t firstInvalid(std::string_view text, ByteScan scan);
 
 std::size_t charCount(std::string_view text);
 std::string_view firstChars(std::string_view text, std::size_t n);
