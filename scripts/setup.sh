@@ -39,6 +39,8 @@ test_packages=(
   python3
   curl
   qt6-translations-l10n
+  binutils
+  procps
 )
 
 case "${1:-all}" in
