@@ -104,9 +104,11 @@ std::string jsonString(std::string_view text)
     return out + "\"";
 }
 
-std::string stateJson(unsigned long long build, const std::optional<std::string>& problems)
+// "failed": whether the problems are those of a failed rebuild (not the warnings of a good one).
+std::string stateJson(unsigned long long build, const std::optional<std::string>& problems, bool failed)
 {
-    return "{\"build\":" + std::to_string(build) + ",\"problems\":" + (problems ? jsonString(*problems) : "null") + "}";
+    return "{\"build\":" + std::to_string(build) + ",\"problems\":" + (problems ? jsonString(*problems) : "null") +
+           ",\"failed\":" + (failed ? "true" : "false") + "}";
 }
 
 // ASCII only, so that it reads the same in a code page 932 page and in a UTF-8 one. The page learns
@@ -114,7 +116,8 @@ std::string stateJson(unsigned long long build, const std::optional<std::string>
 // the page's request and the stream's is not missed.
 std::string reloadScript(unsigned long long build)
 {
-    return "<script>/* mirelta preview: reloads after a rebuild, shows the problems of a failed one */\n"
+    return "<script>/* mirelta preview: reloads after a rebuild, shows its warnings or the problems of a failed "
+           "one */\n"
            "(function () {\n"
            "  var served = " +
            std::to_string(build) +
@@ -122,17 +125,23 @@ std::string reloadScript(unsigned long long build)
            "  if (!window.EventSource) return;\n"
            "  var id = 'mirelta-problems';\n"
            "  function clear() { var old = document.getElementById(id); if (old) old.parentNode.removeChild(old); }\n"
-           "  function show(text) {\n"
+           "  function show(state) {\n"
            "    clear();\n"
+           "    var text = state.problems;\n"
            "    if (!text) return;\n"
+           "    var failed = state.failed !== false;\n"
            "    var box = document.createElement('div');\n"
            "    box.id = id;\n"
            "    box.setAttribute('style', 'position:fixed;left:0;right:0;top:0;max-height:80%;overflow:auto;"
-           "z-index:2147483647;margin:0;padding:12px 16px;background:#fff4f4;color:#111;border-bottom:4px solid "
-           "#c00;font:14px/1.5 monospace;text-align:left;box-shadow:0 2px 8px rgba(0,0,0,.3);');\n"
+           "z-index:2147483647;margin:0;padding:12px 16px;background:' + (failed ? '#fff4f4' : '#fffbe6') + "
+           "';color:#111;border-bottom:4px solid ' + (failed ? '#c00' : '#b58100') + ';font:14px/1.5 monospace;"
+           "text-align:left;box-shadow:0 2px 8px rgba(0,0,0,.3);');\n"
            "    var title = document.createElement('div');\n"
-           "    title.setAttribute('style', 'font-weight:bold;color:#a00;margin-bottom:6px;');\n"
-           "    title.textContent = 'mirelta: the last rebuild failed; this page is from the run before.';\n"
+           "    title.setAttribute('style', 'font-weight:bold;margin-bottom:6px;color:' + (failed ? '#a00' : "
+           "'#6b4c00'));\n"
+           "    title.textContent = failed ? 'mirelta: the last rebuild failed; this page is from the run before.'\n"
+           "                               : 'mirelta: the last rebuild succeeded with problems; this page is up to "
+           "date.';\n"
            "    var list = document.createElement('pre');\n"
            "    list.setAttribute('style', 'margin:0;white-space:pre-wrap;font:inherit;color:inherit;"
            "background:none;border:0;');\n"
@@ -146,9 +155,9 @@ std::string reloadScript(unsigned long long build)
            "  events.addEventListener('state', function (e) {\n"
            "    var state = read(e);\n"
            "    if (state.build !== served) { events.close(); location.reload(); return; }\n"
-           "    show(state.problems);\n"
+           "    show(state);\n"
            "  });\n"
-           "  events.addEventListener('problems', function (e) { show(read(e).problems); });\n"
+           "  events.addEventListener('problems', function (e) { show(read(e)); });\n"
            "  events.addEventListener('reload', function () { clear(); events.close(); location.reload(); });\n"
            "})();\n"
            "</script>\n";
@@ -277,6 +286,7 @@ struct MireltaPreview {
     unsigned long long build = 0;   // good rebuilds so far
     unsigned long long change = 0;  // every rebuilt() and failed()
     std::optional<std::string> problems;
+    bool lastFailed = false;  // the problems are those of a failed rebuild, not warnings
     bool stopping = false;
     int streams = 0;
 
@@ -288,7 +298,7 @@ struct MireltaPreview {
     // The port served on; throws std::runtime_error naming the cause when it cannot start.
     int start(const std::string& outputFolder, const std::string& workFolder, int firstPort, bool tryNext);
     void stop();
-    void rebuilt();
+    void rebuilt(std::string warningsText);
     void failed(std::string problemsText);
 };
 
@@ -408,7 +418,7 @@ void MireltaPreview::serveEvents(httplib::Response& response)
                 seen->opened = true;
                 seen->build = build;
                 seen->change = change;
-                const auto text = "retry: 1000\nevent: state\ndata: " + stateJson(build, problems) + "\n\n";
+                const auto text = "retry: 1000\nevent: state\ndata: " + stateJson(build, problems, lastFailed) + "\n\n";
                 lock.unlock();
                 return sink.write(text.data(), text.size());
             }
@@ -422,9 +432,9 @@ void MireltaPreview::serveEvents(httplib::Response& response)
             if (!woken) {
                 text = ": ping\n\n";
             } else if (build != seen->build) {
-                text = "event: reload\ndata: " + stateJson(build, problems) + "\n\n";
+                text = "event: reload\ndata: " + stateJson(build, problems, lastFailed) + "\n\n";
             } else {
-                text = "event: problems\ndata: " + stateJson(build, problems) + "\n\n";
+                text = "event: problems\ndata: " + stateJson(build, problems, lastFailed) + "\n\n";
             }
             seen->build = build;
             seen->change = change;
@@ -477,7 +487,8 @@ int MireltaPreview::start(const std::string& outputFolder, const std::string& wo
                  [impl](const httplib::Request&, httplib::Response& response) { impl->serveEvents(response); });
     created->Get("/__mirelta/state", [impl](const httplib::Request&, httplib::Response& response) {
         std::lock_guard lock(impl->state);
-        response.set_content(stateJson(impl->build, impl->problems), "application/json; charset=utf-8");
+        response.set_content(stateJson(impl->build, impl->problems, impl->lastFailed),
+                             "application/json; charset=utf-8");
     });
     created->Get("/__mirelta/.*", [](const httplib::Request&, httplib::Response& response) {
         response.status = 404;
@@ -540,13 +551,16 @@ void MireltaPreview::stop()
     port = 0;
 }
 
-void MireltaPreview::rebuilt()
+void MireltaPreview::rebuilt(std::string warningsText)
 {
     {
         std::lock_guard lock(state);
         ++build;
         ++change;
         problems.reset();
+        if (!warningsText.empty())
+            problems = std::move(warningsText);
+        lastFailed = false;
     }
     changed.notify_all();
 }
@@ -557,6 +571,7 @@ void MireltaPreview::failed(std::string problemsText)
         std::lock_guard lock(state);
         ++change;
         problems = std::move(problemsText);
+        lastFailed = true;
     }
     changed.notify_all();
 }
@@ -625,11 +640,16 @@ int port(const MireltaPreview* server)
     }
 }
 
-void rebuilt(MireltaPreview* server)
+void rebuilt(MireltaPreview* server, const char* warnings, size_t length)
 {
     try {
-        server->rebuilt();
+        server->rebuilt(std::string(warnings, length));
     } catch (...) {
+        // Out of memory: the pages reload without the warnings.
+        try {
+            server->rebuilt({});
+        } catch (...) {
+        }
     }
 }
 

@@ -8,7 +8,7 @@
 extern "C" {
 
 // Raised whenever the table below changes; a module of another version is refused.
-#define MIRELTA_PREVIEW_ABI 1
+#define MIRELTA_PREVIEW_ABI 2
 // The name of the module's one exported function.
 #define MIRELTA_PREVIEW_ENTRY "mirelta_preview_backend"
 
@@ -25,7 +25,8 @@ struct MireltaPreviewBackend {
                  char** error);
     void (*stop)(MireltaPreview* server);
     int (*port)(const MireltaPreview* server);
-    void (*rebuilt)(MireltaPreview* server);
+    // A good rebuild; its warnings, if any (length 0 for none), shown as warnings.
+    void (*rebuilt)(MireltaPreview* server, const char* warnings, size_t length);
     void (*failed)(MireltaPreview* server, const char* problems, size_t length);
     void (*freeText)(char* text);
 };

@@ -1,5 +1,6 @@
 // Serves a folder as the preview does and takes its rebuild news from standard input, one command a
-// line: "rebuilt", "failed TEXT" (a "\n" in TEXT starts a new line) or "quit". Prints the address
+// line: "rebuilt", "rebuilt TEXT" (with warnings), "failed TEXT" (a "\n" in TEXT starts a new line)
+// or "quit". Prints the address
 // first. For the browser test of the preview; not installed.
 // Usage: preview_demo OUTPUT WORK [PORT]
 
@@ -26,11 +27,9 @@ int main(int argc, char** argv)
     }
     std::string line;
     while (std::getline(std::cin, line) && line != "quit") {
-        if (line == "rebuilt") {
-            server.rebuilt();
-        } else if (line.starts_with("failed ")) {
+        const auto textFrom = [&line](size_t start) {
             std::string text;
-            for (size_t i = 7; i < line.size(); ++i) {
+            for (size_t i = start; i < line.size(); ++i) {
                 if (line.compare(i, 2, "\\n") == 0) {
                     text += '\n';
                     ++i;
@@ -38,7 +37,14 @@ int main(int argc, char** argv)
                     text += line[i];
                 }
             }
-            server.failed(text);
+            return text;
+        };
+        if (line == "rebuilt") {
+            server.rebuilt();
+        } else if (line.starts_with("rebuilt ")) {
+            server.rebuilt(textFrom(8));
+        } else if (line.starts_with("failed ")) {
+            server.failed(textFrom(7));
         } else {
             std::cerr << "unknown command: " << line << "\n";
             continue;

@@ -16,6 +16,7 @@ struct PreviewServer::Impl {
     const MireltaPreviewBackend* backend = nullptr;
     MireltaPreview* server = nullptr;     // made at the first start(), kept until the end
     std::optional<std::string> problems;  // told before the server was made
+    bool problemsFailed = false;          // those of a failed rebuild, not warnings
 
     // The backend and the server, made on the first call. Throws PreviewServerError.
     std::pair<const MireltaPreviewBackend*, MireltaPreview*> made(const std::string& outputFolder);
@@ -34,8 +35,10 @@ std::pair<const MireltaPreviewBackend*, MireltaPreview*> PreviewServer::Impl::ma
         if (server == nullptr)
             throw PreviewServerError("cannot serve " + outputFolder + ": out of memory");
         // Pages opened after the first start show the problems of a failed run before it.
-        if (problems)
+        if (problems && problemsFailed)
             backend->failed(server, problems->data(), problems->size());
+        else if (problems)
+            backend->rebuilt(server, problems->data(), problems->size());
         problems.reset();
     }
     return {backend, server};
@@ -89,20 +92,26 @@ int PreviewServer::port() const
     return server != nullptr ? backend->port(server) : 0;
 }
 
-void PreviewServer::rebuilt()
+void PreviewServer::rebuilt(const std::string& warningsText)
 {
     std::lock_guard guard(impl_->lock);
-    if (impl_->server != nullptr)
-        impl_->backend->rebuilt(impl_->server);
-    else
-        impl_->problems.reset();
+    if (impl_->server != nullptr) {
+        impl_->backend->rebuilt(impl_->server, warningsText.data(), warningsText.size());
+        return;
+    }
+    impl_->problems.reset();
+    if (!warningsText.empty())
+        impl_->problems = warningsText;
+    impl_->problemsFailed = false;
 }
 
 void PreviewServer::failed(const std::string& problemsText)
 {
     std::lock_guard guard(impl_->lock);
-    if (impl_->server != nullptr)
+    if (impl_->server != nullptr) {
         impl_->backend->failed(impl_->server, problemsText.data(), problemsText.size());
-    else
-        impl_->problems = problemsText;
+        return;
+    }
+    impl_->problems = problemsText;
+    impl_->problemsFailed = true;
 }

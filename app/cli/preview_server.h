@@ -1,7 +1,8 @@
 #pragma once
 // The local preview of an output folder: an HTTP server on 127.0.0.1 that serves the folder's files
 // and adds a small reload script to each HTML page it sends (never to the file). After rebuilt() open
-// pages reload; after failed() they show the problems over their content until the next good rebuild.
+// pages reload and show the warnings of that rebuild, if any; after failed() they show the problems
+// over their content until the next good rebuild. The two are headed differently.
 // Refused: paths leaving the folder (also encoded or through links), folder listings, hidden files,
 // the working folder's inputs (404), and a Host other than localhost or 127.0.0.1 (403).
 // Every member may be called from any thread; the server answers on threads of its own.
@@ -35,7 +36,9 @@ public:
     int port() const;
 
     // A good rebuild: open pages reload, the problems shown are cleared.
-    void rebuilt();
+    // warningsText (UTF-8, one a line, as the check prints them; empty for none) stays shown until
+    // the next rebuild.
+    void rebuilt(const std::string& warningsText = {});
     // A failed rebuild: open pages, and pages opened from now on, show problemsText (UTF-8, one
     // problem a line, as the check prints them) until the next rebuilt().
     void failed(const std::string& problemsText);

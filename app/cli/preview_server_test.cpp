@@ -274,24 +274,34 @@ TEST_F(PreviewServerTest, OpenPagesReloadAfterAGoodRebuildAndShowTheProblemsOfAF
     const std::string problems =
         "mirelta.txt:3:7: \xe6\x97\xa5\xe4\xbb\x98\nheader_tuki.txt:1:1: \"x\" \xf0\x9f\x98\x80\xff";
     const std::string escaped = R"("mirelta.txt:3:7: \u65e5\u4ed8\nheader_tuki.txt:1:1: \"x\" \ud83d\ude00\ufffd")";
+    const auto state = [](int build, const std::string& problems, bool failed) {
+        return "{\"build\":" + std::to_string(build) + ",\"problems\":" + problems +
+               ",\"failed\":" + (failed ? "true" : "false") + "}";
+    };
     {
         EventReader events(server_);
-        EXPECT_EQ(events.next(), "event: state\ndata: {\"build\":0,\"problems\":null}");
+        EXPECT_EQ(events.next(), "event: state\ndata: " + state(0, "null", false));
         server_.failed(problems);
-        EXPECT_EQ(events.next(), "event: problems\ndata: {\"build\":0,\"problems\":" + escaped + "}");
-        EXPECT_EQ(fetch("/__mirelta/state").body, "{\"build\":0,\"problems\":" + escaped + "}");
+        EXPECT_EQ(events.next(), "event: problems\ndata: " + state(0, escaped, true));
+        EXPECT_EQ(fetch("/__mirelta/state").body, state(0, escaped, true));
         EXPECT_EQ(fetch("/__mirelta/state").type, "application/json; charset=utf-8");
 
         // A page opened after the failure learns the problems as soon as its stream opens.
         EventReader later(server_);
-        EXPECT_EQ(later.next(), "event: state\ndata: {\"build\":0,\"problems\":" + escaped + "}");
+        EXPECT_EQ(later.next(), "event: state\ndata: " + state(0, escaped, true));
 
         server_.rebuilt();
-        EXPECT_EQ(events.next(), "event: reload\ndata: {\"build\":1,\"problems\":null}");
-        EXPECT_EQ(later.next(), "event: reload\ndata: {\"build\":1,\"problems\":null}");
-        EXPECT_EQ(fetch("/__mirelta/state").body, "{\"build\":1,\"problems\":null}");
+        EXPECT_EQ(events.next(), "event: reload\ndata: " + state(1, "null", false));
+        EXPECT_EQ(later.next(), "event: reload\ndata: " + state(1, "null", false));
+        EXPECT_EQ(fetch("/__mirelta/state").body, state(1, "null", false));
         // Pages served now know their build, so a stream opened after the next rebuild reloads them.
         EXPECT_NE(fetch("/").body.find("var served = 1;"), std::string::npos);
+
+        // A good rebuild with problems reloads the pages, which show them under a heading of their own.
+        server_.rebuilt("mirelta.txt:4:1: w");
+        EXPECT_EQ(events.next(), "event: reload\ndata: " + state(2, "\"mirelta.txt:4:1: w\"", false));
+        EXPECT_EQ(fetch("/__mirelta/state").body, state(2, "\"mirelta.txt:4:1: w\"", false));
+        EXPECT_NE(fetch("/").body.find("the last rebuild succeeded with problems"), std::string::npos);
 
         server_.stop();  // ends the open streams rather than waiting on them
         EXPECT_TRUE(events.ended());
@@ -350,19 +360,27 @@ TEST_F(PreviewServerTest, ProblemsToldBeforeTheFirstStartShowOnceItServes)
 {
     struct Row {
         const char* name;
-        std::vector<std::string> told;  // "rebuilt" or the problems of a failed run
+        std::vector<std::string> told;  // "rebuilt", "rebuilt:WARNINGS" or the problems of a failed run
         std::string state;
     };
     const Row rows[] = {
-        {"failed", {"line 3: no date"}, "{\"build\":0,\"problems\":\"line 3: no date\"}"},
-        {"failed, then rebuilt", {"line 3: no date", "rebuilt"}, "{\"build\":0,\"problems\":null}"},
-        {"nothing", {}, "{\"build\":0,\"problems\":null}"},
+        {"failed", {"line 3: no date"}, "{\"build\":0,\"problems\":\"line 3: no date\",\"failed\":true}"},
+        {"failed, then rebuilt", {"line 3: no date", "rebuilt"}, "{\"build\":0,\"problems\":null,\"failed\":false}"},
+        {"rebuilt with warnings",
+         {"line 3: no date", "rebuilt:line 4: look-alike"},
+         "{\"build\":1,\"problems\":\"line 4: look-alike\",\"failed\":false}"},
+        {"nothing", {}, "{\"build\":0,\"problems\":null,\"failed\":false}"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         PreviewServer fresh;
         for (const auto& told : row.told)
-            told == "rebuilt" ? fresh.rebuilt() : fresh.failed(told);
+            if (told == "rebuilt")
+                fresh.rebuilt();
+            else if (told.starts_with("rebuilt:"))
+                fresh.rebuilt(told.substr(8));
+            else
+                fresh.failed(told);
         fresh.start(site_, site_, 0);
         httplib::Client client("127.0.0.1", fresh.port());
         const auto reply = client.Get("/__mirelta/state");

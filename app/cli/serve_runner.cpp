@@ -132,9 +132,7 @@ int runServe(const fs::path& folder, const RunOptions& options, std::optional<in
             }
         }
         if (ok) {
-            server.rebuilt();
-            if (!problems.empty())
-                server.failed(problems);  // the warnings stay shown until a run without any
+            server.rebuilt(problems);  // its warnings stay shown until the next rebuild
         } else {
             server.failed(withCheckProblems(folder, problems));
         }

@@ -266,7 +266,7 @@ TEST_F(Fault, SampleRunSucceeds)
 
 TEST_F(Fault, MissingInputs)
 {
-    for (const std::string input : kInputNames) {
+    for (const std::string& input : kInputNames) {
         SCOPED_TRACE(input);
         const std::string bytes = readAll(work_ / input);
         fs::remove(work_ / input);
@@ -277,7 +277,7 @@ TEST_F(Fault, MissingInputs)
 
 TEST_F(Fault, InputsThatAreFolders)
 {
-    for (const std::string input : kInputNames) {
+    for (const std::string& input : kInputNames) {
         SCOPED_TRACE(input);
         const std::string bytes = readAll(work_ / input);
         fs::remove(work_ / input);
@@ -291,7 +291,7 @@ TEST_F(Fault, InputsThatAreFolders)
 TEST_F(Fault, InputsThatAreFifos)
 {
     // Opening a FIFO for reading waits for a writer: the run must refuse it instead.
-    for (const std::string input : kInputNames) {
+    for (const std::string& input : kInputNames) {
         SCOPED_TRACE(input);
         const std::string bytes = readAll(work_ / input);
         fs::remove(work_ / input);
@@ -306,7 +306,7 @@ TEST_F(Fault, InputsThatAreFifos)
 TEST_F(Fault, UnreadableInputs)
 {
     handOverToUnprivilegedUser();
-    for (const std::string input : kInputNames) {
+    for (const std::string& input : kInputNames) {
         SCOPED_TRACE(input);
         fs::permissions(work_ / input, fs::perms::none);
         check({.unprivileged = true}, {1}, input);

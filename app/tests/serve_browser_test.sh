@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The preview as a browser sees it: headless Chromium opens a code page 932 page served by
 # preview_demo; after a failed rebuild the problems show over the page (Japanese text intact), after a
-# good one the page reloads, and a page opened after a failure shows the problems at once. The page
-# reports what it sees in its title, which Chromium's /json/list gives back over plain HTTP.
+# good one the page reloads (showing the problems of a good rebuild, headed as such), and a page opened
+# after a failure shows the problems at once. The page reports what it sees in its title, which
+# Chromium's /json/list gives back over plain HTTP.
 # Usage: serve_browser_test.sh PREVIEW_DEMO
 set -uo pipefail
 demo=$(realpath "$1")
@@ -80,7 +81,7 @@ titles() {
 failures=0
 expect() {
   for _ in $(seq 600); do
-    if titles | grep -qxF "$1"; then
+    if titles | grep -xF "$1" >/dev/null; then
       echo "ok: $2"
       return 0
     fi
@@ -99,6 +100,10 @@ expect "12月の日記 | load 1 | mirelta: the last rebuild failed; this page is
   "a failed rebuild shows its problems over the page"
 echo rebuilt >&3
 expect '12月の日記 | load 2' "a good rebuild reloads the page, without the problems"
+warning='mirelta.txt:9:1: 印に似ています'
+echo "rebuilt $warning" >&3
+expect "12月の日記 | load 3 | mirelta: the last rebuild succeeded with problems; this page is up to date.$warning" \
+  "a good rebuild with problems reloads the page and shows them, headed as a good rebuild's"
 echo "failed $problem" >&3
 curl -s -X PUT "http://127.0.0.1:$devtools/json/new?$address" >/dev/null
 expect "12月の日記 | load 1 | mirelta: the last rebuild failed; this page is from the run before.$problem" \

@@ -109,8 +109,8 @@ shows "the mended diary reloads the page with its new day" '^BODY: .*2026年12�
 shows "the mended diary takes the problems away" '^OVERLAY: $'
 
 save '<date>' '20261241月' '<par>' 'ありえない日付。'
-shows "a run that succeeds with an error in the diary shows it" \
-  '^OVERLAY: .*mirelta.txt:21:7: error: 日付「20261241月」が正しくありません'
+shows "a run that succeeds with an error in the diary shows it, headed as a good run's" \
+  '^OVERLAY: mirelta: the last rebuild succeeded with problems; this page is up to date\..*mirelta.txt:21:7: error: 日付「20261241月」が正しくありません'
 shows "and its pages" '^BODY: .*ありえない日付。'
 save '<date>' '20261206日' '<par>' '六日目。'
 shows "the next clean run takes the problems away" '^OVERLAY: $'

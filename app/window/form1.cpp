@@ -806,13 +806,10 @@ void Form1::previewRebuilt(const std::vector<DiaryProblem>& warnings)
 {
     if (preview_ == nullptr)
         return;
-    preview_->rebuilt();
-    if (warnings.empty())
-        return;
     std::string problems;
     for (const DiaryProblem& problem : warnings)
         problems += formatProblem(problem, page::kDiarySource) + "\n";
-    preview_->failed(problems);
+    preview_->rebuilt(problems);
 }
 
 void Form1::previewFailed(const QString& message)
