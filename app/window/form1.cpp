@@ -558,9 +558,15 @@ void Form1::re_mirelta_Click()
         if (afterSave && hooks_.notify)  // the person is in their editor, not looking at the window
             hooks_.notify(QStringLiteral("mirelta: 保存のあとの作り直しが失敗しました"), message.section('\n', 0, 0));
     }
-    // Input that waited while the run had no event point (the latest days are collected
-    // without one) was made during the run: it is taken now, while the run still counts as
-    // going, so that a queued press of "edit html" is ignored rather than starting another run.
+    endRun();
+}
+
+// Input that waited while the run had no event point (the latest days are collected without
+// one) was made during the run: it is taken now, while the run still counts as going, so that a
+// queued press of "edit html" is ignored rather than starting another run. Then a close asked
+// for meanwhile ends the window, or a save made meanwhile starts the next run.
+void Form1::endRun()
+{
     if (!endRequested_)
         QCoreApplication::processEvents();
     running_ = false;
@@ -764,18 +770,7 @@ void Form1::runAsAction(const std::function<void()>& body)
         showFailure(message);
         previewFailed(message);
     }
-    if (!endRequested_)
-        QCoreApplication::processEvents();  // presses made meanwhile are ignored, as during a run
-    running_ = false;
-    if (endRequested_) {
-        close();
-        QCoreApplication::quit();
-        return;
-    }
-    if (rebuildWanted_) {
-        rebuildWanted_ = false;
-        QTimer::singleShot(0, this, &Form1::re_mirelta_Click);
-    }
+    endRun();
 }
 
 void Form1::preview_Click()

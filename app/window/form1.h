@@ -112,6 +112,7 @@ private:
     void startPublish(const RunResult& result);
     void publishEnded(const PublishStep::Outcome& done);
     void showScratch(const ScratchTexts& scratch);
+    void endRun();  // the end of every run: queued input, then a close or a rebuild asked for meanwhile
     void takeEdits(ScratchTexts& scratch);
     // Opens a message box named `name` over the window, closing one of that name still open.
     void showBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text);
