@@ -1,6 +1,6 @@
 // mirelta: turns the diary mirelta.txt into its month page and index.html.
 
-#include "agreement_gate.h"
+#include "allow_command.h"
 #include "batch_runner.h"
 #include "check_command.h"
 #include "command_line.h"

@@ -8,10 +8,14 @@
 #include <sstream>
 
 #include "display_text.h"
+#include "file_digest.h"
 #include "file_error.h"
+#include "folder_lock.h"
 #include "input_file.h"
+#include "page_set.h"
 #include "resolved_path.h"
 #include "small_file.h"
+#include "toml_document.h"
 #include "utf8.h"
 
 namespace {
@@ -29,6 +33,7 @@ constexpr Field kFields[] = {
     {"path", &ReachingSettings::folder},
     {"publish", &ReachingSettings::publish},
     {"output", &ReachingSettings::output},
+    {"scripts", &ReachingSettings::scripts},
 };
 
 // Paths are bytes; TOML strings are UTF-8. A value that TOML cannot carry as it is (bytes that are
@@ -101,8 +106,9 @@ ReachingSettings readEntry(const toml::table& table, const std::string& fileName
         const auto field =
             std::find_if(std::begin(kFields), std::end(kFields), [&base](const Field& f) { return base == f.name; });
         if (field == std::end(kFields))
-            badEntry(fileName, key.source(),
-                     name + ": 知らないキーです。使えるキーは path, publish, output (と _hex の付いた形) です");
+            badEntry(
+                fileName, key.source(),
+                name + ": 知らないキーです。使えるキーは path, publish, output, scripts (と _hex の付いた形) です");
         if (std::find(seen.begin(), seen.end(), base) != seen.end())
             badEntry(fileName, key.source(), name + ": " + base + " が二度書かれています");
         seen.push_back(base);
@@ -112,7 +118,7 @@ ReachingSettings readEntry(const toml::table& table, const std::string& fileName
         std::optional<std::string> value = text->get();
         if (hex && !(value = fromHex(text->get())))
             badEntry(fileName, node.source(), name + ": 16進数の数字を2桁ずつ並べてください");
-        if (base != "publish" && !value->starts_with('/'))
+        if ((base == "path" || base == "output") && !value->starts_with('/'))
             badEntry(fileName, node.source(), name + ": \"/\" で始まるフォルダの場所を指定してください");
         entry.*(field->value) = std::move(*value);
     }
@@ -149,6 +155,132 @@ std::string reachingNames(const ReachingSettings& reaching)
     return reaching.publish.empty() ? "output" : "publish";
 }
 
+// A word of a command as the shell would split it, near enough to find the programs it runs:
+// blanks part words, quotes are taken off; `first` marks the first word of a simple command
+// (at the start, or after ; & | ( or a line end).
+struct CommandWord {
+    std::string text;
+    bool first = false;
+};
+
+std::vector<CommandWord> commandWords(std::string_view command)
+{
+    std::vector<CommandWord> words;
+    CommandWord word{{}, true};
+    bool inWord = false;
+    bool nextFirst = true;
+    char quote = 0;
+    auto endWord = [&] {
+        if (inWord) {
+            words.push_back(std::move(word));
+            nextFirst = false;
+        }
+        word = CommandWord{{}, false};
+        inWord = false;
+    };
+    for (const char c : command) {
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+            else
+                word.text += c;
+            continue;
+        }
+        if (std::string_view(" \t").find(c) != std::string_view::npos) {
+            endWord();
+        } else if (std::string_view(";&|()\n`").find(c) != std::string_view::npos) {
+            endWord();
+            nextFirst = true;
+        } else {
+            if (!inWord)
+                word.first = nextFirst;
+            inWord = true;
+            if (c == '\'' || c == '"')
+                quote = c;
+            else
+                word.text += c;
+        }
+    }
+    endWord();
+    return words;
+}
+
+// Whether `word` is an interpreter whose first argument that is no option is the script it runs.
+bool runsItsArgument(std::string_view word)
+{
+    const std::string_view name = word.substr(word.rfind('/') == std::string_view::npos ? 0 : word.rfind('/') + 1);
+    for (const std::string_view interpreter :
+         {"sh", "bash", "dash", "zsh", "ksh", "python", "python3", "perl", "ruby", "node", "php", "lua", "tclsh"})
+        if (name == interpreter)
+            return true;
+    return false;
+}
+
+// The names that a command runs as programs or scripts: the first word of each simple command
+// (after assignments such as LANG=C), the script an interpreter is given, and the makefile that
+// make reads. Arguments that are data (the files rsync or scp send) are not among them, so that
+// the pages themselves never count.
+std::vector<std::string> runNames(std::string_view command)
+{
+    std::vector<std::string> names;
+    const std::vector<CommandWord> words = commandWords(command);
+    bool expectProgram = false;
+    bool expectScript = false;
+    for (const CommandWord& word : words) {
+        if (word.first) {
+            expectProgram = true;
+            expectScript = false;
+        }
+        if (expectProgram) {
+            const std::size_t equals = word.text.find('=');
+            if (equals != std::string::npos && equals > 0 && word.text.find('/') > equals)
+                continue;  // an assignment before the program
+            names.push_back(word.text);
+            expectProgram = false;
+            expectScript = runsItsArgument(word.text);
+            if (word.text == "make")
+                for (const char* makefile : {"GNUmakefile", "makefile", "Makefile"})
+                    names.emplace_back(makefile);
+        } else if (expectScript && !word.text.starts_with('-')) {
+            names.push_back(word.text);
+            expectScript = false;
+        }
+    }
+    return names;
+}
+
+// "NAME sha256:HEX" a line for each regular file inside `folder` (resolved) that `command` runs
+// (runNames); each named once, in the order of the command.
+std::string publishScripts(const fs::path& folder, const std::string& command)
+{
+    std::string scripts;
+    std::vector<fs::path> seen;
+    for (const std::string& name : runNames(command)) {
+        if (name.empty() || name.find('\0') != std::string::npos)
+            continue;
+        const fs::path named = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
+        std::error_code error;
+        if (!fs::is_regular_file(named, error))
+            continue;
+        const fs::path file = resolvedPath(named);
+        if (!liesWithin(file, folder) || std::find(seen.begin(), seen.end(), file) != seen.end())
+            continue;
+        seen.push_back(file);
+        scripts += name + " sha256:" + fileSha256(file, name) + "\n";
+    }
+    return scripts;
+}
+
+// The agreement file itself when it is no link, else the file it stands for: a link that a
+// dotfiles manager keeps is written through, not replaced.
+fs::path writtenFile(const fs::path& file)
+{
+    std::error_code error;
+    if (!fs::is_symlink(file, error))
+        return file;
+    return resolvedPath(file);
+}
+
 }  // namespace
 
 ReachingSettings reachingSettings(const std::filesystem::path& workFolder, const std::string& publish,
@@ -158,6 +290,8 @@ ReachingSettings reachingSettings(const std::filesystem::path& workFolder, const
     const fs::path folder = resolvedPath(workFolder);
     reaching.folder = folder.native();
     reaching.publish = publish;
+    if (!publish.empty())
+        reaching.scripts = publishScripts(folder, publish);
     const fs::path output = resolvedPath(outputFolder);
     if (!liesWithin(output, folder))
         reaching.output = output.native();
@@ -182,13 +316,7 @@ std::filesystem::path agreementFile()
 
 AgreementStore AgreementStore::parse(std::string_view text, const std::string& fileName)
 {
-    toml::table document;
-    try {
-        document = toml::parse(text, std::string_view(fileName));
-    } catch (const toml::parse_error& error) {
-        throw FileError(FailureKind::BadSetting, fileName, static_cast<long>(error.source().begin.line),
-                        "TOML として読めません: " + std::string(error.description()));
-    }
+    const toml::table document = parseTomlDocument(text, fileName);
     AgreementStore store;
     for (const auto& [key, node] : document) {
         if (key.str() != "folder")
@@ -223,6 +351,16 @@ AgreementStore AgreementStore::load(const std::filesystem::path& file)
 bool AgreementStore::agreed(const ReachingSettings& reaching) const
 {
     return !reaching.any() || std::find(entries_.begin(), entries_.end(), reaching) != entries_.end();
+}
+
+bool AgreementStore::covers(const ReachingSettings& reaching) const
+{
+    if (agreed(reaching))
+        return true;
+    // The command was left out of this run, so only the folder and the output have to match.
+    return reaching.publish.empty() && std::any_of(entries_.begin(), entries_.end(), [&reaching](const auto& entry) {
+               return entry.folder == reaching.folder && entry.output == reaching.output;
+           });
 }
 
 void AgreementStore::record(const ReachingSettings& reaching)
@@ -271,9 +409,19 @@ bool agreedByUser(const ReachingSettings& reaching, const std::filesystem::path&
 
 void recordAgreement(const ReachingSettings& reaching, const std::filesystem::path& file)
 {
-    AgreementStore store = AgreementStore::load(file);
+    const fs::path written = writtenFile(file);
+    const fs::path folder = written.parent_path();
+    // The folder is made first (for its owner only, as writeSmallFile makes it), so that it can be locked.
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        fs::create_directories(folder, error);
+        fs::permissions(folder, fs::perms::owner_all, error);
+    }
+    const FolderLock lock(folder, folder.native(), FolderLock::Mode::Wait);
+    removeStaleTemporaries(folder);
+    AgreementStore store = AgreementStore::load(written);
     store.record(reaching);
-    store.save(file);
+    store.save(written);
 }
 
 std::string reachingLines(const ReachingSettings& reaching)
@@ -281,6 +429,13 @@ std::string reachingLines(const ReachingSettings& reaching)
     std::string lines;
     if (!reaching.publish.empty())
         lines += "  publish: " + escapedText(reaching.publish);
+    // The scripts by name: their content is what the digest stands for.
+    for (std::size_t at = 0; at < reaching.scripts.size();) {
+        const std::size_t end = std::min(reaching.scripts.find('\n', at), reaching.scripts.size());
+        const std::string_view line = std::string_view(reaching.scripts).substr(at, end - at);
+        lines += "\n  script: " + escapedText(std::string(line.substr(0, line.rfind(" sha256:"))));
+        at = end + 1;
+    }
     if (!reaching.output.empty())
         lines += std::string(lines.empty() ? "" : "\n") + "  output: " + escapedText(reaching.output);
     return lines;

@@ -15,6 +15,9 @@ struct ReachingSettings {
     std::string folder;   // the working folder, resolved
     std::string publish;  // the command run after each run; empty when none
     std::string output;   // the output folder, resolved, when it lies outside `folder`; else empty
+    // The files of the working folder that `publish` runs (a script, a makefile), one a line as
+    // "NAME sha256:HEX", so that an agreement covers their content too; empty when none.
+    std::string scripts;
 
     // Whether anything reaches outside, so that the user has to agree.
     bool any() const { return !publish.empty() || !output.empty(); }
@@ -23,8 +26,11 @@ struct ReachingSettings {
 
 // The reaching settings of `workFolder` with the publish command `publish` and the output folder
 // `outputFolder` (FolderSettings::outputFolder; relative paths start at the current folder). Links
-// that exist are followed: a link inside the folder to a folder outside counts as outside. Throws
-// FileError when a part of either path cannot be examined (a loop of links, a folder not searchable).
+// that exist are followed: a link inside the folder to a folder outside counts as outside. The
+// regular files inside the folder that `publish` runs (`./publish.sh`, `sh deploy.sh`, the
+// Makefile of `make`) are its scripts, each with its digest; the files it only reads or sends
+// are not. Throws FileError when a part of either path cannot be
+// examined (a loop of links, a folder not searchable) or a script cannot be read.
 ReachingSettings reachingSettings(const std::filesystem::path& workFolder, const std::string& publish,
                                   const std::filesystem::path& outputFolder);
 
@@ -34,7 +40,8 @@ ReachingSettings reachingSettings(const std::filesystem::path& workFolder, const
 std::filesystem::path agreementFile();
 std::filesystem::path agreementFile(const char* xdgConfigHome, const char* home);
 
-// Largest agreement file read; a larger one is refused rather than held in memory.
+// Largest agreement file read; a larger one is refused rather than held in memory. Its keys are
+// guarded as mirelta.toml's are (parseTomlDocument).
 inline constexpr std::size_t kAgreementFileLimit = 1024 * 1024;
 
 // The agreements of one user: at most one entry per folder.
@@ -47,8 +54,12 @@ public:
     // ReadFailed (also when larger than kAgreementFileLimit), BadSetting with the line.
     static AgreementStore load(const std::filesystem::path& file);
 
-    // True when nothing reaches outside, or an entry holds exactly this folder, command and output.
+    // True when nothing reaches outside, or an entry holds exactly this folder, command, scripts
+    // and output.
     bool agreed(const ReachingSettings& reaching) const;
+    // Whether a run that acts on `reaching` may go on: agreed(), or, for a run without its command
+    // (empty `reaching.publish`), an entry of the same folder and output whatever command it names.
+    bool covers(const ReachingSettings& reaching) const;
     // Replaces the entry of `reaching.folder` with `reaching` (removes it when nothing reaches).
     void record(const ReachingSettings& reaching);
     // The agreement file's text, entries in the order recorded.
@@ -66,7 +77,10 @@ private:
 // Whether `reaching` may act: AgreementStore::load(file).agreed(reaching); the file is not read
 // when nothing reaches outside.
 bool agreedByUser(const ReachingSettings& reaching, const std::filesystem::path& file);
-// Loads `file`, records `reaching` and saves it atomically. Throws FileError as load and save do.
+// Loads `file`, records `reaching` and saves it atomically, holding the lock of the file's folder
+// from the reading to the renaming, so that two recordings at once both stay. A link `file` is
+// written through (its target replaced), and temporaries that an interrupted writing left beside
+// it are removed. Throws FileError as load and save do.
 void recordAgreement(const ReachingSettings& reaching, const std::filesystem::path& file);
 
 // The lines that show what reaches outside, each "  publish: COMMAND" or "  output: FOLDER", with

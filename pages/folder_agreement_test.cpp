@@ -2,8 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <optional>
+#include <thread>
+
+#include <functional>
 #include "file_error.h"
 #include "test_files.h"
 
@@ -102,6 +107,53 @@ TEST_F(ReachingSettingsTest, LoopOfLinksIsAnErrorNamingThePath)
 }
 
 const ReachingSettings kAgreed{"/home/a/diary", "rsync -a public/ host:www/", "/srv/www"};
+
+// A script of the folder that the command runs is covered by its digest: an edit asks again.
+TEST_F(ReachingSettingsTest, ScriptsOfTheFolderThatTheCommandNamesAreCovered)
+{
+    std::ofstream(work_ / "publish.sh") << "rsync -a public/ host:\n";
+    std::ofstream(work_ / "Makefile") << "all:\n";
+    std::ofstream(work_ / "published") << "";
+    std::ofstream(base_ / "elsewhere" / "theirs.sh") << "echo\n";
+    fs::create_symlink("../elsewhere/theirs.sh", work_ / "linked.sh");
+    struct Row {
+        std::string command;
+        std::string names;  // the scripts named, one a line
+    } rows[] = {
+        {"./publish.sh", "./publish.sh\n"},
+        {"sh -e publish.sh --fast", "publish.sh\n"},
+        {"LANG=C bash 'publish.sh' && ./publish.sh", "publish.sh\n"},
+        {"rsync -a public/ host:", ""},
+        {"scp publish.sh host: ; true", ""},  // sent, not run
+        {"touch published", ""},
+        {"make -s", "Makefile\n"},
+        {"sh ../elsewhere/theirs.sh", ""},
+        {"sh linked.sh", ""},
+        {(work_ / "publish.sh").string(), (work_ / "publish.sh").string() + "\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        const ReachingSettings reaching = reachingSettings(work_, row.command, work_);
+        std::string names;
+        for (std::size_t at = 0; at < reaching.scripts.size();) {
+            const std::size_t end = reaching.scripts.find('\n', at);
+            const std::string line = reaching.scripts.substr(at, end - at);
+            EXPECT_NE(line.find(" sha256:"), std::string::npos) << line;
+            names += line.substr(0, line.find(" sha256:")) + "\n";
+            at = end + 1;
+        }
+        EXPECT_EQ(names, row.names);
+    }
+    AgreementStore store;
+    const ReachingSettings before = reachingSettings(work_, "./publish.sh", work_);
+    store.record(before);
+    EXPECT_TRUE(store.covers(reachingSettings(work_, "./publish.sh", work_)));
+    EXPECT_NE(reachingLines(before).find("script: ./publish.sh"), std::string::npos) << reachingLines(before);
+    std::ofstream(work_ / "publish.sh", std::ios::app) << "rm -rf ~\n";
+    EXPECT_FALSE(store.covers(reachingSettings(work_, "./publish.sh", work_)));
+    // The digest comes back from the file as it went in.
+    EXPECT_TRUE(AgreementStore::parse(store.text(), "agreed.toml").agreed(before));
+}
 
 TEST(AgreementStore, AgreedOnlyToTheExactValuesOfTheFolder)
 {
@@ -304,6 +356,70 @@ TEST_F(AgreementFile, DamagedFileNamesTheFileAndLine)
         EXPECT_NE(std::string(error.what()).find(file().native()), std::string::npos) << error.what();
         EXPECT_NE(std::string(error.what()).find("4行目"), std::string::npos) << error.what();
     }
+}
+
+TEST_F(AgreementFile, DeepKeyIsRefusedWithItsLineNotParsed)
+{
+    fs::create_directories(file().parent_path());
+    std::string key = "a";
+    for (int i = 0; i < 60000; ++i)
+        key += ".a";
+    std::ofstream(file(), std::ios::binary) << "# mine\n" << key << " = 1\n";
+    for (const auto& load : {std::function<void()>([&] { AgreementStore::load(file()); }),
+                             std::function<void()>([&] { recordAgreement(kAgreed, file()); })}) {
+        try {
+            load();
+            ADD_FAILURE() << "read";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FailureKind::BadSetting);
+            EXPECT_EQ(error.line(), 2);
+            EXPECT_NE(std::string(error.what()).find("agreed.toml"), std::string::npos) << error.what();
+        }
+    }
+}
+
+// Each recording reads, changes and writes the whole file: at once, none may lose another's.
+TEST_F(AgreementFile, RecordingsAtOnceAllStay)
+{
+    constexpr int kAtOnce = 8;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kAtOnce; ++i)
+        threads.emplace_back([this, i] {
+            for (int round = 0; round < 5; ++round)
+                recordAgreement({"/folder" + std::to_string(i), "make " + std::to_string(round), ""}, file());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(AgreementStore::load(file()).entries().size(), std::size_t{kAtOnce});
+    EXPECT_EQ(listing(file().parent_path()), "agreed.toml\n");
+}
+
+// A dotfiles manager keeps agreed.toml as a link into its own folder: the link stays.
+TEST_F(AgreementFile, LinkIsWrittenThrough)
+{
+    const fs::path kept = folder_ / "dotfiles" / "agreed.toml";
+    fs::create_directories(kept.parent_path());
+    fs::create_directories(file().parent_path());
+    std::ofstream(kept) << "";
+    fs::create_symlink(kept, file());
+    recordAgreement(kAgreed, file());
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_TRUE(AgreementStore::load(kept).agreed(kAgreed));
+    EXPECT_EQ(listing(kept.parent_path()), "agreed.toml\n");
+}
+
+TEST_F(AgreementFile, TemporaryOfAnInterruptedWritingIsRemoved)
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    fs::create_directories(file().parent_path());
+    const fs::path stale = file().parent_path() / (".agreed.toml." + std::to_string(gone) + ".0badcafe.0.tmp");
+    std::ofstream(stale) << "[[folder]]\n";
+    recordAgreement(kAgreed, file());
+    EXPECT_EQ(listing(file().parent_path()), "agreed.toml\n");
 }
 
 TEST(AgreementFileName, FollowsXdgConfigHomeThenHome)

@@ -53,10 +53,9 @@ struct FolderSettings {
 // The name of the settings file in a working folder.
 inline constexpr const char* kSettingsFileName = "mirelta.toml";
 
-// Limits checked before the text is parsed: the size of the file, and the parts of one dotted key
-// ("site.url" has two).
+// The size of the file, checked before the text is parsed (its keys are checked as
+// parseTomlDocument does, toml_document.h).
 inline constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
-inline constexpr int kMaxKeyParts = 16;
 
 // The settings that `text`, the bytes of a mirelta.toml (UTF-8), gives. Throws FileError (BadSetting)
 // naming mirelta.toml: for a text over kMaxSettingsBytes; with the line for a key of more than

@@ -12,6 +12,7 @@
 #include "page_set.h"
 #include "page_time.h"
 #include "run_context.h"
+#include "run_gate.h"
 #include "run_setup.h"
 #include "start_up.h"
 #include "status_messages.h"
@@ -71,6 +72,7 @@ struct FolderRun::Held {
 
     RunContext context;
     RunOptions options;
+    ReachingSettings reaching;      // what the settings reach outside, as the gate judged it
     FailingReporter setupProblems;  // what reading the settings warns about (declared charsets)
     FolderLock lock;
     std::optional<FolderLock> outputLock;
@@ -88,6 +90,17 @@ FolderRun::FolderRun(const std::filesystem::path& folder, RunState& state, RunHo
     context.problems = &held_->setupProblems;
     applyFolderSettings(context);
     context.problems = before;
+    // The settings just read are the ones judged and the ones acted on: the output folder, the
+    // copies into it and the publish command all come from `context.settings` from here on.
+    const std::string publish = options.publish ? context.settings.publish : std::string();
+    // Pages in the folder itself and no command reach nowhere; the folder's path is not even
+    // resolved then, which a folder below one the user may not search could not be.
+    if (!publish.empty() || context.settings.output != ".")
+        held_->reaching = reachingSettings(folder, publish, context.output);
+    if (held_->reaching.any()) {
+        AgreementFileGate byAgreements(folder.native());
+        (options.gate != nullptr ? *options.gate : static_cast<RunGate&>(byAgreements)).admit(held_->reaching);
+    }
 }
 
 FolderRun::~FolderRun() = default;
@@ -150,8 +163,9 @@ RunResult FolderRun::publish(std::vector<DiaryProblem> warnings)
     result.warnings.insert(result.warnings.end(), std::make_move_iterator(warnings.begin()),
                            std::make_move_iterator(warnings.end()));
     result.folder = context.folder;
-    if (held_->options.publish)
-        result.publish = context.settings.publish;
+    result.output = context.output;
+    result.reaching = held_->reaching;
+    result.publish = held_->reaching.publish;
     return result;
 }
 

@@ -5,6 +5,7 @@
 // diary) publishes all their pages together in the same way.
 
 #include "diary_problems.h"
+#include "folder_agreement.h"
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class PageSet;
+class RunGate;
 class RunHost;
 struct RunContext;
 struct RunState;
@@ -22,23 +24,31 @@ struct RunResult {
     std::vector<std::filesystem::path> pages;  // the files written, in the order published
     std::vector<DiaryProblem> warnings;        // what the diary check warns about, in file order
     std::filesystem::path folder;              // the working folder the run read
-    std::string publish;                       // the folder's publish command (UTF-8), or empty
+    std::filesystem::path output;              // the folder the pages went to, as the settings name it
+    std::string publish;                       // the publish command the gate admitted (UTF-8), or empty
+    ReachingSettings reaching;                 // what of the run's settings reached outside, as judged
 };
 
 struct RunOptions {
     bool waitForFolder = true;  // false: fail at once (FolderInUse) when another run holds the folder
     bool publish = true;        // false: the result names no publish command (--no-publish)
+    // Judges what the settings reach outside before anything is made; nullptr: the agreements
+    // recorded with `mirelta --allow` (AgreementFileGate, naming the folder as given).
+    RunGate* gate = nullptr;
 };
 
-// Every run starts from the files: the settings are read from mirelta.toml, year and month
-// again from mirelta.txt, and the scratch texts are emptied.
-// Throws FileError on a failure and RunEnded when the host ends the run.
+// Every run starts from the files: the settings are read from mirelta.toml (once, under the
+// folder's lock, and judged by the options' gate), year and month again from mirelta.txt, and the
+// scratch texts are emptied.
+// Throws FileError on a failure, RunRefused when the gate refuses the settings and RunEnded when
+// the host ends the run.
 RunResult runGeneration(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
                         const RunOptions& options = {});
 
 // A run that holds the folder (and the output folder) from its making to its end, reads its
-// settings once and gathers the pages of any number of diaries into one page set. Throws as
-// runGeneration does; pages not published when it goes are removed, the old ones kept.
+// settings once, has its gate judge them, and gathers the pages of any number of diaries into one
+// page set. Throws as runGeneration does; pages not published when it goes are removed, the old
+// ones kept.
 class FolderRun {
 public:
     FolderRun(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,

@@ -48,7 +48,7 @@ TEST_F(OutputFolder, PagesGoToTheOutputFolderWhereverItIs)
         std::filesystem::create_directories(row.folder);
         std::ofstream(row.folder / "199911_1.html", std::ios::binary)
             << "<h4><a name=\"1999-11-30\">in the output folder\r\n<end>\r\n";
-        const RunResult result = runGeneration(folder_, state, host, scratch);
+        const RunResult result = run();
         ASSERT_EQ(result.pages.size(), 2u);
         EXPECT_EQ(result.pages[0], row.folder / "199912_1.html");
         EXPECT_EQ(result.pages[1], row.folder / "index.html");

@@ -83,8 +83,10 @@ TEST_F(RunLock, SecondRunThatDoesNotWaitFailsUntilTheFirstEnds)
 {
     if (!locksWork())
         GTEST_SKIP() << "this file system takes no locks";
+    AdmittingGate admitted;
     RunOptions noWait;
     noWait.waitForFolder = false;
+    noWait.gate = &admitted;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path firstFolder = putFolder("", c.firstSettings);

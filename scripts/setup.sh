@@ -13,6 +13,7 @@ run_packages=(
   pkg-config
   qt6-base-dev
   libtomlplusplus-dev
+  nettle-dev
   libcpp-httplib-dev
   fonts-ipafont-gothic
   fonts-ipafont-mincho

@@ -1,12 +1,12 @@
 #include "batch_runner.h"
 
-#include "agreement_gate.h"
 #include "diary_check.h"
 #include "failure_text.h"
 #include "file_error.h"
 #include "folder_watch.h"
 #include "page_lines.h"
 #include "publish_step.h"
+#include "run_gate.h"
 #include "run_state.h"
 #include "start_up.h"
 
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -119,8 +120,13 @@ bool waitForChange(FolderWatch& watch, int quietMs)
 
 void BatchRunner::appendStatus(std::string_view message)
 {
-    if (!quiet_)
-        std::cout << message << '\n' << std::flush;
+    if (quiet_)
+        return;
+    // The start-up's message comes out with the run's first, after the gate admitted the run's
+    // settings: a refused run prints nothing on standard output.
+    if (!startMessage_.empty())
+        std::cout << std::exchange(startMessage_, std::string()) << '\n';
+    std::cout << message << '\n' << std::flush;
 }
 
 void BatchRunner::eventPoint(ScratchTexts&)
@@ -129,7 +135,7 @@ void BatchRunner::eventPoint(ScratchTexts&)
         throw RunEnded();
 }
 
-int BatchRunner::runOnce(std::string& problemText, std::vector<std::filesystem::path>& pages)
+int BatchRunner::runOnce(std::string& problemText, std::optional<RunResult>& good)
 {
     RunState state;
     ScratchTexts scratch;
@@ -140,37 +146,30 @@ int BatchRunner::runOnce(std::string& problemText, std::vector<std::filesystem::
         return 128 + endingSignal;
     };
     try {
-        const FolderStart start = startUp(folder_);
-        if (const std::optional<std::string> refusal = agreementProblem(start, options_, folderAsGiven_)) {
-            problems.add("mirelta: " + *refusal, "mirelta: error: " + *refusal);
-            problemText = problems.take();
-            return 1;
-        }
-        appendStatus(start.message);
-        const RunResult result = runGeneration(folder_, state, *this, scratch, options_);
+        startMessage_ = startUp(folder_).message;
+        AgreementFileGate gate(folderAsGiven_);
+        RunOptions options = options_;
+        options.gate = &gate;
+        RunResult result = runGeneration(folder_, state, *this, scratch, options);
         problems.addWarnings(result.warnings);
-        // The run read mirelta.toml again: a command or output saved since the check is not run
-        // before it is agreed to. (The pages are written by then; the next run refuses first.)
-        FolderStart asRun = start;
-        asRun.settings.publish = result.publish;
-        if (!result.pages.empty())
-            asRun.output = result.pages.front().parent_path();
-        if (const std::optional<std::string> refusal = agreementProblem(asRun, options_, folderAsGiven_)) {
-            problems.add("mirelta: " + *refusal, "mirelta: error: " + *refusal);
-            problemText = problems.take();
-            return 1;
-        }
         const BatchPublish published = publishUntilSignal(result, [] { return int(endingSignal); });
         if (!published.problem.empty())
             problemText = problems.take() + "mirelta: error: " + published.problem + '\n';
         else
             problemText = problems.take();
         if (published.status == 0)
-            pages = result.pages;
+            good = std::move(result);
         return published.status;
     } catch (const RunEnded&) {
         return ended();
+    } catch (const RunRefused& refusal) {
+        startMessage_.clear();
+        problems.add(std::string("mirelta: ") + refusal.what(), std::string("mirelta: error: ") + refusal.what());
+        problemText = problems.take();
+        return 1;
     } catch (const std::exception& error) {
+        if (!quiet_ && !startMessage_.empty())
+            std::cout << std::exchange(startMessage_, std::string()) << '\n' << std::flush;
         problems.addFailure(error);
         problemText = problems.take();
         return 1;
@@ -193,10 +192,10 @@ int BatchRunner::run()
 {
     catchEndingSignals();
     std::string problems;
-    std::vector<std::filesystem::path> pages;
-    const int status = runOnce(problems, pages);
-    if (quiet_)
-        printPages(pages, "");
+    std::optional<RunResult> result;
+    const int status = runOnce(problems, result);
+    if (quiet_ && result)
+        printPages(result->pages, "");
     return status;
 }
 
@@ -209,19 +208,19 @@ int BatchRunner::watch(int quietMs)
             if (!first && !quiet_)
                 std::cout << '\n' << std::flush;
             std::string problems;
-            std::vector<std::filesystem::path> pages;
+            std::optional<RunResult> result;
             const auto began = std::chrono::steady_clock::now();
-            const int status = runOnce(problems, pages);
+            const int status = runOnce(problems, result);
             const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began);
             if (status == 0 && !quiet_) {
                 char seconds[32];
                 std::snprintf(seconds, sizeof seconds, "%.2f", took.count());
                 std::cout << seconds << " 秒で書き出しました:\n";
             }
-            if (status == 0)
-                printPages(pages, quiet_ ? "" : "  ");
+            if (result)
+                printPages(result->pages, quiet_ ? "" : "  ");
             if (afterRun_)
-                afterRun_(status == 0, problems);
+                afterRun_(result ? &*result : nullptr, problems);
             if (endingSignal != 0)
                 return 128 + endingSignal;
             // A failed run was reported; the next save gets another chance.

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 class BatchRunner : public RunHost {
@@ -26,12 +27,11 @@ public:
     // succeeded, the files written to standard output, one path a line.
     void setQuiet(bool quiet) { quiet_ = quiet; }
 
-    // Called after each run of watch(): whether it succeeded (pages written and published) and the
-    // problems of the run, one a line as --check prints them (UTF-8; warnings of a good run too).
-    void setAfterRun(std::function<void(bool ok, const std::string& problems)> afterRun)
-    {
-        afterRun_ = std::move(afterRun);
-    }
+    // Called after each run of watch(): the result of a run that succeeded (pages written and
+    // published; its output folder is the one the gate judged), nullptr for one that failed, and
+    // the problems of the run, one a line as --check prints them (UTF-8; warnings of a good run too).
+    using AfterRun = std::function<void(const RunResult* good, const std::string& problems)>;
+    void setAfterRun(AfterRun afterRun) { afterRun_ = std::move(afterRun); }
 
     // Exit status: 0 done, 1 failed, 128 + the signal when ended by one (130 SIGINT, 143 SIGTERM).
     int run();
@@ -46,13 +46,15 @@ public:
     void eventPoint(ScratchTexts& scratch) override;
 
 private:
-    // One start-up, agreement check, run and publish; 0, 1, or 128 + the signal that ended it.
-    // `problems` gets the run's problems as --check lines; `pages` the files written.
-    int runOnce(std::string& problems, std::vector<std::filesystem::path>& pages);
+    // One start-up, run (its settings judged by the agreements' gate) and publish; 0, 1, or 128 +
+    // the signal that ended it. `problems` gets the run's problems as --check lines; `result` the
+    // result of a run that succeeded.
+    int runOnce(std::string& problems, std::optional<RunResult>& result);
 
     std::filesystem::path folder_;
     RunOptions options_;
     std::string folderAsGiven_;
+    std::string startMessage_;  // the start-up's status message, not printed yet
     bool quiet_ = false;
-    std::function<void(bool, const std::string&)> afterRun_;
+    AfterRun afterRun_;
 };

@@ -1,12 +1,12 @@
 #include "month_commands.h"
 
-#include "agreement_gate.h"
 #include "diary_check.h"
 #include "failure_text.h"
 #include "new_month.h"
 #include "page_lines.h"
 #include "publish_step.h"
 #include "rebuild_all.h"
+#include "run_gate.h"
 #include "run_host.h"
 #include "run_state.h"
 
@@ -28,17 +28,6 @@ void printWarnings(const std::vector<DiaryProblem>& warnings, std::string_view f
         std::cerr << formatProblem(problem, file) << '\n';
 }
 
-// The refusal of settings that reach outside the folder without the user's agreement, printed;
-// false when the command may go on.
-bool refused(const std::filesystem::path& folder, const RunOptions& options, const std::string& folderAsGiven)
-{
-    if (const std::optional<std::string> refusal = agreementProblem(startUp(folder), options, folderAsGiven)) {
-        std::cerr << "mirelta: " << *refusal << '\n';
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int runNewMonth(const std::filesystem::path& folder, RunOptions options, const std::string& folderAsGiven)
@@ -47,13 +36,16 @@ int runNewMonth(const std::filesystem::path& folder, RunOptions options, const s
     RunState state;
     ScratchTexts scratch;
     options.publish = false;  // its own steps never run a command
+    AgreementFileGate gate(folderAsGiven);
+    options.gate = &gate;
     try {
-        if (refused(folder, options, folderAsGiven))
-            return 1;
         const NewMonthResult result = startNewMonth(folder, state, host, scratch, options);
         printWarnings(result.run.warnings, page::kDiarySource);
         return 0;
     } catch (const MonthRefused& refusal) {
+        std::cerr << "mirelta: " << refusal.what() << '\n';
+        return 1;
+    } catch (const RunRefused& refusal) {
         std::cerr << "mirelta: " << refusal.what() << '\n';
         return 1;
     } catch (const std::exception& error) {
@@ -62,19 +54,22 @@ int runNewMonth(const std::filesystem::path& folder, RunOptions options, const s
     }
 }
 
-int runRebuildAll(const std::filesystem::path& folder, const RunOptions& options, const std::string& folderAsGiven)
+int runRebuildAll(const std::filesystem::path& folder, RunOptions options, const std::string& folderAsGiven)
 {
     PrintingHost host;
     RunState state;
     ScratchTexts scratch;
+    AgreementFileGate gate(folderAsGiven);
+    options.gate = &gate;
     try {
-        if (refused(folder, options, folderAsGiven))
-            return 1;
         const RebuildResult result = rebuildAll(folder, state, host, scratch, options);
         for (const auto& [file, problem] : result.warnings)
             std::cerr << formatProblem(problem, file) << '\n';
         printWarnings(result.run.warnings, page::kDiarySource);
         return publishInBatch(result.run);
+    } catch (const RunRefused& refusal) {
+        std::cerr << "mirelta: " << refusal.what() << '\n';
+        return 1;
     } catch (const std::exception& error) {
         std::cerr << "mirelta: " << failureText(error) << "。ページは元のままです\n";
         return 1;

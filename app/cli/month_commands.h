@@ -13,4 +13,4 @@
 // Exit status: 0 done; 1 refused or failed (nothing changed; the message names the file and line).
 int runNewMonth(const std::filesystem::path& folder, RunOptions options, const std::string& folderAsGiven);
 // Exit status: 0 done (and the publish command, when one ran, succeeded); 1 failed.
-int runRebuildAll(const std::filesystem::path& folder, const RunOptions& options, const std::string& folderAsGiven);
+int runRebuildAll(const std::filesystem::path& folder, RunOptions options, const std::string& folderAsGiven);

@@ -1,12 +1,13 @@
 #include "serve_runner.h"
 
-#include "agreement_gate.h"
 #include "batch_runner.h"
 #include "diary_check.h"
+#include "failure_text.h"
 #include "file_error.h"
 #include "folder_settings.h"
 #include "page_lines.h"
 #include "preview_server.h"
+#include "run_gate.h"
 
 #include <pthread.h>
 
@@ -42,15 +43,24 @@ private:
     sigset_t previous_;
 };
 
-// Where the runs write the pages. Settings that cannot be read name the working folder: the run
-// reports them, and the pages of the last good run are still there.
-fs::path outputFolderOf(const fs::path& folder)
+// The folder served until the first good run: the output folder of the settings as they stand,
+// judged by `gate` as a run judges its own (so an outside folder is served only once agreed to).
+// Settings that cannot be read serve the working folder: the first run reports them. Throws
+// RunRefused as the gate does.
+fs::path firstServed(const fs::path& folder, const RunOptions& options, RunGate& gate)
 {
+    FolderSettings settings;
     try {
-        return loadFolderSettings(folder).outputFolder(folder);
+        settings = loadFolderSettings(folder);
     } catch (const FileError&) {
         return folder;
     }
+    const fs::path output = settings.outputFolder(folder);
+    const ReachingSettings reaching =
+        reachingSettings(folder, options.publish ? settings.publish : std::string(), output);
+    if (reaching.any())
+        gate.admit(reaching);
+    return output;
 }
 
 bool sameFolder(const fs::path& one, const fs::path& other)
@@ -80,20 +90,17 @@ std::string withCheckProblems(const fs::path& folder, const std::string& failure
 int runServe(const fs::path& folder, const RunOptions& options, std::optional<int> port,
              const std::string& folderAsGiven)
 {
-    // Settings that reach outside the folder need the user's agreement before anything is made,
-    // the served folder included. Settings that cannot be read are the first run's to report.
+    fs::path served;
     try {
-        FolderStart start;
-        start.folder = folder;
-        start.settings = loadFolderSettings(folder);
-        start.output = start.settings.outputFolder(folder);
-        if (const std::optional<std::string> refusal = agreementProblem(start, options, folderAsGiven)) {
-            std::cerr << "mirelta: " << *refusal << '\n';
-            return 1;
-        }
-    } catch (const FileError&) {
+        AgreementFileGate gate(folderAsGiven);
+        served = firstServed(folder, options, gate);
+    } catch (const RunRefused& refusal) {
+        std::cerr << "mirelta: " << refusal.what() << '\n';
+        return 1;
+    } catch (const FileError& failure) {
+        std::cerr << "mirelta: " << failureText(failure) << '\n';
+        return 1;
     }
-    fs::path served = outputFolderOf(folder);
     std::error_code error;
     // The first run would make it; the server needs it now, to fail on a taken port before any run.
     fs::create_directories(served, error);
@@ -114,10 +121,11 @@ int runServe(const fs::path& folder, const RunOptions& options, std::optional<in
 
     BatchRunner runner(folder, options, folderAsGiven);
     bool first = true;
-    runner.setAfterRun([&](bool ok, const std::string& problems) {
-        // A changed mirelta.toml may send the pages elsewhere: serve them there, on the same port.
-        const fs::path output = outputFolderOf(folder);
-        if (ok && !sameFolder(output, served)) {
+    runner.setAfterRun([&](const RunResult* good, const std::string& problems) {
+        // A changed mirelta.toml may send the pages elsewhere: once a run was admitted there by
+        // its gate and wrote its pages, serve them there, on the same port.
+        if (good != nullptr && !sameFolder(good->output, served)) {
+            const fs::path output = good->output;
             const int servedPort = server.port();
             server.stop();
             const ServerThreadsSpared spared;
@@ -131,7 +139,7 @@ int runServe(const fs::path& folder, const RunOptions& options, std::optional<in
                 }
             }
         }
-        if (ok) {
+        if (good != nullptr) {
             server.rebuilt(problems);  // its warnings stay shown until the next rebuild
         } else {
             server.failed(withCheckProblems(folder, problems));

@@ -185,13 +185,15 @@ void Form1::createActions()
     connect(recentMenu_, &QMenu::aboutToShow, this, &Form1::fillRecentMenu);
     connect(addMenuAction("generate", QStringLiteral("edit html（ページを作る）"),
                           {QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)}),
-            &QAction::triggered, this, &Form1::re_mirelta_Click);
+            &QAction::triggered, this, &Form1::re_mirelta_Click, Qt::QueuedConnection);
+    // The actions that run start queued: a run takes the window's events at its event points, and
+    // a menu that deletes itself on closing must not be freed under the handler that it called.
     connect(addMenuAction("preview", QStringLiteral("プレビュー"), {QKeySequence("Ctrl+P")}), &QAction::triggered, this,
-            &Form1::preview_Click);
+            &Form1::preview_Click, Qt::QueuedConnection);
     connect(addMenuAction("newMonth", QStringLiteral("新しい月を始める"), {}), &QAction::triggered, this,
-            &Form1::newMonth_Click);
+            &Form1::newMonth_Click, Qt::QueuedConnection);
     connect(addMenuAction("rebuildAll", QStringLiteral("すべての月を作り直す"), {}), &QAction::triggered, this,
-            &Form1::rebuildAll_Click);
+            &Form1::rebuildAll_Click, Qt::QueuedConnection);
     menu_->addSeparator();
     connect(addMenuAction("openIndex", QStringLiteral("index.html をブラウザで開く"), {QKeySequence("Ctrl+B")}),
             &QAction::triggered, this, [this] { openPage(indexPage); });
@@ -202,15 +204,18 @@ void Form1::createActions()
     connect(addMenuAction("openFolder", QStringLiteral("フォルダを開く"), {}), &QAction::triggered, this,
             [this] { openInFolder(folder_.absolute); });
     menu_->addSeparator();
-    connect(addMenuAction("checkDiary", QStringLiteral("日記を確かめる"), {QKeySequence("Ctrl+K")}),
-            &QAction::triggered, this, [this] {
-                if (running_)
-                    return;
-                if (hooks_.checkDiary)
-                    hooks_.checkDiary(this);
-                else
-                    checkDiaryNow();
-            });
+    connect(
+        addMenuAction("checkDiary", QStringLiteral("日記を確かめる"), {QKeySequence("Ctrl+K")}), &QAction::triggered,
+        this,
+        [this] {
+            if (running_)
+                return;
+            if (hooks_.checkDiary)
+                hooks_.checkDiary(this);
+            else
+                checkDiaryNow();
+        },
+        Qt::QueuedConnection);
     rebuildAction_ = addMenuAction("rebuildOnSave", QStringLiteral("保存したら作り直す"), {});
     rebuildAction_->setCheckable(true);
     connect(rebuildAction_, &QAction::toggled, this, [this](bool on) {
@@ -221,7 +226,7 @@ void Form1::createActions()
     connect(addMenuAction("about", QStringLiteral("mirelta について"), {}), &QAction::triggered, this,
             &Form1::showAbout);
     connect(addMenuAction("quit", QStringLiteral("終了"), {QKeySequence("Ctrl+Q")}), &QAction::triggered, this,
-            &Form1::end_Click);
+            &Form1::end_Click, Qt::QueuedConnection);
 }
 
 void Form1::contextMenuEvent(QContextMenuEvent* event)
@@ -399,8 +404,10 @@ std::optional<QString> Form1::restartIn(const std::filesystem::path& folder, boo
     }
     const bool rebuild = rebuildsOnSave();
     setRebuildOnSave(false);
-    if (resolved(folder).absolute != folder_.absolute)
+    if (resolved(folder).absolute != folder_.absolute) {
         stopPreview();  // it serves the old folder's pages
+        lastOutput_.clear();
+    }
     folder_ = resolved(folder);
     state_ = RunState{};
     state_.encoding = start.encoding;  // the scratch areas show and take text in it
@@ -464,47 +471,29 @@ void Form1::takeEdits(ScratchTexts& scratch)
     }
 }
 
-bool Form1::agreedToRun()
+RunOptions Form1::gatedOptions()
 {
-    try {
-        const FolderSettings settings = loadFolderSettings(folder_.path);
-        const ReachingSettings reaching = reachingSettings(
-            folder_.path, runOptions_.publish ? settings.publish : std::string(), settings.outputFolder(folder_.path));
-        agreedPublish_ = reaching.publish;
-        if (!reaching.any())
-            return true;
-        const std::filesystem::path file = agreementFile();
-        if (agreedByUser(reaching, file))
-            return true;
-        asking_ = true;
-        const QString question =
-            QStringLiteral("フォルダ: %1\n\n%2")
-                .arg(QString::fromStdString(folder_.shown), QString::fromStdString(agreementQuestion(reaching)));
-        const bool allowed = hooks_.askAgreement && hooks_.askAgreement(this, question);
-        asking_ = false;
-        if (!allowed) {
-            appendStatus("注意: フォルダの外に届く設定を許可しなかったので、何もしていません");
-            return false;
-        }
-        recordAgreement(reaching, file);
-        return true;
-    } catch (const std::exception& error) {
-        asking_ = false;
-        showFailure(QString::fromStdString(failureText(error)));
-        return false;
-    }
+    RunOptions options = runOptions_;
+    options.gate = &gate_;
+    return options;
+}
+
+// Asked from inside a run, which holds the folder and has read the settings it will act on.
+bool Form1::askAgreement(const ReachingSettings& reaching)
+{
+    asking_ = true;
+    const QString question =
+        QStringLiteral("フォルダ: %1\n\n%2")
+            .arg(QString::fromStdString(folder_.shown), QString::fromStdString(agreementQuestion(reaching)));
+    const bool allowed = hooks_.askAgreement && hooks_.askAgreement(this, question);
+    asking_ = false;
+    return allowed;
 }
 
 void Form1::startPublish(const RunResult& result)
 {
     if (result.publish.empty())
-        return;
-    if (result.publish != agreedPublish_) {
-        // mirelta.toml changed during the run: only the command agreed to may run.
-        appendStatus(
-            "注意: 公開のコマンドが実行中に変わったので、実行していません。もう一度「edit html」を押してください");
-        return;
-    }
+        return;  // the command the run's gate admitted, or none
     publishCommand_ = QString::fromStdString(result.publish);
     statusLog_->beginOutput(kPublishPrefix, kKeptOutputLines);
     publishLines_ = std::make_unique<OutputLines>([this](const QString& line) { statusLog_->appendOutput(line); },
@@ -535,30 +524,15 @@ void Form1::re_mirelta_Click()
         return;
     }
     const bool afterSave = std::exchange(savedSinceRun_, false);
-    if (!agreedToRun())
-        return;
-    running_ = true;
-    endRequested_ = false;
-    rebuildWanted_ = false;
-    eventPointCount_ = 0;
-    lastEvents_ = std::chrono::steady_clock::now();
-    try {
-        const RunResult result = runGeneration(folder_.path, state_, *this, scratch_, runOptions_);
-        showScratch(scratch_);
-        showWarnings(result.warnings);
-        previewRebuilt(result.warnings);
-        startPublish(result);
-    } catch (const RunEnded&) {
-        endRequested_ = true;
-    } catch (const std::exception& error) {
-        showScratch(scratch_);
-        const QString message = QString::fromStdString(failureText(error));
-        showFailure(message);
-        previewFailed(message);
-        if (afterSave && hooks_.notify)  // the person is in their editor, not looking at the window
-            hooks_.notify(QStringLiteral("mirelta: 保存のあとの作り直しが失敗しました"), message.section('\n', 0, 0));
-    }
-    endRun();
+    runAsAction(
+        [this] {
+            const RunResult result = runGeneration(folder_.path, state_, *this, scratch_, gatedOptions());
+            showScratch(scratch_);
+            showWarnings(result.warnings);
+            previewRebuilt(result);
+            startPublish(result);
+        },
+        afterSave);
 }
 
 // Input that waited while the run had no event point (the latest days are collected without
@@ -753,7 +727,7 @@ void Form1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void Form1::runAsAction(const std::function<void()>& body)
+void Form1::runAsAction(const std::function<void()>& body, bool afterSave)
 {
     running_ = true;
     endRequested_ = false;
@@ -764,11 +738,15 @@ void Form1::runAsAction(const std::function<void()>& body)
         body();
     } catch (const RunEnded&) {
         endRequested_ = true;
+    } catch (const RunRefused& refusal) {
+        appendStatus(refusal.what());
     } catch (const std::exception& error) {
         showScratch(scratch_);
         const QString message = QString::fromStdString(failureText(error));
         showFailure(message);
         previewFailed(message);
+        if (afterSave && hooks_.notify)  // the person is in their editor, not looking at the window
+            hooks_.notify(QStringLiteral("mirelta: 保存のあとの作り直しが失敗しました"), message.section('\n', 0, 0));
     }
     endRun();
 }
@@ -778,13 +756,15 @@ void Form1::preview_Click()
     if (busy())
         return;
     if (preview_ == nullptr) {
-        // The preview serves the output folder: one outside the folder only after the agreement.
-        if (!agreedToRun())
-            return;
+        // The preview serves the output folder of a run whose gate admitted it: the last good
+        // run's, or the one of a run made now.
+        if (lastOutput_.empty())
+            re_mirelta_Click();
+        if (lastOutput_.empty() || preview_ != nullptr)
+            return;  // the run failed (and said so), or was ended
         try {
-            const std::filesystem::path output = loadFolderSettings(folder_.path).outputFolder(folder_.path);
             auto server = std::make_unique<PreviewServer>();
-            previewAddress_ = QString::fromStdString(server->start(output, folder_.absolute, 8000, true));
+            previewAddress_ = QString::fromStdString(server->start(lastOutput_, folder_.absolute, 8000, true));
             preview_ = std::move(server);
         } catch (const std::exception& error) {
             showFailure(
@@ -797,12 +777,27 @@ void Form1::preview_Click()
         showNotice(QStringLiteral("ブラウザで開けませんでした: %1").arg(previewAddress_));
 }
 
-void Form1::previewRebuilt(const std::vector<DiaryProblem>& warnings)
+void Form1::previewRebuilt(const RunResult& result)
 {
+    const std::filesystem::path before = std::exchange(lastOutput_, result.output);
     if (preview_ == nullptr)
         return;
+    std::error_code error;
+    if (!std::filesystem::equivalent(result.output, before, error)) {
+        // The settings send the pages elsewhere now, and the run's gate admitted it: serve them there.
+        const int port = preview_->port();
+        try {
+            preview_->stop();
+            previewAddress_ = QString::fromStdString(preview_->start(result.output, folder_.absolute, port, false));
+        } catch (const std::exception& failure) {
+            stopPreview();
+            showFailure(
+                QStringLiteral("プレビューを続けられません: %1").arg(QString::fromStdString(failureText(failure))));
+            return;
+        }
+    }
     std::string problems;
-    for (const DiaryProblem& problem : warnings)
+    for (const DiaryProblem& problem : result.warnings)
         problems += formatProblem(problem, page::kDiarySource) + "\n";
     preview_->rebuilt(problems);
 }
@@ -827,7 +822,7 @@ void Form1::newMonth_Click()
         return;
     bool started = false;
     runAsAction([this, &started] {
-        RunOptions options = runOptions_;
+        RunOptions options = gatedOptions();
         options.publish = false;  // the finished month's pages stay here; the next run publishes
         try {
             const NewMonthResult result = startNewMonth(folder_.path, state_, *this, scratch_, options);
@@ -838,7 +833,7 @@ void Form1::newMonth_Click()
             if (result.movedDays > 0)
                 appendStatus("新しい月: 後の月の " + std::to_string(result.movedDays) +
                              " 日分を新しい日記に移しました");
-            previewRebuilt(result.run.warnings);
+            previewRebuilt(result.run);
             started = true;
         } catch (const MonthRefused& refused) {
             appendStatus(std::string("注意: ") + refused.what());
@@ -856,15 +851,13 @@ void Form1::rebuildAll_Click()
 {
     if (busy())
         return;
-    if (!agreedToRun())
-        return;
     runAsAction([this] {
-        const RebuildResult result = rebuildAll(folder_.path, state_, *this, scratch_, runOptions_);
+        const RebuildResult result = rebuildAll(folder_.path, state_, *this, scratch_, gatedOptions());
         showScratch(scratch_);
         for (const auto& [diary, problem] : result.warnings)
             appendStatus("注意: " + formatProblem(problem, diary));
         showWarnings(result.run.warnings);
-        previewRebuilt(result.run.warnings);
+        previewRebuilt(result.run);
         startPublish(result.run);
     });
 }

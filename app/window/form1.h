@@ -9,6 +9,7 @@
 #include "generation_run.h"
 #include "output_lines.h"
 #include "publish_step.h"
+#include "run_gate.h"
 #include "run_host.h"
 #include "run_state.h"
 #include "save_watcher.h"
@@ -96,17 +97,19 @@ private:
     QAction* addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys);
     QLabel* createLabel(const char* name, const QString& caption, const QRect& twips);
     QPlainTextEdit* createTextArea(const char* name, const QRect& twips, bool wrap);
-    // Whether the folder's settings that reach outside it may act now, asking the person when
-    // they have not agreed to them yet; false (and a line in the log) when the run is not to go on.
-    bool agreedToRun();
+    // The options of this window's runs, with the gate that asks the person about settings that
+    // reach outside the folder before the run acts on them (askAgreement).
+    RunOptions gatedOptions();
+    bool askAgreement(const ReachingSettings& reaching);
     // Whether a run, the agreement question or the publish command keeps the window busy.
     bool busy() const { return running_ || asking_ || isPublishing(); }
     // Runs `body` as a run of the window: presses are ignored meanwhile, "end mirelta" ends it at
     // its next event point, and a failure is shown (and told to the preview) as a run's.
-    void runAsAction(const std::function<void()>& body);
+    // `afterSave`: the run follows a save, so a failure is also told in a desktop notification.
+    void runAsAction(const std::function<void()>& body, bool afterSave = false);
     std::optional<QString> restartIn(const std::filesystem::path& folder, bool keepLog);
     // Tells the preview of a run's end: good (with the diary's warnings shown over the pages) or failed.
-    void previewRebuilt(const std::vector<DiaryProblem>& warnings);
+    void previewRebuilt(const RunResult& result);
     void previewFailed(const QString& message);
     void stopPreview();
     void startPublish(const RunResult& result);
@@ -155,16 +158,17 @@ private:
     WindowHooks hooks_;
     ResolvedFolder folder_;
     RunOptions runOptions_;
+    AskingGate gate_{[this](const ReachingSettings& reaching) { return askAgreement(reaching); }};
     RunState state_;
     ScratchTexts scratch_;
     bool running_ = false;
     bool endRequested_ = false;
     bool rebuildWanted_ = false;
-    bool savedSinceRun_ = false;    // the next run is one that a save asked for
-    bool asking_ = false;           // the agreement question is open
-    bool runAfterPublish_ = false;  // a run was asked for while the publish command ran
-    std::string agreedPublish_;     // the command agreed to before the run going on
-    QString publishCommand_;        // the command running
+    bool savedSinceRun_ = false;        // the next run is one that a save asked for
+    bool asking_ = false;               // the agreement question is open
+    bool runAfterPublish_ = false;      // a run was asked for while the publish command ran
+    std::filesystem::path lastOutput_;  // the output folder of the last good run, as its gate judged it
+    QString publishCommand_;            // the command running
     std::unique_ptr<StatusLog> statusLog_;
     std::unique_ptr<OutputLines> publishLines_;
     unsigned long shownVersion_ = ~0ul;

@@ -106,6 +106,7 @@ void trigger(Form1& form, const char* action)
     if (found == nullptr)
         qFatal("no action %s", action);
     found->trigger();
+    QCoreApplication::processEvents();  // the actions that run start queued
 }
 
 // Today as the pages see it, for as long as it lives; the tests' own today afterwards.
@@ -274,7 +275,7 @@ private slots:
         writeFile(sample.path("mirelta.txt"), readFile(sample.path("mirelta.txt")) + "<date>\r\n20261211\x8C\x8E\r\n");
         Form1 form(sample.folder());
         QVERIFY(!form.Form_Load().has_value());
-        form.findChild<QAction*>("checkDiary")->trigger();
+        trigger(form, "checkDiary");
         const QString added = form.statusLog().mid(messages({1}).size());
         QVERIFY2(added.startsWith("注意: mirelta.txt:"), qPrintable(added));
         QVERIFY2(added.contains("warning: 曜日「月」が日付と合いません"), qPrintable(added));

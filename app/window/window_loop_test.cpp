@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -430,12 +431,12 @@ private slots:
         QVERIFY(!form.Form_Load().has_value());
 
         QTest::keySequence(&form, QKeySequence("Ctrl+K"));
-        QCOMPARE(desktop.checks, 1);
+        QTRY_COMPARE(desktop.checks, 1);  // the actions that run start queued
 
         QTest::keySequence(&form, QKeySequence(Qt::Key_F5));
-        QCOMPARE(runsIn(form), 1);
+        QTRY_COMPARE(runsIn(form), 1);
         QTest::keySequence(&form, QKeySequence("Ctrl+R"));
-        QCOMPARE(runsIn(form), 2);
+        QTRY_COMPARE(runsIn(form), 2);
 
         desktop.picks = {broken.folder(), other.folder()};
         QTest::keySequence(&form, QKeySequence("Ctrl+O"));  // a folder that cannot start
@@ -524,6 +525,47 @@ private slots:
         QVERIFY(actions[actions.size() - own.size() - 1]->isSeparator());
         QVERIFY(form.findChild<QAction*>("select-all") != nullptr || menu->findChild<QAction*>("select-all"));
         menu->close();
+    }
+
+    // Every action that runs, chosen with the mouse from the status log's menu, which deletes
+    // itself on closing: the run takes the window's events at its event points, and the menu must
+    // not be freed under the handler it called (run under AddressSanitizer, that is a crash).
+    void runActionsFromTheStatusLogMenu_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* action : {"generate", "newMonth", "rebuildAll", "preview", "checkDiary"})
+            QTest::newRow(action) << action;
+    }
+    void runActionsFromTheStatusLogMenu()
+    {
+        QFETCH(QString, action);
+        SampleFolder sample;
+        Form1 form(sample.folder());
+        FakeDesktop desktop;
+        desktop.install(form);
+        form.hooks().confirmNewMonth = [](QWidget*, const QString&) { return true; };
+        form.hooks().checkDiary = nullptr;  // the window's own check, which takes events too
+        form.processEventsAtEveryPoint();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.Form_Load().has_value());
+        qputenv("SOURCE_DATE_EPOCH", "1798848000");  // 2027-01-01: the new month may begin
+        auto* text1 = form.findChild<QPlainTextEdit*>("Text1");
+        for (int round = 0; round < 3; ++round) {
+            emit text1->customContextMenuRequested(QPoint(10, 10));
+            QPointer<QMenu> menu = form.findChild<QMenu*>("statusLogMenu");
+            QVERIFY(menu != nullptr && menu->isVisible());
+            QAction* chosen = form.findChild<QAction*>(action);
+            QVERIFY(chosen != nullptr);
+            const qsizetype before = form.statusLog().size();
+            const qsizetype openedBefore = desktop.opened.size();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+            QTRY_VERIFY(menu.isNull());  // closed and freed
+            QTRY_VERIFY((form.statusLog().size() > before || desktop.opened.size() > openedBefore) &&
+                        !form.isRunning());
+        }
+        qputenv("SOURCE_DATE_EPOCH", "1796000000");
+        form.close();
     }
 
     // Qt's own texts (standard buttons) speak Japanese once its translations are loaded.
@@ -655,7 +697,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(!form.Form_Load().has_value());
         QTest::keySequence(&form, QKeySequence("Ctrl+Q"));
-        QVERIFY(!form.isVisible());
+        QTRY_VERIFY(!form.isVisible());
     }
 
     // A rebuild after a save that fails is told outside the window too, with its problem; a run

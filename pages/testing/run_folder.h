@@ -1,6 +1,7 @@
 #pragma once
 // A working folder for whole generation runs, with the time of writing fixed.
 
+#include "admitting_gate.h"
 #include "generation_run.h"
 #include "run_state.h"
 #include "test_folder.h"
@@ -18,8 +19,15 @@ protected:
     RunFolder() { setenv("SOURCE_DATE_EPOCH", "946674303", 1); }  // 1999/12/31 21:05:03 UTC
     ~RunFolder() override { unsetenv("SOURCE_DATE_EPOCH"); }
 
-    void run() { runGeneration(folder_, state, host, scratch); }
+    // A run whose settings reaching outside are admitted (this is no test of the agreements).
+    RunResult run()
+    {
+        RunOptions options;
+        options.gate = &gate;
+        return runGeneration(folder_, state, host, scratch, options);
+    }
 
+    AdmittingGate gate;
     RunState state;
     FakeHost host;
     ScratchTexts scratch;

@@ -2,6 +2,7 @@
 // A generation run on a thread of its own, for tests of runs at once: the test can hold it at
 // its event points, see whether it waits for another run or has ended, let it go and end it.
 
+#include "admitting_gate.h"
 #include "generation_run.h"
 #include "run_state.h"
 #include "test_folder.h"
@@ -24,6 +25,8 @@ public:
     explicit RunThread(std::filesystem::path folder, RunOptions options = {})
         : folder_(std::move(folder)), options_(options)
     {
+        if (options_.gate == nullptr)
+            options_.gate = &gate_;  // folders that write to each other reach outside: admitted here
         host_.onStatus = [this](std::string_view message) {
             if (message.starts_with("注意: 別の処理が")) {
                 const std::lock_guard<std::mutex> lock(mutex_);
@@ -104,6 +107,7 @@ private:
     }
 
     std::filesystem::path folder_;
+    AdmittingGate gate_;
     RunOptions options_;
     RunState state_;
     FakeHost host_;
