@@ -13,6 +13,7 @@
 #include "serve_runner.h"
 #include "version.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -145,6 +146,9 @@ int runProgram(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Past a file size limit (ulimit -f) a write then fails with EFBIG and the run reports it,
+    // keeping the old files, instead of the process dying without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return runProgram(argc, argv);
     } catch (const std::exception& error) {

@@ -129,6 +129,15 @@ TEST_F(CharsetWarnings, DeclaredCharsetsAgainstThePages)
          {"header_index.txt:2:18: warning: header_index.txt は charset=euc-jp と書いていますが、header_tuki.txt "
           "の1行目は charset=utf-8 と書いています: ページは UTF-8 で書かれます。どちらも <meta charset=\"UTF-8\"> "
           "にしてください"}},
+        {"both templates declaring a charset the program does not know",
+         {{"mirelta.txt", kAsciiDiary},
+          {"header_tuki.txt", "<meta charset=\"EUC-JP\">\r\n"},
+          {"header_index.txt", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">\r\n"}},
+         "cp932",
+         {"header_tuki.txt:1:1: warning: header_tuki.txt は charset=euc-jp と書いていますが、ページは Shift_JIS "
+          "で書かれます: <meta charset=\"Shift_JIS\"> にしてください",
+          "header_index.txt:1:1: warning: header_index.txt は charset=euc-jp と書いていますが、ページは Shift_JIS "
+          "で書かれます: content=\"text/html; charset=Shift_JIS\" にしてください"}},
         {"a set encoding is not second-guessed",
          {{"mirelta.txt", kAsciiDiary},
           {"mirelta.toml", "encoding = \"utf-8\"\n"},

@@ -77,6 +77,21 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
     std::snprintf(todayDigits, sizeof todayDigits, "%04d%02u%02u", static_cast<int>(day.year()),
                   static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
 
+    // A new diary renamed over a link would end it, and an editor on what it names would then
+    // write into a file no longer read.
+    std::error_code linkError;
+    if (std::filesystem::symlink_status(context.diaryPath(), linkError).type() == std::filesystem::file_type::symlink)
+        throw MonthRefused(
+            "mirelta.txt はリンクです。新しい mirelta.txt を置くとリンクが消えるので、新しい月を始めません"
+            "。何も変えていません");
+    // The kept diary goes into archive/, which may not lead out of the folder.
+    const std::filesystem::path archiveFolder = folder / "archive";
+    const InputFolder archiveKind = inputFolder(archiveFolder);
+    if (archiveKind == InputFolder::LeadsOut)
+        throw MonthRefused("archive はフォルダの外を指すリンクです。何も変えていません");
+    if (archiveKind == InputFolder::NotFolder)
+        throw MonthRefused("archive がフォルダではありません。何も変えていません");
+
     NewMonthResult result;
     const std::string archiveName = state.year + state.month + ".txt";
     result.archive = "archive/" + archiveName;
@@ -89,6 +104,12 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
     MonthSplit split(*diaryMonth, kept, diary);
     {
         InputFile input(context.diaryPath(), std::string(page::kDiarySource));
+        // Both files are as private as the diary was, before a byte is written into them.
+        for (const LineWriter* file : {&kept, &diary})
+            if (std::filesystem::permissions(file->tempPath(), input.permissions(), linkError); linkError)
+                throw systemError(FailureKind::WriteFailed,
+                                  file == &kept ? "archive/" + archiveName : std::string(page::kDiarySource),
+                                  linkError.value());
         const auto buffer = std::make_unique<char[]>(kPiece);
         bool first = true;
         for (std::size_t got; (got = input.read(buffer.get(), kPiece)) > 0; first = false) {
@@ -126,12 +147,8 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
     diary.close();
 
     // A kept month diary already there must be this one, byte for byte.
-    const std::filesystem::path archiveFolder = folder / "archive";
     const std::filesystem::path archivePath = archiveFolder / archiveName;
     std::error_code error;
-    const std::filesystem::file_type folderType = std::filesystem::symlink_status(archiveFolder, error).type();
-    if (folderType != std::filesystem::file_type::not_found && !std::filesystem::is_directory(archiveFolder, error))
-        throw MonthRefused("archive がフォルダではありません。何も変えていません");
     const std::filesystem::file_type archiveType = std::filesystem::symlink_status(archivePath, error).type();
     if (archiveType != std::filesystem::file_type::not_found) {
         if (archiveType != std::filesystem::file_type::regular ||
@@ -154,7 +171,7 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
     // The kept diary first, then the pages, then the new diary over the old one.
     bool folderMade = false;
     if (!result.archiveKept) {
-        if (folderType == std::filesystem::file_type::not_found) {
+        if (archiveKind == InputFolder::Missing) {
             if (!std::filesystem::create_directory(archiveFolder, error) && error)
                 throw systemError(FailureKind::WriteFailed, "archive", error.value());
             folderMade = true;

@@ -4,6 +4,7 @@
 // (SOURCE_DATE_EPOCH when set), in the diary's encoding and line ends. Days of later months move
 // to the new diary (see MonthSplit). All or nothing: the kept diary and the new diary are written
 // as temporaries and put in place only after the pages; a failure leaves the old diary in place.
+// Both keep the diary's permissions (a private diary stays private).
 
 #include "generation_run.h"
 
@@ -27,7 +28,8 @@ struct NewMonthResult {
 };
 
 // Throws MonthRefused when the diary's month is not before today's month and it holds no days
-// of a later month, or archive/YYYYMM.txt holds other bytes; FileError (naming the file and
+// of a later month, archive/YYYYMM.txt holds other bytes, archive is not a folder or is a link out
+// of the folder, or mirelta.txt is a link (which a new diary would replace); FileError (naming the file and
 // line) when the diary or the pages fail; RunEnded when the host ends the run.
 NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
                              RunOptions options = {});

@@ -1,6 +1,7 @@
 #include "rebuild_all.h"
 
 #include "file_error.h"
+#include "input_file.h"
 #include "page_lines.h"
 #include "run_context.h"
 
@@ -39,6 +40,10 @@ RebuildResult rebuildAll(const std::filesystem::path& folder, RunState& state, R
     FolderRun run(folder, state, host, scratch, options);
     RunContext& context = run.context();
     RebuildResult result;
+    // The kept diaries are the folder's own: archive/ may not lead out of it (nor, as for every
+    // input, may a link among them).
+    if (inputFolder(folder / "archive") == InputFolder::LeadsOut)
+        throw FileError(FailureKind::AccessRefused, "archive", 0, "フォルダの外を指すリンクです");
     for (const std::string& name : page::keptMonthDiaries(folder)) {
         const std::string shown = "archive/" + name;
         result.diaries.push_back(shown);

@@ -18,6 +18,7 @@ struct RebuildResult {
 };
 
 // Throws FileError naming the diary (archive/YYYYMM.txt or mirelta.txt) and the line when one
-// fails, and leaves every page as it was; RunEnded when the host ends the run.
+// fails, or naming archive or the kept diary that is a link out of its folder, and leaves every
+// page as it was; RunEnded when the host ends the run.
 RebuildResult rebuildAll(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
                          const RunOptions& options = {});

@@ -92,6 +92,7 @@ private:
         if (exists && S_ISDIR(old.st_mode))
             throw FileError(FailureKind::NotAFile, name, 0, "写し先に同じ名前のフォルダがあります");
         if (exists && S_ISREG(old.st_mode) && old.st_size == source.st_size &&
+            (old.st_mode & 0777) == (source.st_mode & 0777) &&
             (sameTime(old, source) || sameBytes(sourcePath, name, target, name)))
             return;
         if (!relative.parent_path().empty())
@@ -128,6 +129,9 @@ private:
                     sys::removePath(path);
             }
         } remove{named};
+        // As private as the file copied, before a byte of it is written.
+        if (::fchmod(fd.get(), source.st_mode & 0777) != 0)
+            throw systemError(FailureKind::WriteFailed, name, errno);
         const auto buffer = std::make_unique<char[]>(kPiece);
         for (;;) {
             const std::size_t got = input.read(buffer.get(), kPiece);

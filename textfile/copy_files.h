@@ -1,7 +1,8 @@
 #pragma once
 // Copies files and folders of a working folder to the folder its pages go to, only those that
 // changed (another size or time, and other bytes), each under a temporary then renamed over the
-// old copy, keeping the time of the original. A link is never followed: it is left out and
+// old copy, keeping the time and the permissions of the original (a copy whose permissions
+// differ is written again). A link is never followed: it is left out and
 // reported. A failure to read or write throws FileError naming the path as the list gives it.
 
 #include <filesystem>

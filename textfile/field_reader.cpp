@@ -12,6 +12,7 @@
 
 #include "cp932.h"
 #include "file_error.h"
+#include "input_file.h"
 #include "system_calls.h"
 
 #if defined(__SSE2__)
@@ -101,18 +102,10 @@ void FieldReader::open(const std::filesystem::path& path, std::string name)
     close();
     name_ = std::move(name);
     closedOnFailure([&] {
-        // Without O_NONBLOCK, opening a FIFO would wait for a writer for good.
-        if (const int error = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, fd_))
-            throw systemError(FailureKind::ReadFailed, name_, error);
-        struct stat info {};
-        if (::fstat(fd_.get(), &info) != 0)
-            throw systemError(FailureKind::ReadFailed, name_, errno);
-        if (!S_ISREG(info.st_mode))
-            throw FileError(FailureKind::NotAFile, name_);
-        const int flags = ::fcntl(fd_.get(), F_GETFL);
-        if (flags < 0 || ::fcntl(fd_.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-            throw systemError(FailureKind::ReadFailed, name_, errno);
-        sizeAtOpen_ = info.st_size;
+        // A regular file of the folder, as every input is opened (no FIFO, no link out of it).
+        std::uint64_t size = 0;
+        fd_ = openInputFile(path, name_, size);
+        sizeAtOpen_ = static_cast<off_t>(size);
         chunkSize_ = chunkSize();
         headroom_ = ReadAhead::headroomFor(chunkSize_);
         readFromStart();

@@ -11,15 +11,21 @@
 
 namespace {
 
+enum class Links { Anywhere, WithinFolder };
+
 // Opens `path` for reading as a regular file. Returns false only when `missingIsFine` and it does
 // not exist.
-bool openRegular(const std::filesystem::path& path, const std::string& name, bool missingIsFine, UniqueFd& fd,
-                 std::uint64_t& size)
+bool openRegular(const std::filesystem::path& path, const std::string& name, bool missingIsFine, Links links,
+                 UniqueFd& fd, std::uint64_t& size, std::filesystem::perms* permissions = nullptr)
 {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer for good.
-    if (const int error = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, fd)) {
+    const int flags = O_RDONLY | O_NONBLOCK;
+    if (const int error =
+            links == Links::WithinFolder ? sys::openWithinFolder(path, flags, fd) : sys::openFile(path, flags, 0, fd)) {
         if (missingIsFine && (error == ENOENT || error == ENOTDIR))
             return false;
+        if (error == EXDEV)
+            throw FileError(FailureKind::NotAFile, name, 0, "フォルダの外を指すリンクです");
         throw systemError(FailureKind::ReadFailed, name, error);
     }
     struct stat info {};
@@ -28,18 +34,27 @@ bool openRegular(const std::filesystem::path& path, const std::string& name, boo
     if (!S_ISREG(info.st_mode))
         throw FileError(FailureKind::NotAFile, name);
     // Reads of a regular file never return EAGAIN, but a file system may honour the flag anyway.
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
         throw systemError(FailureKind::ReadFailed, name, errno);
     size = static_cast<std::uint64_t>(info.st_size);
+    if (permissions != nullptr)
+        *permissions = static_cast<std::filesystem::perms>(info.st_mode & 0777);
     return true;
 }
 
 }  // namespace
 
+UniqueFd openInputFile(const std::filesystem::path& path, const std::string& name, std::uint64_t& size)
+{
+    UniqueFd fd;
+    openRegular(path, name, false, Links::WithinFolder, fd, size);
+    return fd;
+}
+
 InputFile::InputFile(const std::filesystem::path& path, std::string name) : name_(std::move(name))
 {
-    openRegular(path, name_, false, fd_, sizeAtOpen_);
+    openRegular(path, name_, false, Links::WithinFolder, fd_, sizeAtOpen_, &permissions_);
 }
 
 std::size_t InputFile::read(char* data, std::size_t size)
@@ -54,7 +69,7 @@ std::optional<SmallFile> readSmallFile(const std::filesystem::path& path, const 
 {
     UniqueFd fd;
     std::uint64_t size = 0;
-    if (!openRegular(path, name, true, fd, size))
+    if (!openRegular(path, name, true, Links::Anywhere, fd, size))
         return std::nullopt;
     SmallFile file;
     if (size > limit) {
@@ -90,4 +105,19 @@ std::string readFileHead(const std::filesystem::path& path, const std::string& n
     std::string head(count, '\0');
     head.resize(file.read(head.data(), head.size()));
     return head;
+}
+
+InputFolder inputFolder(const std::filesystem::path& path)
+{
+    UniqueFd fd;
+    switch (sys::openWithinFolder(path, O_PATH | O_DIRECTORY, fd)) {
+        case 0:
+            return InputFolder::Folder;
+        case ENOENT:
+            return InputFolder::Missing;
+        case EXDEV:
+            return InputFolder::LeadsOut;
+        default:
+            return InputFolder::NotFolder;
+    }
 }

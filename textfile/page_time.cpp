@@ -21,20 +21,24 @@ bool localDate(std::time_t when, std::tm& local)
 std::time_t pageTime()
 {
     const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-    if (epoch != nullptr && *epoch != '\0') {
-        const char* end = epoch + std::strlen(epoch);
-        long long seconds = 0;
-        const auto [stop, err] = std::from_chars(epoch, end, seconds);
-        if (stop == end && epoch[0] >= '0' && epoch[0] <= '9') {
-            std::tm local{};
-            if (err == std::errc() && static_cast<std::time_t>(seconds) == seconds &&
-                localDate(static_cast<std::time_t>(seconds), local))
-                return static_cast<std::time_t>(seconds);
-            static std::atomic<bool> warned{false};
-            if (!warned.exchange(true))
-                std::fprintf(stderr, "mirelta: SOURCE_DATE_EPOCH=%s は範囲外の日時なので使いません\n", epoch);
-        }
-    }
+    if (epoch == nullptr || *epoch == '\0')
+        return std::time(nullptr);
+    const char* end = epoch + std::strlen(epoch);
+    long long seconds = 0;
+    const auto [stop, err] = std::from_chars(epoch, end, seconds);
+    // Only ASCII digits count: "-1", "1e9" and " 1799150400" are mistakes to be told about,
+    // as a number no date can be made of is, never a silent fall back to the clock.
+    const bool digits = stop == end && epoch[0] >= '0' && epoch[0] <= '9';
+    std::tm local{};
+    if (digits && err == std::errc() && static_cast<std::time_t>(seconds) == seconds &&
+        localDate(static_cast<std::time_t>(seconds), local))
+        return static_cast<std::time_t>(seconds);
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        std::fprintf(stderr,
+                     digits ? "mirelta: SOURCE_DATE_EPOCH=%s は範囲外の日時なので使いません\n"
+                            : "mirelta: SOURCE_DATE_EPOCH=%s は秒数 (数字だけ) ではないので使いません\n",
+                     epoch);
     return std::time(nullptr);
 }
 

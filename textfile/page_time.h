@@ -1,7 +1,7 @@
 #pragma once
-// The time written on a page's last-modified line. A SOURCE_DATE_EPOCH that no date can be
-// made of is ignored with a warning on stderr; a time that cannot be turned into a local date
-// is a FileError (ClockFailed), never a garbage date.
+// The time written on a page's last-modified line. A SOURCE_DATE_EPOCH that is not all ASCII
+// digits, or that no date can be made of, is ignored with a warning on stderr; a time that
+// cannot be turned into a local date is a FileError (ClockFailed), never a garbage date.
 
 #include <chrono>
 #include <ctime>

@@ -1,9 +1,13 @@
 #include "resolved_path.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 #include "file_error.h"
+#include "system_calls.h"
 
 namespace {
 
@@ -55,7 +59,29 @@ fs::path follow(fs::path resolved, const fs::path& rest, int& links)
 
 std::filesystem::path resolvedPath(const std::filesystem::path& path)
 {
+    // The longest part of the path as given that exists is opened, and the kernel says where it
+    // is: that works below a folder that may not be searched (the current folder's parent of
+    // another user), where looking at each part of the whole path from the root is refused.
+    fs::path base = path.is_absolute() ? fs::path("/") : fs::path(".");
+    fs::path rest = path.is_absolute() ? path.relative_path() : path;
+    for (fs::path prefix = rest; !prefix.empty(); prefix = prefix.parent_path()) {
+        UniqueFd fd;
+        if (sys::openFile(base / prefix, O_PATH, 0, fd) == 0) {
+            base /= prefix;
+            rest = rest.lexically_relative(prefix);
+            break;
+        }
+    }
+    UniqueFd fd;
     std::error_code error;
+    fs::path known;
+    if (sys::openFile(base, O_PATH, 0, fd) == 0)
+        known = fs::read_symlink("/proc/self/fd/" + std::to_string(fd.get()), error);
+    if (fd && !error && known.is_absolute()) {
+        int links = 0;
+        return follow(known, rest == "." ? fs::path() : rest, links);
+    }
+    // Without /proc: each part from the root, as the kernel walks a path.
     const fs::path absolute = fs::absolute(path, error);
     if (error)
         fail(path, error.value());

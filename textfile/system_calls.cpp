@@ -1,7 +1,10 @@
 #include "system_calls.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -54,6 +57,56 @@ int openFile(const std::filesystem::path& path, int flags, mode_t mode, UniqueFd
         return errno;
     fd.reset(opened);
     return 0;
+}
+
+int openWithinFolder(const std::filesystem::path& path, int flags, UniqueFd& fd) noexcept
+try {
+    const std::filesystem::path folder = path.parent_path();
+    if (folder == "/proc/self/fd")
+        return openFile(path, flags, 0, fd);
+    UniqueFd folderFd;
+    if (!folder.empty())
+        if (const int error = openFile(folder, O_PATH | O_DIRECTORY, 0, folderFd))
+            return error;
+    const int at = folderFd ? folderFd.get() : AT_FDCWD;
+    const std::string name = path.filename().native();
+    // The kernel judges every step of the link, so no swap between a check and the open counts.
+    open_how how{};
+    how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long opened;
+    int attempts = 0;
+    do
+        opened = ::syscall(SYS_openat2, at, name.c_str(), &how, sizeof how);
+    while (opened < 0 && (errno == EINTR || (errno == EAGAIN && ++attempts < 100)));
+    if (opened >= 0) {
+        fd.reset(static_cast<int>(opened));
+        return 0;
+    }
+    if (errno != ENOSYS)
+        return errno;
+    // A kernel without openat2 (before Linux 5.6): a link whose target is absolute or climbs
+    // with ".." is taken to lead out.
+    char target[4096];
+    const ssize_t length = ::readlinkat(at, name.c_str(), target, sizeof target);
+    if (length >= 0) {
+        const std::filesystem::path linked(std::string(target, static_cast<std::size_t>(length)));
+        if (linked.is_absolute())
+            return EXDEV;
+        for (const std::filesystem::path& part : linked)
+            if (part == "..")
+                return EXDEV;
+    }
+    int plain;
+    do
+        plain = ::openat(at, name.c_str(), flags | O_CLOEXEC);
+    while (plain < 0 && errno == EINTR);
+    if (plain < 0)
+        return errno;
+    fd.reset(plain);
+    return 0;
+} catch (...) {
+    return ENOMEM;  // only the names' memory can run out here
 }
 
 int readFully(int fd, char* data, std::size_t size, std::size_t& got) noexcept

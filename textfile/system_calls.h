@@ -36,6 +36,10 @@ namespace sys {
 
 // open(2), retried when interrupted; `fd` holds the result. Returns 0 or the errno.
 int openFile(const std::filesystem::path& path, int flags, mode_t mode, UniqueFd& fd) noexcept;
+// open(2) of a file of a folder: a symbolic link in the last part of `path` is followed only
+// while it stays within the folder `path` names it in; one that leads out fails with EXDEV. This
+// process's own open files, named through /proc/self/fd, open as they stand. Returns 0 or the errno.
+int openWithinFolder(const std::filesystem::path& path, int flags, UniqueFd& fd) noexcept;
 // Reads up to `size` bytes; fewer only at the end of the file. `got` receives the count.
 int readFully(int fd, char* data, std::size_t size, std::size_t& got) noexcept;
 // pread(2), retried when interrupted: at most `size` bytes at `offset`, -1 with errno set.

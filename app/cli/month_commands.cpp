@@ -10,17 +10,47 @@
 #include "run_host.h"
 #include "run_state.h"
 
+#include <csignal>
 #include <iostream>
 
 namespace {
 
-// Each status message on standard output as it comes; these commands are short and are not
-// ended at event points (an ending signal ends the process, whose temporaries vanish with it).
+volatile std::sig_atomic_t endingSignal = 0;
+
+extern "C" void endMonthCommand(int signal)
+{
+    endingSignal = signal;
+}
+
+// Each status message on standard output as it comes. SIGINT, SIGTERM and SIGHUP end the run
+// at its next event point, as they end a batch run: the old pages and the diary stay, and no
+// temporary file is left (a signal that ended the process between two renames would leave
+// half a page set).
 class PrintingHost final : public RunHost {
 public:
+    PrintingHost()
+    {
+        struct sigaction action {};
+        action.sa_handler = endMonthCommand;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaction(signal, &action, nullptr);
+        std::signal(SIGPIPE, SIG_IGN);
+    }
     void appendStatus(std::string_view message) override { std::cout << message << '\n' << std::flush; }
-    void eventPoint(ScratchTexts&) override {}
+    void eventPoint(ScratchTexts&) override
+    {
+        if (endingSignal != 0)
+            throw RunEnded();
+    }
 };
+
+// The exit status of a run ended by a signal, said on stderr.
+int ended(const char* kept)
+{
+    std::cerr << "mirelta: 中断しました。" << kept << '\n';
+    return 128 + endingSignal;
+}
 
 void printWarnings(const std::vector<DiaryProblem>& warnings, std::string_view file)
 {
@@ -42,6 +72,8 @@ int runNewMonth(const std::filesystem::path& folder, RunOptions options, const s
         const NewMonthResult result = startNewMonth(folder, state, host, scratch, options);
         printWarnings(result.run.warnings, page::kDiarySource);
         return 0;
+    } catch (const RunEnded&) {
+        return ended("mirelta.txt もページも元のままです");
     } catch (const MonthRefused& refusal) {
         std::cerr << "mirelta: " << refusal.what() << '\n';
         return 1;
@@ -66,7 +98,10 @@ int runRebuildAll(const std::filesystem::path& folder, RunOptions options, const
         for (const auto& [file, problem] : result.warnings)
             std::cerr << formatProblem(problem, file) << '\n';
         printWarnings(result.run.warnings, page::kDiarySource);
-        return publishInBatch(result.run);
+        // A command that fails says so on standard error itself.
+        return publishUntilSignal(result.run, [] { return int(endingSignal); }).status;
+    } catch (const RunEnded&) {
+        return ended("ページは元のままです");
     } catch (const RunRefused& refusal) {
         std::cerr << "mirelta: " << refusal.what() << '\n';
         return 1;

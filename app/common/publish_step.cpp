@@ -273,10 +273,6 @@ BatchPublish publishUntilSignal(const RunResult& result, const std::function<int
     return {done.endedBy != 0 ? 128 + done.endedBy : 1, problem};
 }
 
-int publishInBatch(const RunResult& result)
-{
-    return publishUntilSignal(result, [] { return 0; }).status;
-}
 
 void publishInWindow(PublishStep& step, const RunResult& result, RunHost& host)
 {

@@ -7,6 +7,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,7 +39,37 @@ struct Options {
     std::chrono::milliseconds endAfter{-1};
     int endSignal = SIGTERM;
     const char* sourceDateEpoch = nullptr;  // SOURCE_DATE_EPOCH for this run only
+    std::vector<std::string> arguments;     // after "mirelta"; none: --batch -C on the folder
+    fs::path startIn;                       // the current folder of the run; none: this one
+    const char* configHome = nullptr;       // XDG_CONFIG_HOME for this run only
+    fs::path mountedOver;                   // a file made a mount point (that no rename replaces)
+                                            // in a mount namespace of the run's own
+    fs::path closeAfterStart;               // a folder made unsearchable once the run stands in `startIn`
 };
+
+// Makes `file` a mount point of itself in a new mount namespace (in a user namespace of its own
+// when not root), so that nothing can be renamed over it; false when the system does not allow it.
+bool pinInNewMountNamespace(const fs::path& file)
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    if (uid != 0) {
+        const auto put = [](const char* file, const std::string& text) {
+            const int fd = ::open(file, O_WRONLY);
+            const bool done = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+            ::close(fd);
+            return done;
+        };
+        if (!put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
 
 struct Outcome {
     int status = -1;  // exit status, or 128 + signal
@@ -127,11 +160,18 @@ pid_t startMirelta(const fs::path& folder, const fs::path& logs, const Options& 
         ::dup2(out, 1);
         ::dup2(err, 2);
         ::close_range(3, ~0U, 0);  // only what a run opens counts against a descriptor limit
+        // SIGXFSZ keeps its default here: the program itself must turn a write past the limit
+        // into a failure with a message.
         if (options.fileSizeLimit > 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (!options.startIn.empty() && ::chdir(options.startIn.c_str()) != 0)
+            ::_exit(122);
+        if (!options.closeAfterStart.empty() && ::chmod(options.closeAfterStart.c_str(), 0) != 0)
+            ::_exit(124);
+        if (!options.mountedOver.empty() && !pinInNewMountNamespace(options.mountedOver))
+            ::_exit(123);
         if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(120);
         if (options.openFileLimit > 0) {
@@ -146,7 +186,17 @@ pid_t startMirelta(const fs::path& folder, const fs::path& logs, const Options& 
         }
         if (options.sourceDateEpoch != nullptr)
             ::setenv("SOURCE_DATE_EPOCH", options.sourceDateEpoch, 1);
-        ::execl(binary.c_str(), "mirelta", "--batch", "-C", folder.c_str(), static_cast<char*>(nullptr));
+        if (options.configHome != nullptr)
+            ::setenv("XDG_CONFIG_HOME", options.configHome, 1);
+        std::vector<std::string> words{"mirelta"};
+        if (options.arguments.empty())
+            words.insert(words.end(), {"--batch", "-C", folder.string()});
+        words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
         ::_exit(121);
     }
     return child;
@@ -326,16 +376,23 @@ TEST_F(Fault, FolderNotWritable)
 
 TEST_F(Fault, PageThatCannotBeReplacedKeepsTheOther)
 {
-    // In a folder of another user with the sticky bit, the unprivileged user may replace its
-    // own month page but not the index page of that user: the month page must stay as it was.
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to hand the pages to two users";
-    handOverToUnprivilegedUser();
-    ASSERT_EQ(::chown(work_.c_str(), 0, 0), 0);
-    ASSERT_EQ(::chown((work_ / "index.html").c_str(), 0, 0), 0);
-    fs::permissions(work_, fs::perms::sticky_bit | fs::perms::all);
-    check({.unprivileged = true}, {1}, "index.html");
-    fs::permissions(work_, fs::perms::sticky_bit | fs::perms::others_write, fs::perm_options::remove);
+    // The index page cannot be replaced, the month page can: the month page must stay as it was.
+    {
+        SCOPED_TRACE("index.html a mount point of the run's own");
+        const Outcome outcome = check({.mountedOver = work_ / "index.html"}, {1}, "index.html");
+        ASSERT_NE(outcome.status, 123) << "no mount namespace for the run";
+    }
+    if (::geteuid() == 0) {
+        // In a folder of another user with the sticky bit, the unprivileged user may replace its
+        // own month page but not the index page of that user.
+        SCOPED_TRACE("index.html of another user in a sticky folder");
+        handOverToUnprivilegedUser();
+        ASSERT_EQ(::chown(work_.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chown((work_ / "index.html").c_str(), 0, 0), 0);
+        fs::permissions(work_, fs::perms::sticky_bit | fs::perms::all);
+        check({.unprivileged = true}, {1}, "index.html");
+        fs::permissions(work_, fs::perms::sticky_bit | fs::perms::others_write, fs::perm_options::remove);
+    }
 }
 
 TEST_F(Fault, StaleHiddenFilesOfEndedRunsAreRemoved)
@@ -399,6 +456,145 @@ TEST_F(Fault, DiskFullDuringTheIndexPage)
     check({.fileSizeLimit = 200'000}, {1}, "index.html");
 }
 
+TEST_F(Fault, FileSizeLimitInEveryMode)
+{
+    // Past `ulimit -f` every mode that writes fails with a message, exit 1, and changes nothing;
+    // it is never ended by SIGXFSZ (exit 153, no word).
+    std::string diary = readAll(work_ / "mirelta.txt");
+    for (int i = 0; i < 20000; ++i)
+        diary += "<par>\r\nA line of the diary that fills the disk.\r\n";
+    write("mirelta.txt", diary);
+    const fs::path config = folder_ / "config";
+    fs::create_directories(config / "mirelta");
+    const std::string work = work_.string();
+    struct Row {
+        const char* what;
+        std::vector<std::string> arguments;
+        rlim_t limit;
+    } rows[] = {
+        {"--batch", {}, 200'000},
+        {"--rebuild-all", {"--rebuild-all", work}, 200'000},
+        {"--new-month", {"--new-month", work}, 200'000},
+        {"--init", {"--init", (folder_ / "new").string()}, 20},
+        {"--allow", {"--allow", work}, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.arguments.size() > 0 && row.arguments[0] == "--allow")
+            write("mirelta.toml", "publish = \"true\"\n");
+        const Outcome outcome = check({.fileSizeLimit = row.limit,
+                                       .sourceDateEpoch = "1798891200",
+                                       .arguments = row.arguments,
+                                       .configHome = config.c_str()},
+                                      {1});
+        EXPECT_NE(outcome.err.find("mirelta: "), std::string::npos) << outcome.err;
+    }
+}
+
+TEST_F(Fault, SourceDateEpochThatCannotBeUsed)
+{
+    // Not a number of seconds, or one no date can be made of: the clock's time, said on stderr.
+    for (const char* epoch :
+         {"-1", "1e9", " 1799150400", "1799150400 ", "０", "99999999999999999999", "253402300800"}) {
+        SCOPED_TRACE(epoch);
+        const Outcome outcome = check({.sourceDateEpoch = epoch}, {0});
+        EXPECT_NE(outcome.err.find(std::string("SOURCE_DATE_EPOCH=") + epoch + " は"), std::string::npos)
+            << outcome.err;
+        write(kMonthPage, "old month page\r\n");
+        write("index.html", "old index\r\n");
+    }
+}
+
+TEST_F(Fault, InputsThatLinkOutOfTheFolder)
+{
+    // An input of a shared folder that is a link to a file of the user's would put that file
+    // into the pages: refused, naming it. A link within the folder is the folder's own file.
+    const fs::path outside = folder_ / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(work_ / "kept");
+    for (const std::string& input : kInputNames) {
+        SCOPED_TRACE(input);
+        fs::rename(work_ / input, outside / input);
+        for (const fs::path& target : {outside / input, fs::path("../outside") / input}) {
+            SCOPED_TRACE(target.string());
+            fs::create_symlink(target, work_ / input);
+            const Outcome outcome = check({}, {1}, input);
+            EXPECT_NE(outcome.err.find("フォルダの外を指すリンクです"), std::string::npos) << outcome.err;
+            fs::remove(work_ / input);
+        }
+        fs::rename(outside / input, work_ / "kept" / input);
+        fs::create_symlink(fs::path("kept") / input, work_ / input);
+        check({}, {0});
+        fs::remove(work_ / input);
+        fs::rename(work_ / "kept" / input, work_ / input);
+        write(kMonthPage, "old month page\r\n");
+        write("index.html", "old index\r\n");
+    }
+}
+
+TEST_F(Fault, KeptDiaryThatIsAPage)
+{
+    // A kept month diary is an input the run only reads: a page that would replace it, through a
+    // second name or a link, fails the run and the diary stays.
+    fs::create_directories(work_ / "archive");
+    const fs::path kept = work_ / "archive" / "202612.txt";
+    struct Row {
+        const char* what;
+        std::function<void()> make;
+        std::string page;
+    } rows[] = {
+        {"a second name of index.html", [&] { fs::create_hard_link(work_ / "index.html", kept); }, "index.html"},
+        {"a link to the month page", [&] { fs::create_symlink("../" + kMonthPage, kept); }, kMonthPage},
+        {"a link to index.html", [&] { fs::create_symlink(work_ / "index.html", kept); }, "index.html"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.make();
+        const Outcome outcome = check({}, {1}, row.page);
+        EXPECT_NE(outcome.err.find("読み込むだけのファイルと同じです"), std::string::npos) << outcome.err;
+        fs::remove(kept);
+    }
+}
+
+TEST_F(Fault, FolderBelowAFolderThatCannotBeSearched)
+{
+    // Started in a folder whose parent the user may not search (mode 0700 of another user):
+    // every mode works through the folder as given, never through its whole path.
+    const fs::path parent = folder_ / "closed";
+    const fs::path inner = parent / "w";
+    fs::create_directories(parent);
+    fs::rename(work_, inner);
+    work_ = inner;
+    handOverToUnprivilegedUser();  // as root: the runs are nobody's, the parent stays root's
+    fs::permissions(parent, fs::perms::owner_all);
+    const fs::path config = folder_ / "config";
+    fs::create_directories(config);
+    fs::permissions(config, fs::perms::all);
+    const std::string closeParent = parent.string();
+    struct Row {
+        const char* what;
+        std::vector<std::string> arguments;
+    } rows[] = {
+        {"--batch", {"--batch"}}, {"--batch -C .", {"--batch", "-C", "."}}, {"--check", {"--check"}},
+        {"--allow", {"--allow"}}, {"--rebuild-all", {"--rebuild-all"}},     {"--new-month", {"--new-month"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Not root: the run closes the parent itself once it stands in the folder.
+        const Outcome outcome = runMirelta(work_, logs_,
+                                           {.unprivileged = true,
+                                            .sourceDateEpoch = "1798891200",
+                                            .arguments = row.arguments,
+                                            .startIn = work_,
+                                            .configHome = config.c_str(),
+                                            .closeAfterStart = ::geteuid() == 0 ? fs::path() : parent});
+        fs::permissions(parent, fs::perms::owner_all);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+    }
+    EXPECT_NE(readAll(work_ / "index.html"), "old index\r\n");
+    EXPECT_TRUE(fs::exists(work_ / "archive" / "202612.txt"));
+}
+
 // With a site in mirelta.toml the feed is the third page: when it cannot be written, no page is.
 TEST_F(Fault, FeedThatCannotBeWritten)
 {
@@ -420,13 +616,72 @@ TEST_F(Fault, FeedThatCannotBeWritten)
     }
 }
 
+// Waits up to 20 s for `text` in the file `path`; whether it came.
+bool waitForText(const fs::path& path, const std::string& text)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (readAll(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+TEST_F(Fault, EndedWhileHeldAtAnEventPoint)
+{
+    // Each run is held where it waits for the folder, which the test holds: the signal finds it
+    // at an event point whatever the machine, and every mode ends there as a batch run does.
+    const std::string january = "1798891200";  // 2027-01-02: the December diary's month is over
+    struct Row {
+        const char* what;
+        std::vector<std::string> arguments;
+        int signal;
+    } rows[] = {
+        {"--batch, SIGTERM", {}, SIGTERM},
+        {"--rebuild-all, SIGINT", {"--rebuild-all", work_.string()}, SIGINT},
+        {"--new-month, SIGTERM", {"--new-month", work_.string()}, SIGTERM},
+        {"--new-month, SIGHUP", {"--new-month", work_.string()}, SIGHUP},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto before = snapshot(folder_);
+        const int held = ::open(work_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const pid_t child =
+            startMirelta(work_, logs_, {.sourceDateEpoch = january.c_str(), .arguments = row.arguments});
+        ASSERT_GT(child, 0);
+        const bool waiting = waitForText(logs_ / "out", "待っています");
+        ::kill(child, row.signal);
+        // A run that does not end where it waits is let go after a while, to finish as it will.
+        const auto running = [child] {
+            siginfo_t info{};
+            return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        };
+        for (int i = 0; i < 100 && running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::close(held);
+        const Outcome outcome = finishMirelta(child, logs_);
+        EXPECT_TRUE(waiting) << readAll(logs_ / "out");
+        EXPECT_EQ(outcome.status, 128 + row.signal) << outcome.err;
+        EXPECT_NE(outcome.err.find("中断しました"), std::string::npos) << outcome.err;
+        auto after = snapshot(folder_);
+        after["logs/out"] = before.count("logs/out") ? before.at("logs/out") : "";
+        after["logs/err"] = before.count("logs/err") ? before.at("logs/err") : "";
+        auto expected = before;
+        expected["logs/out"] = after["logs/out"];
+        expected["logs/err"] = after["logs/err"];
+        EXPECT_EQ(differences(expected, after), "");
+    }
+}
+
 TEST_F(Fault, EndedAtManyPoints)
 {
+    // Ended at points spread over a whole run: it ends (the old pages kept) or it finished. That
+    // an early point does end the run is held fast in EndedWhileHeldAtAnEventPoint.
     const auto whole = timeLargeRun();
     ASSERT_GT(whole.count(), 0);
     write(kMonthPage, "old month page\r\n");
     write("index.html", "old index\r\n");
-    int ended = 0;
     for (int step = 0; step <= 10; ++step) {
         const auto after = whole * step / 10;
         SCOPED_TRACE(after.count());
@@ -435,18 +690,17 @@ TEST_F(Fault, EndedAtManyPoints)
         if (outcome.status == 0) {
             write(kMonthPage, "old month page\r\n");
             write("index.html", "old index\r\n");
-        } else {
-            ++ended;
         }
     }
-    EXPECT_GT(ended, 1);  // the earlier points end the run whatever the machine
 }
 
 TEST_F(Fault, KilledAtManyPoints)
 {
     // A killed process cleans nothing up: a page must never have had a name until it replaced
     // the old one. Each page is then either the old one or the whole new one (a kill between
-    // the two renames, a matter of microseconds, leaves a new month page with the old index).
+    // the two renames, a matter of microseconds, leaves a new month page with the old index),
+    // and the only other trace allowed is an old page under a hidden name of the killed
+    // process, which the next run removes.
     ::setenv("SOURCE_DATE_EPOCH", "1796000000", 1);  // every run writes the same pages
     const auto whole = timeLargeRun();
     ASSERT_GT(whole.count(), 0);
@@ -459,15 +713,28 @@ TEST_F(Fault, KilledAtManyPoints)
         for (const auto& [name, bytes] : oldPages)
             write(name, bytes);
         const auto before = snapshot(work_);
-        const Outcome outcome = runMirelta(work_, logs_, {.endAfter = whole * step / 10, .endSignal = SIGKILL});
+        const pid_t child = startMirelta(work_, logs_, {});
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(whole * step / 10);
+        ::kill(child, SIGKILL);
+        const Outcome outcome = finishMirelta(child, logs_);
         EXPECT_TRUE(outcome.status == 0 || outcome.status == 128 + SIGKILL) << outcome.status;
         auto after = snapshot(work_);
         for (const auto& [name, bytes] : oldPages) {
             EXPECT_TRUE(after[name] == bytes || after[name] == newPages.at(name)) << name << " is neither old nor new";
             after[name] = before.at(name);
+            const std::string hiddenOld = "." + name + "." + std::to_string(child) + ".";
+            for (auto entry = after.begin(); entry != after.end();)
+                if (entry->first.starts_with(hiddenOld) && entry->first.ends_with(".old") && entry->second == bytes)
+                    entry = after.erase(entry);
+                else
+                    ++entry;
         }
         EXPECT_EQ(differences(before, after), "");
     }
+    EXPECT_EQ(runMirelta(work_, logs_, {}).status, 0);
+    for (const auto& [name, bytes] : snapshot(work_))
+        EXPECT_FALSE(name.starts_with(".")) << name << " left after the next run";
     ::unsetenv("SOURCE_DATE_EPOCH");
 }
 

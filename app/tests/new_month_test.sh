@@ -120,6 +120,7 @@ mkdir "$site" && cp "$examples"/../examples-utf8/* "$site/"
 mkdir -p "$site/photos/2026" "$work/outside"
 echo 'body { color: black }' >"$site/style.css"
 echo 'jpeg' >"$site/photos/2026/a.jpg"
+echo 'private' >"$site/photos/2026/private.jpg" && chmod 600 "$site/photos/2026/private.jpg"
 echo 'secret' >"$work/outside/secret.txt"
 ln -s "$work/outside" "$site/photos/out"
 cat >>"$site/mirelta.toml" <<'TOML'
@@ -135,6 +136,8 @@ export SOURCE_DATE_EPOCH=$(at 2026-12-31)
 check "copy: exit 0" test $? -eq 0
 check "... the files and folders copied" cmp -s "$site/public/photos/2026/a.jpg" "$site/photos/2026/a.jpg"
 check "... style.css copied" cmp -s "$site/public/style.css" "$site/style.css"
+check "... a private file's copy as private" test "$(stat -c %a "$site/public/photos/2026/private.jpg")" = 600
+check "... a public file's copy as public" test "$(stat -c %a "$site/public/style.css")" = "$(stat -c %a "$site/style.css")"
 check "... a link out of the folder not followed" test ! -e "$site/public/photos/out"
 check "... and said so" grep -q 'photos/out: リンクです' "$work/out"
 check "... the copies listed for the publish command" grep -qx "$site/public/style.css" "$work/published.txt"
@@ -164,5 +167,62 @@ check "... nothing written outside, the diary kept" bash -c "test ! -e '$work/fa
 "$mirelta" --allow "$far" >/dev/null
 SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$far" >/dev/null 2>"$work/err"
 check "... once agreed: exit 0, the pages outside" test -e "$work/far-pages/202612_1.html"
+
+
+# The month's pages cannot be published (a folder stands where index.html goes): the diary stays
+# whole, no kept diary is written, and the message says the diary is unchanged.
+blocked="$work/blocked"
+mkdir "$blocked" && cp "$examples"/* "$blocked/"
+mkdir "$blocked/index.html"
+snapshot "$blocked" >"$work/before"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$blocked" >"$work/out" 2>"$work/err"
+check "new-month whose pages cannot be published: exit 1" test $? -eq 1
+check "... names index.html" grep -q 'index.html' "$work/err"
+check "... says the diary is unchanged" grep -q 'mirelta.txt は元のままです' "$work/err"
+check "... the diary as it was" cmp -s "$blocked/mirelta.txt" "$examples/mirelta.txt"
+check "... nothing changed, no kept diary" bash -c "test ! -e '$blocked/archive' && cmp -s '$work/before' <(cd '$blocked' && find . -type f ! -name '.*' -print0 | sort -z | xargs -0 sha256sum)"
+check "... no temporary left" test -z "$(find "$blocked" -name '.*' ! -name . -print -quit)"
+
+# A private diary stays private: the kept diary and the new diary keep its permissions.
+private="$work/private"
+mkdir "$private" && cp "$examples"/* "$private/" && chmod 600 "$private/mirelta.txt"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$private" >/dev/null 2>"$work/err"
+check "a private diary's new month: exit 0" test $? -eq 0
+check "... the kept diary private" test "$(stat -c %a "$private/archive/202612.txt")" = 600
+check "... the new diary private" test "$(stat -c %a "$private/mirelta.txt")" = 600
+
+# archive/ that leads out of the folder: --new-month refuses, writing nothing there or here.
+outside="$work/outside" && mkdir -p "$outside/archive"
+linked="$work/linked"
+mkdir "$linked" && cp "$examples"/* "$linked/" && ln -s "$outside/archive" "$linked/archive"
+snapshot "$linked" >"$work/before"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$linked" >/dev/null 2>"$work/err"
+check "new-month with archive a link out of the folder: exit 1" test $? -eq 1
+check "... says so" grep -q 'archive はフォルダの外を指すリンクです' "$work/err"
+check "... nothing written outside" test -z "$(ls -A "$outside/archive")"
+check "... nothing changed here" cmp -s "$work/before" <(snapshot "$linked")
+# --rebuild-all reads no kept diary from outside: neither through archive/ nor through a link in it.
+cp "$examples/mirelta.txt" "$outside/archive/202611.txt"
+"$mirelta" --rebuild-all "$linked" >/dev/null 2>"$work/err"
+check "rebuild-all with archive a link out of the folder: exit 1" test $? -eq 1
+check "... naming archive" grep -q ': archive (フォルダの外を指すリンクです)' "$work/err"
+check "... nothing changed" cmp -s "$work/before" <(snapshot "$linked")
+rm "$linked/archive" && mkdir "$linked/archive" && ln -s "$outside/archive/202611.txt" "$linked/archive/202611.txt"
+snapshot "$linked" >"$work/before"
+"$mirelta" --rebuild-all "$linked" >/dev/null 2>"$work/err"
+check "rebuild-all with a kept diary that links out of the folder: exit 1" test $? -eq 1
+check "... naming it" grep -q 'archive/202611.txt (フォルダの外を指すリンクです)' "$work/err"
+check "... nothing changed" cmp -s "$work/before" <(snapshot "$linked")
+
+# A diary that is a link: a new diary would end the link, so the new month is refused.
+through="$work/through"
+mkdir -p "$through/diaries" && cp "$examples"/* "$through/" && mv "$through/mirelta.txt" "$through/diaries/2026.txt"
+ln -s diaries/2026.txt "$through/mirelta.txt"
+snapshot "$through" >"$work/before"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$through" >/dev/null 2>"$work/err"
+check "new-month with mirelta.txt a link: exit 1" test $? -eq 1
+check "... says so" grep -q 'mirelta.txt はリンクです' "$work/err"
+check "... the link kept" test -L "$through/mirelta.txt"
+check "... nothing changed" cmp -s "$work/before" <(snapshot "$through")
 
 finish

@@ -116,6 +116,29 @@ for trapped in no yes; do
   [ "$trapped" = yes ] && kill -KILL "$(cat "$folder/sleeper")" 2>/dev/null
 done
 
+# The signal goes to the whole group, not to the command alone: a child it started in the
+# background, which traps TERM, gets it and says so (sent to the first process only, the child
+# would get nothing but the SIGKILL after the grace).
+cat >"$folder/parent.sh" <<'SCRIPT'
+#!/bin/sh
+sh -c 'trap "echo TERM >child-got; exit 0" TERM; echo $$ >child; while :; do sleep 0.1; done' &
+echo $$ >pid
+wait
+SCRIPT
+chmod +x "$folder/parent.sh"
+rm -f "$folder/pid" "$folder/child" "$folder/child-got"
+publish './parent.sh'
+"$mirelta" --batch -C "$folder" >"$work/out" 2>"$work/err" &
+runner=$!
+check "[group] the command and its child started" wait_for test -s "$folder/child"
+kill -TERM "$runner"
+check "[group] SIGTERM ends the run" wait_for ended "$runner"
+ended "$runner" || kill -KILL "$runner"
+wait "$runner"
+check "[group] ... with 143" test $? -eq 143
+check "[group] ... the child in the background got SIGTERM itself" test "$(cat "$folder/child-got" 2>/dev/null)" = TERM
+kill -KILL "$(cat "$folder/child" 2>/dev/null || echo 0)" 2>/dev/null
+
 # The same in --watch: Ctrl+C while the command runs ends both, with 130.
 rm -f "$folder/pid"
 publish 'sh -c "echo $$ > pid; exec sleep 300"'
