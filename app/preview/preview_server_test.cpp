@@ -1,13 +1,14 @@
 #include "preview_server.h"
 
 #include <dlfcn.h>
-#include <httplib.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "http_probe.h"
 #include "preview_backend.h"
 #include "preview_module.h"
 #include "test_files.h"
@@ -24,6 +25,12 @@ struct Reply {
     std::string type;
     std::string cache;
 };
+
+Reply fetchFrom(int port, const std::string& path, const std::string& host = "")
+{
+    const auto reply = http_probe::request(port, "GET", path, host.empty() ? "" : "Host: " + host + "\r\n");
+    return {reply.status, reply.body, reply.header("content-type"), reply.header("cache-control")};
+}
 
 // A working folder that is also the output folder, beside a folder that must stay out of reach.
 class PreviewServerTest : public ScratchFolder {
@@ -56,19 +63,8 @@ protected:
 
     std::string serve(const fs::path& output, const fs::path& work) { return server_.start(output, work, 0); }
 
-    Reply fetch(const std::string& path, const std::string& host = "")
-    {
-        httplib::Client client("127.0.0.1", server_.port());
-        client.set_url_encode(false);  // the paths go out exactly as written
-        httplib::Headers headers;
-        if (!host.empty())
-            headers.emplace("Host", host);
-        const auto result = client.Get(path, headers);
-        if (!result)
-            return {-1, httplib::to_string(result.error()), "", ""};
-        return {result->status, result->body, result->get_header_value("Content-Type"),
-                result->get_header_value("Cache-Control")};
-    }
+    // The path goes out exactly as written.
+    Reply fetch(const std::string& path, const std::string& host = "") { return fetchFrom(server_.port(), path, host); }
 
     static constexpr const char* kIndex = "<html><head></head><BODY><p>index</p></Body></html>\n";
     fs::path site_;
@@ -214,15 +210,24 @@ class EventReader {
 public:
     EventReader(PreviewServer& server) : server_(server)
     {
-        thread_ = std::thread([this, port = server.port()] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_read_timeout(60);
-            client.Get("/__mirelta/events", [this](const char* data, size_t size) {
+        // HTTP/1.0, so that the stream comes without chunks, ended by the close.
+        const int fd = http_probe::connectTo(server.port());
+        http_probe::sendAll(fd, "GET /__mirelta/events HTTP/1.0\r\nHost: localhost\r\n\r\n");
+        thread_ = std::thread([this, fd] {
+            char buffer[4096];
+            bool inBody = false;
+            ssize_t got;
+            while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
                 std::lock_guard lock(mutex_);
-                text_.append(data, size);
-                changed_.notify_all();
-                return true;
-            });
+                text_.append(buffer, static_cast<size_t>(got));
+                if (!inBody && text_.find("\r\n\r\n") != std::string::npos) {
+                    text_.erase(0, text_.find("\r\n\r\n") + 4);
+                    inBody = true;
+                }
+                if (inBody)
+                    changed_.notify_all();
+            }
+            ::close(fd);
             std::lock_guard lock(mutex_);
             ended_ = true;
             changed_.notify_all();
@@ -316,10 +321,7 @@ TEST_F(PreviewServerTest, MovesToTheNextPortOnlyWhenAllowed)
     const auto address = next.start(site_, site_, taken);
     EXPECT_GT(next.port(), taken);
     EXPECT_EQ(address, "http://127.0.0.1:" + std::to_string(next.port()) + "/");
-    httplib::Client client("127.0.0.1", next.port());
-    const auto reply = client.Get("/");
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(fetchFrom(next.port(), "/").status, 200);
     next.stop();
 
     PreviewServer exact;
@@ -382,10 +384,7 @@ TEST_F(PreviewServerTest, ProblemsToldBeforeTheFirstStartShowOnceItServes)
             else
                 fresh.failed(told);
         fresh.start(site_, site_, 0);
-        httplib::Client client("127.0.0.1", fresh.port());
-        const auto reply = client.Get("/__mirelta/state");
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->body, row.state);
+        EXPECT_EQ(fetchFrom(fresh.port(), "/__mirelta/state").body, row.state);
     }
 }
 
