@@ -13,7 +13,7 @@ run_packages=(
   pkg-config
   qt6-base-dev
   libtomlplusplus-dev
-  libcpp-httplib-dev
+  libmicrohttpd-dev
   fonts-ipafont-gothic
   fonts-ipafont-mincho
 )

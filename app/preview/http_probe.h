@@ -16,7 +16,7 @@
 namespace http_probe {
 
 struct Reply {
-    int status = -1;  // -1: no answer
+    int status = -1;   // -1: no answer
     std::string head;  // the status line and the headers, lower case
     std::string body;
     std::string header(std::string_view name) const

@@ -120,8 +120,8 @@ MHD_Response* LiveEvents::openStream(MHD_Connection* connection)
     if (streams_.size() >= kMaxStreams || ending_ || info == nullptr)
         return nullptr;
     auto* stream = new Stream(this, connection, info->connect_fd);
-    MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &LiveEvents::read, stream,
-                                                               &LiveEvents::close);
+    MHD_Response* response =
+        MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &LiveEvents::read, stream, &LiveEvents::close);
     if (response == nullptr) {
         delete stream;
         return nullptr;
@@ -216,7 +216,8 @@ void LiveEvents::watch()
                     owners.push_back(stream);
                 }
         }
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextPing - std::chrono::steady_clock::now());
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nextPing - std::chrono::steady_clock::now());
         const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(std::max<long>(wait.count(), 0) + 1));
         if (ready < 0 && errno != EINTR)
             return;

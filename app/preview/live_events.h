@@ -47,7 +47,7 @@ private:
     static void close(void* stream);
     void watch();
     void wake();
-    void resumeAll();             // under lock_
+    void resumeAll();                 // under lock_
     std::string stateLocked() const;  // under lock_
 
     mutable std::mutex lock_;

@@ -1,7 +1,7 @@
 #pragma once
 // The HTTP part of the preview (preview_engine.h), behind plain C functions so that the program can
-// load it as a module (mirelta-preview.so) only when a preview starts, or have it linked in. No exception and no C++ type
-// crosses: a failed start returns 0 and a text the caller releases with freeText.
+// load it as a module (mirelta-preview.so) only when a preview starts, or have it linked in. No exception and no C++
+// type crosses: a failed start returns 0 and a text the caller releases with freeText.
 
 #include <stddef.h>
 

@@ -59,7 +59,10 @@ int boundPort(int fd)
 size_t unescape(void*, MHD_Connection*, char* text)
 {
     auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
     };
     char* out = text;
     for (const char* in = text; *in != '\0'; ++in) {
@@ -121,11 +124,11 @@ int PreviewEngine::start(const std::string& outputFolder, const std::string& wor
     }
     routes_.folder = ServedFolder{*output, *work, std::move(inputs)};
     events_.reopen();
-    daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
-        answerRequest, &routes_, MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT, kConnections, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
-        MHD_OPTION_UNESCAPE_CALLBACK, unescape, nullptr, MHD_OPTION_END);
+    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
+                               nullptr, answerRequest, &routes_, MHD_OPTION_LISTEN_SOCKET, listener,
+                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_LIMIT,
+                               kConnections, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK,
+                               unescape, nullptr, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         ::close(listener);
         throw std::runtime_error("cannot serve " + outputFolder + ": the HTTP engine did not start");

@@ -24,7 +24,8 @@ MHD_Result send(MHD_Connection* connection, unsigned status, MHD_Response* respo
     if (response == nullptr) {
         static constexpr std::string_view kText = "500 Internal Server Error\n";
         status = MHD_HTTP_INTERNAL_SERVER_ERROR;
-        response = MHD_create_response_from_buffer(kText.size(), const_cast<char*>(kText.data()), MHD_RESPMEM_PERSISTENT);
+        response =
+            MHD_create_response_from_buffer(kText.size(), const_cast<char*>(kText.data()), MHD_RESPMEM_PERSISTENT);
         if (response == nullptr)
             return MHD_NO;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
@@ -36,8 +37,7 @@ MHD_Result send(MHD_Connection* connection, unsigned status, MHD_Response* respo
     return queued;
 }
 
-MHD_Result sendText(MHD_Connection* connection, unsigned status, std::string_view text,
-                    const char* type = "text/plain")
+MHD_Result sendText(MHD_Connection* connection, unsigned status, std::string_view text, const char* type = "text/plain")
 {
     MHD_Response* response =
         MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_MUST_COPY);

@@ -494,8 +494,8 @@ TEST_F(PreviewServerTest, AnswersHostileRequestsAtOnceWithoutReadingThem)
         // A body announced and never sent: an answer that waited for it would never come.
         {"a POST with a body to come", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 400000000\r\n\r\n", 405,
          ""},
-        {"a chunked POST", "POST /index.html HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\nxx",
-         405, ""},
+        {"a chunked POST",
+         "POST /index.html HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\nxx", 405, ""},
         {"a chunked POST under a foreign Host",
          "POST / HTTP/1.1\r\nHost: evil.example\r\nTransfer-Encoding: chunked\r\n\r\n", 405, ""},
         {"PUT", "PUT /index.html HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10\r\n\r\n", 405, ""},

@@ -135,8 +135,8 @@ std::optional<ServedFile> openServed(const ServedFolder& folder, std::string_vie
         return std::nullopt;
 
     // The same file, now for reading: through the descriptor, never the path again.
-    Descriptor file(::open(("/proc/self/fd/" + std::to_string(handle.fd)).c_str(),
-                           O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Descriptor file(
+        ::open(("/proc/self/fd/" + std::to_string(handle.fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat opened {};
     if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != info.st_ino ||
         opened.st_dev != info.st_dev)

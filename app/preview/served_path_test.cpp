@@ -21,9 +21,9 @@ protected:
         for (const char* name : {"site/index.html", "site/withindex/index.html", "site/sub/page.txt", "site/a.css",
                                  "outside/secret.html", "site/notes/a.txt"})
             put(name, name);
-        for (const char* name : {"mirelta.txt", "mirelta.toml", "tuki.txt", "archive/202611.txt", ".hidden",
-                                 "mirelta.txt~", "#mirelta.txt#", ".mirelta.txt.swp", "mirelta.txt.swp",
-                                 "index.html.bak", "page.SWO", "x.swx"})
+        for (const char* name :
+             {"mirelta.txt", "mirelta.toml", "tuki.txt", "archive/202611.txt", ".hidden", "mirelta.txt~",
+              "#mirelta.txt#", ".mirelta.txt.swp", "mirelta.txt.swp", "index.html.bak", "page.SWO", "x.swx"})
             put(std::string("site/") + name, "input");
         fs::create_symlink("index.html", folder_ / "site/alias.html");
         fs::create_symlink("../outside/secret.html", folder_ / "site/secret-link.html");

@@ -11,8 +11,8 @@ MireltaPreview* create()
     std::abort();
 }
 
-constexpr MireltaPreviewBackend kStale = {MIRELTA_PREVIEW_ABI + 1, create, nullptr, nullptr, nullptr,
-                                          nullptr,                 nullptr, nullptr, nullptr};
+constexpr MireltaPreviewBackend kStale = {
+    MIRELTA_PREVIEW_ABI + 1, create, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 
