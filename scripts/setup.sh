@@ -14,7 +14,7 @@ run_packages=(
   qt6-base-dev
   libtomlplusplus-dev
   nettle-dev
-  libcpp-httplib-dev
+  libmicrohttpd-dev
   fonts-ipafont-gothic
   fonts-ipafont-mincho
 )

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The preview's HTTP part (httplib, OpenSSL) stays out of the program's start: mirelta needs none of
+# The preview's HTTP part (libmicrohttpd, GnuTLS) stays out of the program's start: mirelta needs none of
 # those libraries, and --serve loads the module found from the program's real file. A copy of the
 # program without its module fails to serve with a message naming the module; a link to the program
 # from elsewhere still finds it.
@@ -23,8 +23,8 @@ trap cleanup EXIT
 
 needed=$(readelf -d "$mirelta" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 check "readelf lists what mirelta needs (libc at least)" grep -q '^libc\.so' <<<"$needed"
-heavy=$(grep -E 'httplib|ssl|crypto|brotli' <<<"$needed")
-check "mirelta needs no httplib, OpenSSL or brotli (found: ${heavy//$'\n'/ })" test -z "$heavy"
+heavy=$(grep -E 'microhttpd|gnutls|httplib|ssl|crypto' <<<"$needed")
+check "mirelta needs no libmicrohttpd, GnuTLS or OpenSSL (found: ${heavy//$'\n'/ })" test -z "$heavy"
 
 mkdir "$work/diary" "$work/copy" "$work/link"
 cp "$examples"/* "$work/diary/"

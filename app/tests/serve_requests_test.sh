@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # mirelta --serve from outside, with curl: the pages are served (HTML with the reload script, the file
 # itself without it); requests that try to leave the folder, plain or encoded or through a link, the
-# inputs and the settings of a folder that is its own output, hidden files and a foreign Host are
-# refused; a taken port is left for the next one, or fails clearly with --port.
+# inputs and the settings of a folder that is its own output, hidden files, editor backups, methods
+# other than GET and HEAD and a foreign Host are refused; ranges are not offered; a taken port is left for the next one, or fails clearly with --port.
 # Usage: serve_requests_test.sh MIRELTA EXAMPLES
 set -uo pipefail
 mirelta=$(realpath "$1")
@@ -41,6 +41,8 @@ cp "$examples"/* "$work/diary/"
 printf '# the defaults\n' >"$work/diary/mirelta.toml"
 echo "secret" >"$work/outside/secret.txt"
 echo "hidden" >"$work/diary/.hidden"
+head -c 5000 /dev/urandom >"$work/diary/plain.css"
+for backup in 'mirelta.txt~' '#mirelta.txt#' 'mirelta.txt.swp'; do echo "backup" >"$work/diary/$backup"; done
 ln -s "$work/outside" "$work/diary/link"
 ln -s "$work/outside/secret.txt" "$work/diary/secret.html"
 mkdir "$work/diary/empty"
@@ -77,6 +79,9 @@ the settings|404|/mirelta.toml|
 a template|404|/header_tuki.txt|
 the month list|404|/tuki.txt|
 a hidden file|404|/.hidden|
+an editor's backup|404|/mirelta.txt~|
+an editor's autosave|404|/%23mirelta.txt%23|
+an editor's swap file|404|/mirelta.txt.swp|
 up and out|404|/../outside/secret.txt|
 up and out, twice|404|/../../../../../../etc/passwd|
 up and out, encoded dots|404|/%2e%2e/outside/secret.txt|
@@ -93,7 +98,19 @@ TABLE
 status /index.html >/dev/null
 check "a served page carries the reload script" grep -q '/__mirelta/events' "$work/body"
 check "the page on disk does not" bash -c "! grep -q '__mirelta' '$work/diary/index.html'"
-check "only 127.0.0.1 listens" bash -c "! curl -s -o /dev/null --connect-timeout 2 http://[::1]:$port/"
+check "only 127.0.0.1 listens, not ::1" bash -c "! curl -s -o /dev/null --connect-timeout 2 http://[::1]:$port/"
+# The whole of 127.0.0.0/8 is this machine: a server bound to every address would answer 127.0.0.2.
+check "only 127.0.0.1 listens, not 127.0.0.2" bash -c "! curl -s -o /dev/null --connect-timeout 2 http://127.0.0.2:$port/"
+
+# A body is never read: other methods get 405 at once, even with a body that never ends.
+got=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 -X POST -H 'Transfer-Encoding: chunked' \
+  --data-binary @<(head -c 1000000 /dev/zero) "http://127.0.0.1:$port/")
+check "a chunked POST gets 405, not $got" test "$got" = 405
+got=$(curl -s -o /dev/null -w '%{http_code}' -X DELETE "http://127.0.0.1:$port/index.html")
+check "DELETE gets 405, not $got" test "$got" = 405
+# A range past the end: the whole file, never a 206 with a wrong length.
+got=$(curl -s -o "$work/body" -w '%{http_code} %{size_download}' -r 99999999- "http://127.0.0.1:$port/plain.css" 2>/dev/null)
+check "a range past the end gets the whole file ($got)" test "$got" = "200 $(stat -c %s "$work/diary/plain.css" 2>/dev/null)"
 
 # A taken port: without --port the next one is used; with --port it fails at once, naming the port.
 mkdir "$work/second"

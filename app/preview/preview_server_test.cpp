@@ -1,13 +1,17 @@
 #include "preview_server.h"
 
 #include <dlfcn.h>
-#include <httplib.h>
+#include <sys/resource.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "http_probe.h"
 #include "preview_backend.h"
 #include "preview_module.h"
 #include "test_files.h"
@@ -24,6 +28,12 @@ struct Reply {
     std::string type;
     std::string cache;
 };
+
+Reply fetchFrom(int port, const std::string& path, const std::string& host = "")
+{
+    const auto reply = http_probe::request(port, "GET", path, host.empty() ? "" : "Host: " + host + "\r\n");
+    return {reply.status, reply.body, reply.header("content-type"), reply.header("cache-control")};
+}
 
 // A working folder that is also the output folder, beside a folder that must stay out of reach.
 class PreviewServerTest : public ScratchFolder {
@@ -56,19 +66,8 @@ protected:
 
     std::string serve(const fs::path& output, const fs::path& work) { return server_.start(output, work, 0); }
 
-    Reply fetch(const std::string& path, const std::string& host = "")
-    {
-        httplib::Client client("127.0.0.1", server_.port());
-        client.set_url_encode(false);  // the paths go out exactly as written
-        httplib::Headers headers;
-        if (!host.empty())
-            headers.emplace("Host", host);
-        const auto result = client.Get(path, headers);
-        if (!result)
-            return {-1, httplib::to_string(result.error()), "", ""};
-        return {result->status, result->body, result->get_header_value("Content-Type"),
-                result->get_header_value("Cache-Control")};
-    }
+    // The path goes out exactly as written.
+    Reply fetch(const std::string& path, const std::string& host = "") { return fetchFrom(server_.port(), path, host); }
 
     static constexpr const char* kIndex = "<html><head></head><BODY><p>index</p></Body></html>\n";
     fs::path site_;
@@ -214,15 +213,24 @@ class EventReader {
 public:
     EventReader(PreviewServer& server) : server_(server)
     {
-        thread_ = std::thread([this, port = server.port()] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_read_timeout(60);
-            client.Get("/__mirelta/events", [this](const char* data, size_t size) {
+        // HTTP/1.0, so that the stream comes without chunks, ended by the close.
+        const int fd = http_probe::connectTo(server.port());
+        http_probe::sendAll(fd, "GET /__mirelta/events HTTP/1.0\r\nHost: localhost\r\n\r\n");
+        thread_ = std::thread([this, fd] {
+            char buffer[4096];
+            bool inBody = false;
+            ssize_t got;
+            while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
                 std::lock_guard lock(mutex_);
-                text_.append(data, size);
-                changed_.notify_all();
-                return true;
-            });
+                text_.append(buffer, static_cast<size_t>(got));
+                if (!inBody && text_.find("\r\n\r\n") != std::string::npos) {
+                    text_.erase(0, text_.find("\r\n\r\n") + 4);
+                    inBody = true;
+                }
+                if (inBody)
+                    changed_.notify_all();
+            }
+            ::close(fd);
             std::lock_guard lock(mutex_);
             ended_ = true;
             changed_.notify_all();
@@ -316,10 +324,7 @@ TEST_F(PreviewServerTest, MovesToTheNextPortOnlyWhenAllowed)
     const auto address = next.start(site_, site_, taken);
     EXPECT_GT(next.port(), taken);
     EXPECT_EQ(address, "http://127.0.0.1:" + std::to_string(next.port()) + "/");
-    httplib::Client client("127.0.0.1", next.port());
-    const auto reply = client.Get("/");
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(fetchFrom(next.port(), "/").status, 200);
     next.stop();
 
     PreviewServer exact;
@@ -382,10 +387,7 @@ TEST_F(PreviewServerTest, ProblemsToldBeforeTheFirstStartShowOnceItServes)
             else
                 fresh.failed(told);
         fresh.start(site_, site_, 0);
-        httplib::Client client("127.0.0.1", fresh.port());
-        const auto reply = client.Get("/__mirelta/state");
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->body, row.state);
+        EXPECT_EQ(fetchFrom(fresh.port(), "/__mirelta/state").body, row.state);
     }
 }
 
@@ -404,6 +406,8 @@ TEST_F(PreviewServerTest, AModuleThatCannotBeLoadedIsNamedWithTheLoadersReason)
         {"missing", (folder_ / "none" / "mirelta-preview.so").string(), "No such file or directory"},
         {"not a shared object", (folder_ / "broken" / "mirelta-preview.so").string(), "broken/mirelta-preview.so: "},
         {"without the entry", library.dli_fname, MIRELTA_PREVIEW_ENTRY},
+        // Its table would be called with the wrong layout: its create() aborts.
+        {"of another version", STALE_PREVIEW_MODULE, "it belongs to another version of mirelta"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -425,6 +429,201 @@ TEST_F(PreviewServerTest, AModuleThatCannotBeLoadedIsNamedWithTheLoadersReason)
         server.start(site_, site_, 0);
         EXPECT_GT(server.port(), 0);
     }
+}
+
+// Connections that send part of a request and stay: each holds what a slow or idle client holds.
+class HeldConnections {
+public:
+    HeldConnections(int port, int count, const std::string& start)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = http_probe::connectTo(port);
+            if (fd >= 0 && http_probe::sendAll(fd, start))
+                fds_.push_back(fd);
+            else if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ~HeldConnections()
+    {
+        for (int fd : fds_)
+            ::close(fd);
+    }
+    size_t size() const { return fds_.size(); }
+    // How many the server has closed or answered so far.
+    size_t ended() const
+    {
+        size_t count = 0;
+        for (int fd : fds_) {
+            pollfd ready{fd, POLLIN, 0};
+            count += ::poll(&ready, 1, 0) > 0 ? 1 : 0;
+        }
+        return count;
+    }
+    // Waits (at most 30 s, a guard against a hang) until each is closed or answered.
+    bool allEnd() const
+    {
+        for (int fd : fds_) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 30000) <= 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<int> fds_;
+};
+
+TEST_F(PreviewServerTest, AnswersHostileRequestsAtOnceWithoutReadingThem)
+{
+    put("site/big.css", std::string(100000, 'c'));
+    serve(site_, site_);
+    const std::string manyHeaders = [] {
+        std::string lines;
+        for (int i = 0; i < 100; ++i)
+            lines += "X-Header-" + std::to_string(i) + ": x\r\n";
+        return lines;
+    }();
+    struct Row {
+        const char* name;
+        std::string request;  // sent as it is; the test reads the answer without sending more
+        int status;
+        std::string body;  // the whole body expected; "-": not checked
+    } rows[] = {
+        // A body announced and never sent: an answer that waited for it would never come.
+        {"a POST with a body to come", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 400000000\r\n\r\n", 405,
+         ""},
+        {"a chunked POST",
+         "POST /index.html HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\nxx", 405, ""},
+        {"a chunked POST under a foreign Host",
+         "POST / HTTP/1.1\r\nHost: evil.example\r\nTransfer-Encoding: chunked\r\n\r\n", 405, ""},
+        {"PUT", "PUT /index.html HTTP/1.1\r\nHost: localhost\r\nContent-Length: 10\r\n\r\n", 405, ""},
+        {"OPTIONS", "OPTIONS * HTTP/1.1\r\nHost: localhost\r\n\r\n", 405, ""},
+        {"too many header lines", "GET / HTTP/1.1\r\nHost: localhost\r\n" + manyHeaders + "\r\n", 431, "-"},
+        {"a header past the memory of a connection",
+         "GET / HTTP/1.1\r\nHost: localhost\r\nX-Long: " + std::string(64 * 1024, 'x') + "\r\n\r\n", 431, "-"},
+        // Ranges are not offered: the whole file, with its true length.
+        {"a range past the end", "GET /big.css HTTP/1.1\r\nHost: localhost\r\nRange: bytes=99999999-\r\n\r\n", 200,
+         std::string(100000, 'c')},
+        {"a range", "GET /big.css HTTP/1.1\r\nHost: localhost\r\nRange: bytes=10-19\r\n\r\n", 200,
+         std::string(100000, 'c')},
+        {"HEAD", "HEAD /big.css HTTP/1.1\r\nHost: localhost\r\n\r\n", 200, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int fd = http_probe::connectTo(server_.port());
+        ASSERT_GE(fd, 0);
+        http_probe::sendAll(fd, row.request);
+        // The answer, up to the server's close (keep-alive ones end with their body).
+        std::string text;
+        char buffer[65536];
+        ssize_t got;
+        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+            text.append(buffer, static_cast<size_t>(got));
+            const auto reply = http_probe::parse(text);
+            const auto length = reply.header("content-length");
+            if (reply.status > 0 && !length.empty() &&
+                (row.request.starts_with("HEAD") || reply.body.size() >= std::stoul(length)))
+                break;
+        }
+        ::close(fd);
+        const auto reply = http_probe::parse(text);
+        EXPECT_EQ(reply.status, row.status) << text.substr(0, 300);
+        if (row.body != "-") {
+            EXPECT_EQ(reply.body, row.body);
+        }
+        if (row.status == 405) {
+            EXPECT_EQ(reply.header("allow"), "get, head");  // the probe gives the head in lower case
+        }
+        if (row.request.starts_with("HEAD")) {
+            EXPECT_EQ(reply.header("content-length"), "100000");
+        }
+        EXPECT_EQ(reply.header("content-range"), "");
+        EXPECT_EQ(reply.header("accept-ranges"), "");
+    }
+}
+
+TEST_F(PreviewServerTest, SlowAndIdleClientsDelayNoOtherRequest)
+{
+    serve(site_, site_);
+    // Slow clients in the middle of their headers, idle ones that sent nothing, and open pages.
+    HeldConnections slow(server_.port(), 60, "GET / HTTP/1.1\r\nHost: localhost\r\nX-Slow: ");
+    HeldConnections idle(server_.port(), 60, "");
+    HeldConnections pages(server_.port(), 40, "GET /__mirelta/events HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    ASSERT_EQ(slow.size() + idle.size() + pages.size(), 160u);
+    // Answered while every one of them is still held: none had to be dropped or to time out first.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(fetch("/index.html").status, 200);
+    EXPECT_EQ(slow.ended(), 0u);
+    EXPECT_EQ(idle.ended(), 0u);
+    EXPECT_EQ(pages.allEnd(), true);  // each got its first event at once
+}
+
+TEST_F(PreviewServerTest, StopEndsEveryConnectionAtOnce)
+{
+    serve(site_, site_);
+    HeldConnections slow(server_.port(), 60, "GET / HTTP/1.1\r\nHost: localhost\r\nX-Slow: ");
+    HeldConnections pages(server_.port(), 10, "GET /__mirelta/events HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    // A client that never stops sending its headers, a byte at a time, until the server closes it.
+    const int trickle = http_probe::connectTo(server_.port());
+    std::atomic<bool> closed = false;
+    std::thread sender([&] {
+        http_probe::sendAll(trickle, "GET / HTTP/1.1\r\nHost: localhost\r\nX-Never: ");
+        while (http_probe::sendAll(trickle, "x"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        closed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the trickle under way (the test holds without)
+    server_.stop();  // an engine that waited for its clients would never return
+    EXPECT_EQ(server_.port(), 0);
+    EXPECT_TRUE(slow.allEnd());
+    EXPECT_TRUE(pages.allEnd());
+    sender.join();
+    EXPECT_TRUE(closed);
+    ::close(trickle);
+}
+
+TEST_F(PreviewServerTest, APageGoneAwayFreesItsStreamAtOnce)
+{
+    serve(site_, site_);
+    // Open and close pages, more than the server holds at once (some may be refused while the
+    // closed ones are being freed).
+    for (int i = 0; i < 160; ++i) {
+        const int fd = http_probe::connectTo(server_.port());
+        ASSERT_GE(fd, 0);
+        http_probe::sendAll(fd, "GET /__mirelta/events HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        char buffer[512];
+        ASSERT_GT(::recv(fd, buffer, sizeof buffer, 0), 0);
+        ::close(fd);
+    }
+    // The slots of closed pages are freed when they go, not at a later ping: a page opens now.
+    const auto open = [this] {
+        for (int attempt = 0; attempt < 50; ++attempt) {  // a guard: freeing takes a poll of the sockets
+            const auto reply = http_probe::request(server_.port(), "GET", "/__mirelta/state");
+            const int fd = http_probe::connectTo(server_.port());
+            http_probe::sendAll(fd, "GET /__mirelta/events HTTP/1.1\r\nHost: localhost\r\n\r\n");
+            char buffer[16] = {};
+            ::recv(fd, buffer, 12, MSG_WAITALL);
+            ::close(fd);
+            if (reply.status == 200 && std::string_view(buffer).starts_with("HTTP/1.1 200"))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    EXPECT_TRUE(open());
+}
+
+TEST_F(PreviewServerTest, ListensOn127_0_0_1Only)
+{
+    serve(site_, site_);
+    EXPECT_EQ(fetch("/").status, 200);
+    // The whole of 127.0.0.0/8 is this machine: a server bound to every address answers 127.0.0.2.
+    const int other = http_probe::connectTo(server_.port(), "127.0.0.2");
+    EXPECT_LT(other, 0);
+    if (other >= 0)
+        ::close(other);
 }
 
 }  // namespace

@@ -4,18 +4,14 @@
 // pages reload and show the warnings of that rebuild, if any; after failed() they show the problems
 // over their content until the next good rebuild. The two are headed differently.
 // Refused: paths leaving the folder (also encoded or through links), folder listings, hidden files,
-// the working folder's inputs (404), and a Host other than localhost or 127.0.0.1 (403).
+// editor backups, the working folder's inputs (404), a Host other than localhost or 127.0.0.1 (403),
+// and methods other than GET and HEAD (405).
 // Every member may be called from any thread; the server answers on threads of its own.
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-// A preview that cannot start: names the folder or the port and the reason.
-class PreviewServerError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+#include "preview_error.h"
 
 class PreviewServer {
 public:

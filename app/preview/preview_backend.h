@@ -1,14 +1,14 @@
 #pragma once
-// The HTTP part of the preview, behind plain C functions so that the program can load it as a module
-// (mirelta-preview.so) only when a preview starts, or have it linked in. No exception and no C++ type
-// crosses: a failed start returns 0 and a text the caller releases with freeText.
+// The HTTP part of the preview (preview_engine.h), behind plain C functions so that the program can
+// load it as a module (mirelta-preview.so) only when a preview starts, or have it linked in. No exception and no C++
+// type crosses: a failed start returns 0 and a text the caller releases with freeText.
 
 #include <stddef.h>
 
 extern "C" {
 
 // Raised whenever the table below changes; a module of another version is refused.
-#define MIRELTA_PREVIEW_ABI 2
+#define MIRELTA_PREVIEW_ABI 3
 // The name of the module's one exported function.
 #define MIRELTA_PREVIEW_ENTRY "mirelta_preview_backend"
 
@@ -21,8 +21,9 @@ struct MireltaPreviewBackend {
     MireltaPreview* (*create)(void);  // null when it cannot be made
     void (*destroy)(MireltaPreview* server);
     // Returns the port served on; 0 with *error set (UTF-8, to freeText) when it cannot start.
-    int (*start)(MireltaPreview* server, const char* outputFolder, const char* workFolder, int firstPort, int tryNext,
-                 char** error);
+    // inputs: the names in workFolder that a run reads, each ended by a NUL, inputsLength bytes in all.
+    int (*start)(MireltaPreview* server, const char* outputFolder, const char* workFolder, const char* inputs,
+                 size_t inputsLength, int firstPort, int tryNext, char** error);
     void (*stop)(MireltaPreview* server);
     int (*port)(const MireltaPreview* server);
     // A good rebuild; its warnings, if any (length 0 for none), shown as warnings.

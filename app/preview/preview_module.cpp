@@ -5,7 +5,7 @@
 
 #include "module_loader.h"
 #include "preview_backend.h"
-#include "preview_server.h"
+#include "preview_error.h"
 
 namespace {
 

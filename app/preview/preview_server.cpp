@@ -4,11 +4,29 @@
 #include <optional>
 #include <utility>
 
+#include "folder_settings.h"
+#include "page_lines.h"
 #include "preview_backend.h"
 #include "preview_module.h"
 
+namespace {
+
+// The names in a working folder that a run reads, each ended by a NUL: never served. "archive" holds
+// the kept month diaries.
+std::string runInputs()
+{
+    std::string names;
+    for (const auto name : page::kInputFiles)
+        names.append(name).push_back('\0');
+    names.append(kSettingsFileName).push_back('\0');
+    names.append("archive").push_back('\0');
+    return names;
+}
+
+}  // namespace
+
 // The server itself lives in the backend, loaded at the first start(): a program that never
-// previews never loads httplib and OpenSSL, whose start-up work every run would pay otherwise.
+// previews never loads libmicrohttpd and GnuTLS, whose start-up work every run would pay otherwise.
 struct PreviewServer::Impl {
     // Guards the fields below; held only for calls into the backend that return at once, so that
     // rebuilt() from one thread never waits for stop() on another.
@@ -57,8 +75,9 @@ std::string PreviewServer::start(const std::string& outputFolder, const std::str
 {
     const auto [backend, server] = impl_->made(outputFolder);
     char* error = nullptr;
-    const int port =
-        backend->start(server, outputFolder.c_str(), workFolder.c_str(), firstPort, tryNext ? 1 : 0, &error);
+    const std::string inputs = runInputs();
+    const int port = backend->start(server, outputFolder.c_str(), workFolder.c_str(), inputs.data(), inputs.size(),
+                                    firstPort, tryNext ? 1 : 0, &error);
     if (port == 0) {
         const std::string reason = error != nullptr ? error : "cannot serve " + outputFolder + ": out of memory";
         backend->freeText(error);
