@@ -37,23 +37,13 @@ const char* const kPhrases[] = {
 };
 // Phrases of the other kinds. ASCII commas as English text, code and attributes hold them.
 const char* const kCommaPhrases[] = {
-    "Yes, it rained.",
-    "Tom, Ann and Bob came.",
-    "f(x, y)",
-    "1,280円",
-    "<img src=\"a.png\" alt=\"海, 山\">",
-    "a,b,c",
-    "はい, そうです。",
-    "Well, ",
+    "Yes, it rained.", "Tom, Ann and Bob came.", "f(x, y)", "1,280円", "<img src=\"a.png\" alt=\"海, 山\">",
+    "a,b,c",           "はい, そうです。",       "Well, ",
 };
 // A quoted field keeps its commas; text after the closing quote stays part of the field.
 const char* const kQuotedLines[] = {
-    "\"東京, 大阪, 名古屋\"",
-    "\"Hello, world\" と書いた。",
-    "\"a, b\"c,d",
-    "\"<a href=x>リンク, その2</a>\"",
-    "\"ｶﾀｶﾅ, ひらがな\" memo, more",
-    "\"開いたままの引用, 行末まで",
+    "\"東京, 大阪, 名古屋\"",          "\"Hello, world\" と書いた。",   "\"a, b\"c,d",
+    "\"<a href=x>リンク, その2</a>\"", "\"ｶﾀｶﾅ, ひらがな\" memo, more", "\"開いたままの引用, 行末まで",
 };
 const char* const kShortLines[] = {
     "", "はい。", "OK", "<br>", "。", "---", "a,b", "晴れ", "ﾒﾓ", "<hr>", "x", "1, 2",
@@ -140,37 +130,37 @@ void makeLine(std::string& line, Kind kind, Random& random, const Phrases& phras
 {
     line.clear();
     switch (kind) {
-    case Kind::Plain:
-    case Kind::Mixed:
-        break;
-    case Kind::Short:
-        line = pick(phrases.shortLines, random);
-        return;
-    case Kind::Long:
-        for (unsigned p = 0, pieces = 60 + random.next(600); p < pieces; ++p)
-            line += pick(phrases.plain, random);
-        return;
-    case Kind::Katakana:
-        for (unsigned p = 0, pieces = 3 + random.next(6); p < pieces; ++p)
-            line += pick(random.next(4) == 0 ? phrases.plain : phrases.katakana, random);
-        return;
-    case Kind::Quoted:
-        if (random.next(4) == 0) {
-            line = pick(phrases.quoted, random);
-            if (random.next(2) == 0)
+        case Kind::Plain:
+        case Kind::Mixed:
+            break;
+        case Kind::Short:
+            line = pick(phrases.shortLines, random);
+            return;
+        case Kind::Long:
+            for (unsigned p = 0, pieces = 60 + random.next(600); p < pieces; ++p)
                 line += pick(phrases.plain, random);
             return;
-        }
-        [[fallthrough]];
-    case Kind::Commas:
-        if (random.next(3) == 0) {
-            const unsigned pieces = 3 + random.next(6);
-            const unsigned comma = random.next(pieces);
-            for (unsigned p = 0; p < pieces; ++p)
-                line += pick(p == comma || random.next(4) == 0 ? phrases.commas : phrases.plain, random);
+        case Kind::Katakana:
+            for (unsigned p = 0, pieces = 3 + random.next(6); p < pieces; ++p)
+                line += pick(random.next(4) == 0 ? phrases.plain : phrases.katakana, random);
             return;
-        }
-        break;
+        case Kind::Quoted:
+            if (random.next(4) == 0) {
+                line = pick(phrases.quoted, random);
+                if (random.next(2) == 0)
+                    line += pick(phrases.plain, random);
+                return;
+            }
+            [[fallthrough]];
+        case Kind::Commas:
+            if (random.next(3) == 0) {
+                const unsigned pieces = 3 + random.next(6);
+                const unsigned comma = random.next(pieces);
+                for (unsigned p = 0; p < pieces; ++p)
+                    line += pick(p == comma || random.next(4) == 0 ? phrases.commas : phrases.plain, random);
+                return;
+            }
+            break;
     }
     const unsigned pieces = 3 + random.next(6);
     for (unsigned p = 0; p < pieces; ++p)
