@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # mirelta --batch against the floor of the bytes it must move, as ratios, on a code page 932
-# diary and on a UTF-8 one (lines = "verbatim") of the same size.
-#   bench/floor_ratio.sh [MEGABYTES=100] [ROUNDS=15]
+# diary and on a UTF-8 one (lines = "verbatim") of the same size, for each kind of diary that
+# bench/make_diary writes (plain, commas, quoted, short, long, katakana, mixed; all by default).
+#   bench/floor_ratio.sh [MEGABYTES=100] [ROUNDS=15] [KIND...]
 #   OLD=path/to/other/mirelta bench/floor_ratio.sh ...   # also times another build, alternating
 #   OLD=<commit> bench/floor_ratio.sh ...                 # the same, built from that commit first
+#   ENCODINGS="utf-8" bench/floor_ratio.sh ...            # one encoding only
+# With OLD, both builds must write the same pages, byte for byte (the time fixed), or it stops.
 # The floor moves what a run moves, with cat and head: read the diary, write the month page and
 # the index page (as large as the run wrote them), sync both, read the month page back.
 # Rounds alternate floor, mirelta (and OLD), so all see the same machine; medians are printed.
@@ -12,6 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 megabytes=${1:-100}
 rounds=${2:-15}
+shift $(($# < 2 ? $# : 2))
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(plain commas quoted short long katakana mixed)
 build=${BUILD:-build}
 [ -x "$build/app/mirelta" ] && [ -x "$build/bench/make_diary" ] || scripts/build.sh "$build" >/dev/null
 mirelta=$(realpath "$build/app/mirelta")
@@ -43,11 +49,18 @@ seconds() {  # "wall processor" seconds of the command's whole process, its outp
 column() { awk -v c="$1" '{ print $c }'; }
 peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1; }
 
-measure() {  # measure ENCODING
-  local folder=$work/$1
-  "$build/bench/make_diary" "$folder" "$megabytes" 1 "$1"
+# The pages of a run as hashes, with the time they show fixed.
+pages() { (SOURCE_DATE_EPOCH=1796000000 TZ=UTC "$1" --batch >/dev/null 2>&1 && sha256sum index.html ./*_1.html); }
+
+measure() {  # measure ENCODING KIND
+  local folder=$work/$1-$2
+  "$build/bench/make_diary" "$folder" "$megabytes" 1 "$1" "$2"
   cd "$folder"
-  "$mirelta" --batch >/dev/null
+  "$mirelta" --batch >/dev/null 2>&1
+  if [ -n "$old" ] && [ "$(pages "$mirelta")" != "$(pages "$old")" ]; then
+    echo "$1 $2: the pages differ from OLD's" >&2
+    exit 1
+  fi
   local diary month index
   diary=$(stat -c %s mirelta.txt)
   month=$(stat -c %s ./*_1.html)
@@ -78,9 +91,11 @@ EOF
   floor=$(column 1 <floor.t | median)
   new=$(column 1 <new.t | median)
   kb=$(peak "$mirelta" --batch)
-  printf '%-6s diary %d MB, pages %d + %d MB, %d rounds: floor %.3f s, mirelta %.3f s = %.2fx the floor' \
-    "$1" $((diary / 1000000)) $((month / 1000000)) $((index / 1000000)) "$rounds" "$floor" "$new" \
-    "$(awk -v a="$new" -v b="$floor" 'BEGIN { print a / b }')"
+  printf '%-6s %-8s diary %d MB, pages %d + %d MB, %d rounds, load %s: floor %.3f s, mirelta %.3f s = %.2fx the floor (processor %.3f s against %.3f s)' \
+    "$1" "$2" $((diary / 1000000)) $((month / 1000000)) $((index / 1000000)) "$rounds" \
+    "$(cut -d' ' -f1 /proc/loadavg)" "$floor" "$new" \
+    "$(awk -v a="$new" -v b="$floor" 'BEGIN { print a / b }')" \
+    "$(column 2 <new.t | median)" "$(column 2 <floor.t | median)"
   if [ -n "$old" ]; then
     local before
     before=$(column 1 <old.t | median)
@@ -94,5 +109,8 @@ EOF
   rm -rf "$folder"
 }
 
-measure cp932
-measure utf-8
+for kind in "${kinds[@]}"; do
+  for encoding in ${ENCODINGS:-cp932 utf-8}; do
+    measure "$encoding" "$kind"
+  done
+done

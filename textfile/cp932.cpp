@@ -91,9 +91,18 @@ std::size_t prefixBytes(std::string_view text, std::size_t n)
 
 std::size_t charCount(std::string_view text)
 {
+    // A step a character, its length looked up; a lead that is the last byte is a character of
+    // its own, as charBytes() has it, and only steps past the end.
+    static constexpr auto kBytes = [] {
+        std::array<unsigned char, 256> bytes{};
+        for (unsigned b = 0; b < 256; ++b)
+            bytes[b] = isLeadByte(static_cast<unsigned char>(b)) ? 2 : 1;
+        return bytes;
+    }();
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t count = 0;
     for (std::size_t pos = 0; pos < text.size(); ++count)
-        pos += charBytes(text, pos);
+        pos += kBytes[bytes[pos]];
     return count;
 }
 

@@ -57,6 +57,27 @@ constexpr FieldReader::Stops kLineEnd{'\r', '\n', '\n'};
     return p;
 }
 
+[[gnu::always_inline]] inline std::uint64_t FieldReader::Stops::bitsOf(const char* p) const
+{
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    const __m128i third = _mm_set1_epi8(c);
+    const auto stopsIn = [&](const char* at) __attribute__((always_inline))
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)), _mm_cmpeq_epi8(bytes, third)))));
+    };
+    return stopsIn(p) | stopsIn(p + 16) << 16 | stopsIn(p + 32) << 32 | stopsIn(p + 48) << 48;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i)
+        bits |= static_cast<std::uint64_t>(has(p[i])) << i;
+    return bits;
+#endif
+}
+
 namespace {
 
 std::atomic<std::size_t> chunkSizeSetting{ReadAhead::kChunkSize};
@@ -124,7 +145,7 @@ void FieldReader::readFromStart()
     data_ = chunk_.bytes.get() + headroom_;
     pos_ = 0;
     end_ = chunk_.length;
-    forgetProven();
+    forgetScans();
     eof_ = chunk_.length < chunkSize_;
     if (eof_)
         checkUnchanged();
@@ -143,7 +164,7 @@ void FieldReader::rewind()
     if (!fd_) {
         end_ = bytes_.size();
         data_ = bytes_.data();
-        forgetProven();
+        forgetScans();
         skipByteOrderMark();
         return;
     }
@@ -162,7 +183,7 @@ void FieldReader::openBytes(std::string bytes, std::string name)
     bytes_ = std::move(bytes);
     data_ = bytes_.data();
     end_ = bytes_.size();
-    forgetProven();
+    forgetScans();
     skipByteOrderMark();
 }
 
@@ -173,7 +194,7 @@ void FieldReader::close()
     chunk_ = {};
     data_ = nullptr;
     pos_ = end_ = 0;
-    forgetProven();
+    forgetScans();
     eof_ = true;
     skipLf_ = false;
     phase_ = Phase::None;
@@ -230,7 +251,7 @@ bool FieldReader::refill(std::size_t keep)
     data_ = start;
     pos_ -= keep;
     end_ = kept + chunk_.length;
-    forgetProven();
+    forgetScans();
     return true;
 }
 
@@ -385,6 +406,15 @@ std::string_view FieldReader::readFieldAt()
     fieldLine_ = line_;
     blanks_ = 0;
     quotes_ = 0;
+    const char first = data_[pos_];
+    if (first == ' ' || first == '"')
+        return quotedOrBlankField();
+    return fieldFromBuffer(kFieldEnd, Phase::Unquoted);
+}
+
+// A field that starts with blanks or a double quote.
+std::string_view FieldReader::quotedOrBlankField()
+{
     while (data_[pos_] == ' ' && (++blanks_, ++pos_ < end_ || fill()))
         ;
     if (pos_ < end_ && data_[pos_] == '"') {
@@ -397,15 +427,62 @@ std::string_view FieldReader::readFieldAt()
     return fieldFromBuffer(kFieldEnd, Phase::Unquoted);
 }
 
+// The first of `stops` at or after `from` in the buffer, or end_. The stops of 64 bytes are found
+// at once and kept as bits, so that each of the many short fields of a line costs a shift and a
+// count rather than a search of its own.
+[[gnu::always_inline]] inline std::size_t FieldReader::nextStop(const Stops& stops, std::size_t from)
+{
+    // Whole lines are long enough to be searched for each.
+    if (stops.a != ',')
+        return static_cast<std::size_t>(stops.find(data_ + from, data_ + end_) - data_);
+    for (;;) {
+        const std::size_t offset = from - bitsFrom_;
+        if (offset < 64 && bitsStop_ == stops.a) {
+            if (const std::uint64_t bits = stopBits_ >> offset)
+                return from + static_cast<std::size_t>(__builtin_ctzll(bits));
+            from = bitsFrom_ + 64;
+        }
+        if (end_ - from < 64)
+            return static_cast<std::size_t>(stops.find(data_ + from, data_ + end_) - data_);
+        stopBits_ = stops.bitsOf(data_ + from);
+        bitsFrom_ = from;
+        bitsStop_ = stops.a;
+    }
+}
+
 // The field from pos_ up to the next of `stops`. Most fields lie whole in the buffer and are
 // handed out as views into it, with no copy; a longer one continues in `rest`.
 [[gnu::always_inline]] inline std::string_view FieldReader::fieldFromBuffer(const Stops& stops, Phase rest)
 {
+    const std::size_t start = pos_;
+    const std::size_t stop = nextStop(stops, start);
+    if ((stop == end_ && !eof_) || stop - start > maxHeld_)
+        return fieldAcrossBuffer(stops, rest);
+    const std::string_view field(data_ + start, stop - start);
+    if (rules_.proveBytes != Rules::Bytes::Unchecked) {
+        if (start < provenFrom_ || stop > provenEnd_)
+            prove(start, stop);
+        fieldProven_ = start >= provenFrom_ && stop <= provenEnd_;
+    }
+    // Most fields end a line with CR LF, both in the buffer.
+    if (end_ - stop >= 2 && data_[stop] == '\r' && data_[stop + 1] == '\n') {
+        endedAtComma_ = false;
+        pos_ = stop + 2;
+        ++line_;
+    } else {
+        pos_ = stop;
+        consumeDelimiter();
+    }
+    return field;
+}
+
+// fieldFromBuffer() for a field that reaches the end of the buffer, or is longer than may be held.
+std::string_view FieldReader::fieldAcrossBuffer(const Stops& stops, Phase rest)
+{
     std::size_t start = pos_;
     std::size_t scanned = pos_;
     for (;;) {
-        const char* end = stops.find(data_ + scanned, data_ + end_);
-        scanned = static_cast<std::size_t>(end - data_);
+        scanned = nextStop(stops, scanned);
         if (scanned - start > maxHeld_) {
             // A field longer than may be held: its first part, straight from the buffer.
             pos_ = start + maxHeld_;
@@ -433,14 +510,7 @@ std::string_view FieldReader::readFieldAt()
             prove(start, scanned);
         fieldProven_ = start >= provenFrom_ && scanned <= provenEnd_;
     }
-    // Most fields end a line with CR LF, both in the buffer.
-    if (end_ - pos_ >= 2 && data_[pos_] == '\r' && data_[pos_ + 1] == '\n') {
-        endedAtComma_ = false;
-        pos_ += 2;
-        ++line_;
-    } else {
-        consumeDelimiter();
-    }
+    consumeDelimiter();
     return field;
 }
 

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -105,6 +106,8 @@ public:
         bool has(char byte) const { return byte == a || byte == b || byte == c; }
         // The first stop in [p, end), or end; 32 bytes at a time.
         const char* find(const char* p, const char* end) const;
+        // The stops among the 64 bytes from `p`, bit i for byte i.
+        std::uint64_t bitsOf(const char* p) const;
     };
 
 private:
@@ -123,6 +126,9 @@ private:
     void closedOnFailure(Step&& step);
     bool appendUntil(const Stops& stops);
     std::string_view fieldFromBuffer(const Stops& stops, Phase rest);
+    std::string_view fieldAcrossBuffer(const Stops& stops, Phase rest);
+    std::size_t nextStop(const Stops& stops, std::size_t from);
+    std::string_view quotedOrBlankField();
     std::string_view continueField();
     void skipRest();
     std::string_view readFieldAt();
@@ -134,7 +140,12 @@ private:
                                                                                                 : part;
     }
     void prove(std::size_t from, std::size_t to);
-    void forgetProven() { provenFrom_ = provenEnd_ = 0; }
+    // The buffer's bytes changed: what was found in them no longer holds.
+    void forgetScans()
+    {
+        provenFrom_ = provenEnd_ = 0;
+        bitsStop_ = '\0';
+    }
     std::string_view checkedUtf8(std::string_view part);
     void skipByteOrderMark();
 
@@ -164,6 +175,11 @@ private:
     // Bytes [provenFrom_, provenEnd_) of the buffer are valid characters of proveBytes.
     std::size_t provenFrom_ = 0;
     std::size_t provenEnd_ = 0;
+    // The stops of bytes [bitsFrom_, bitsFrom_ + 64) of the buffer, bit i for byte bitsFrom_ + i,
+    // when bitsStop_ is the first of those stops ('\0': none are known).
+    std::uint64_t stopBits_ = 0;
+    std::size_t bitsFrom_ = 0;
+    char bitsStop_ = '\0';
     Rules rules_;
     utf8::Checker utf8Check_;  // of the field being read
 };

@@ -362,6 +362,33 @@ TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
     EXPECT_EQ(fields, expected);
 }
 
+// Many short fields a line, as commas make them: the ends found for 64 bytes at once must not
+// outlive the bytes they were found in when the next chunk comes (small chunks, so that they
+// come often and cut every field and line end).
+TEST_F(FieldReaderFile, ShortFieldsAcrossChunksEndWhereTheirBytesDo)
+{
+    std::string bytes;
+    Fields expected;
+    for (std::size_t i = 0; bytes.size() < 20'000; ++i) {
+        std::string text((i * 37) % 71, 'a');
+        for (std::size_t j = 0; j < text.size(); ++j)
+            text[j] = static_cast<char>('a' + (i + j * 5) % 26);
+        expected.push_back(text);
+        bytes += text + (i % 3 == 2 ? "\r\n" : ",");
+    }
+    put("short.txt", bytes);
+    for (const std::size_t chunk : {61u, 64u, 100u, 257u}) {
+        SCOPED_TRACE(chunk);
+        const ChunkSize chunkSize(chunk);
+        FieldReader reader;
+        reader.open(folder_ / "short.txt", "short.txt");
+        Fields fields;
+        while (!reader.atEnd())
+            fields.emplace_back(reader.readField());
+        EXPECT_EQ(fields, expected);
+    }
+}
+
 TEST_F(FieldReaderFile, FileReadsLikeBytes)
 {
     // Random text made of delimiters, blanks, quotes and letters, with some very long lines,

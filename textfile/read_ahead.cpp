@@ -7,7 +7,10 @@
 
 namespace {
 
-constexpr std::size_t kAhead = 3;
+// Chunks read ahead at most; the thread is woken to read more only when no more than kLow
+// are left, so that it reads several in a row for each wake rather than one.
+constexpr std::size_t kAhead = 4;
+constexpr std::size_t kLow = 1;
 
 }  // namespace
 
@@ -43,7 +46,8 @@ int ReadAhead::next(Chunk& chunk)
     if (!ready_.empty()) {
         chunk = std::move(ready_.front());
         ready_.pop_front();
-        changed_.notify_all();
+        if (ready_.size() <= kLow)
+            changed_.notify_all();
         return 0;
     }
     chunk = Chunk{};
