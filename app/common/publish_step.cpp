@@ -273,7 +273,6 @@ BatchPublish publishUntilSignal(const RunResult& result, const std::function<int
     return {done.endedBy != 0 ? 128 + done.endedBy : 1, problem};
 }
 
-
 void publishInWindow(PublishStep& step, const RunResult& result, RunHost& host)
 {
     step.start(result, [&host](const PublishStep::Outcome& done) {

@@ -74,10 +74,10 @@ private:
 
 class RunHost;
 
-// After a run without a window: runs the command with its output going to stdout and stderr, and
-// reports a failure on stderr; for a run that an ending signal may stop: `endingSignal` gives the signal received, or 0.
-// When one came before or while the command runs, its group is stopped and the status is 128 + the
-// signal. `problem` is the failure reported (UTF-8), empty on success.
+// After a run without a window: runs the command with its output going to stdout and stderr,
+// and reports a failure on stderr. `endingSignal` gives the signal received, or 0: when one came
+// before or while the command runs, its group is stopped and the status is 128 + the signal.
+// `problem` is the failure reported (UTF-8), empty on success.
 struct BatchPublish {
     int status = 0;
     std::string problem;
