@@ -237,6 +237,17 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     </message>
 </context>
 <context>
+    <name>NewFolder</name>
+    <message>
+        <source>wrote a new diary folder: %1</source>
+        <translation>新しい日記のフォルダを作りました: %1</translation>
+    </message>
+    <message>
+        <source>once the diary mirelta.txt is written: mirelta %1 (without a window: mirelta --batch %1; pages in the browser as you save: mirelta --serve %1)</source>
+        <translation>日記 mirelta.txt を書いたら: mirelta %1  (窓なしで: mirelta --batch %1、保存のたびにブラウザで見るには: mirelta --serve %1)</translation>
+    </message>
+</context>
+<context>
     <name>RunReport</name>
     <message>
         <source>read %1</source>
