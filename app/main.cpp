@@ -7,6 +7,7 @@
 #include "failure_text.h"
 #include "folder_path.h"
 #include "generation_run.h"
+#include "message_catalogue.h"
 #include "month_commands.h"
 #include "new_folder.h"
 #include "page_time.h"
@@ -29,7 +30,7 @@ namespace {
 
 int usageError(const std::string& problem)
 {
-    std::fprintf(stderr, "mirelta: %s\nTry 'mirelta --help'.\n", problem.c_str());
+    std::fprintf(stderr, "mirelta: %s\n%s\n", problem.c_str(), translate("main", "Try 'mirelta --help'.").c_str());
     return 2;
 }
 
@@ -87,7 +88,7 @@ int runProgram(int argc, char** argv)
             return 0;
         case Mode::Init:
             if (line.folder && line.folder->empty())
-                return usageError("the folder name is empty");
+                return usageError(translate("main", "the folder name is empty"));
             return writeNewFolder(line.folder.value_or("."), pageTime());  // SOURCE_DATE_EPOCH as the pages read it
         default:
             break;
@@ -112,8 +113,8 @@ int runProgram(int argc, char** argv)
         QCoreApplication app(argc, argv);  // for the publish command
         options.waitForFolder = !line.noWait;
         const std::string given = line.folder.value_or("");
-        return line.mode == Mode::NewMonth ? runNewMonth(folder.value_or("."), options, given)
-                                           : runRebuildAll(folder.value_or("."), options, given);
+        return line.mode == Mode::NewMonth ? runNewMonth(folder.value_or("."), options, given, line.quiet)
+                                           : runRebuildAll(folder.value_or("."), options, given, line.quiet);
     }
     if (line.mode == Mode::Batch || line.mode == Mode::Watch) {
         QCoreApplication app(argc, argv);  // for the publish command
@@ -125,20 +126,22 @@ int runProgram(int argc, char** argv)
     if (line.mode == Mode::Serve) {
         QCoreApplication app(argc, argv);  // for the publish command
         options.waitForFolder = !line.noWait;
-        return runServe(folder.value_or("."), options, line.port, line.folder.value_or(""));
+        return runServe(folder.value_or("."), options, line.port, line.folder.value_or(""), line.quiet);
     }
 #ifdef MIRELTA_WINDOW
     // Without a display Qt would abort; a platform named in QT_QPA_PLATFORM is left to Qt.
     if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
-        return usageError(!folderProblem.empty() ? folderProblem
-                                                 : "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                                                   "use 'mirelta --batch' to write the pages without a window");
+        return usageError(!folderProblem.empty()
+                              ? folderProblem
+                              : translate("main",
+                                          "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                                          "use 'mirelta --batch' to write the pages without a window"));
     const int status = openWindow(argc, argv, folder, folderProblem, options);
     // The module showed the folder's problem in a message box; standard error has it too.
     return folderProblem.empty() ? status : usageError(folderProblem);
 #else
     (void)isSet;
-    return usageError("this build has no window; use --batch");
+    return usageError(translate("main", "this build has no window; use --batch"));
 #endif
 }
 
@@ -150,6 +153,7 @@ int main(int argc, char** argv)
     // keeping the old files, instead of the process dying without a word.
     std::signal(SIGXFSZ, SIG_IGN);
     try {
+        loadMessageCatalogue();
         return runProgram(argc, argv);
     } catch (const std::exception& error) {
         // The runs report their own failures; this is for what fails around them.

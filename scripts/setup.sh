@@ -12,6 +12,8 @@ run_packages=(
   g++
   pkg-config
   qt6-base-dev
+  qt6-tools-dev
+  qt6-l10n-tools
   libtomlplusplus-dev
   nettle-dev
   libmicrohttpd-dev

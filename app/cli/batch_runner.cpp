@@ -4,6 +4,7 @@
 #include "failure_text.h"
 #include "file_error.h"
 #include "folder_watch.h"
+#include "message_catalogue.h"
 #include "page_lines.h"
 #include "publish_step.h"
 #include "run_gate.h"
@@ -13,7 +14,6 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -120,13 +120,10 @@ bool waitForChange(FolderWatch& watch, int quietMs)
 
 void BatchRunner::appendStatus(std::string_view message)
 {
-    if (quiet_)
-        return;
-    // The start-up's message comes out with the run's first, after the gate admitted the run's
-    // settings: a refused run prints nothing on standard output.
-    if (!startMessage_.empty())
-        std::cout << std::exchange(startMessage_, std::string()) << '\n';
-    std::cout << message << '\n' << std::flush;
+    // The first status line comes after the gate admitted the run's settings, so a refused run
+    // prints nothing on standard output.
+    report_.reading(folder_ / page::kDiarySource);
+    report_.status(message);
 }
 
 void BatchRunner::eventPoint(ScratchTexts&)
@@ -141,17 +138,19 @@ int BatchRunner::runOnce(std::string& problemText, std::optional<RunResult>& goo
     ScratchTexts scratch;
     Problems problems;
     const auto ended = [&problems, &problemText] {
-        std::cerr << "mirelta: 中断しました。ページは元のままです\n";
+        std::cerr << "mirelta: " << translate("BatchRunner", "ended; the pages are as they were") << '\n';
         problemText = problems.take();
         return 128 + endingSignal;
     };
     try {
-        startMessage_ = startUp(folder_).message;
+        report_.begin();
+        startUp(folder_);
         AgreementFileGate gate(folderAsGiven_);
         RunOptions options = options_;
         options.gate = &gate;
         RunResult result = runGeneration(folder_, state, *this, scratch, options);
         problems.addWarnings(result.warnings);
+        report_.written(result.pages);  // before the publish command's own output
         const BatchPublish published = publishUntilSignal(result, [] { return int(endingSignal); });
         if (!published.problem.empty())
             problemText = problems.take() + "mirelta: error: " + published.problem + '\n';
@@ -163,40 +162,22 @@ int BatchRunner::runOnce(std::string& problemText, std::optional<RunResult>& goo
     } catch (const RunEnded&) {
         return ended();
     } catch (const RunRefused& refusal) {
-        startMessage_.clear();
         problems.add(std::string("mirelta: ") + refusal.what(), std::string("mirelta: error: ") + refusal.what());
         problemText = problems.take();
         return 1;
     } catch (const std::exception& error) {
-        if (!quiet_ && !startMessage_.empty())
-            std::cout << std::exchange(startMessage_, std::string()) << '\n' << std::flush;
         problems.addFailure(error);
         problemText = problems.take();
         return 1;
     }
 }
 
-namespace {
-
-// The files a run wrote, one path a line (the bytes of each path).
-void printPages(const std::vector<std::filesystem::path>& pages, const char* indent)
-{
-    for (const std::filesystem::path& page : pages)
-        std::cout << indent << page.native() << '\n';
-    std::cout << std::flush;
-}
-
-}  // namespace
-
 int BatchRunner::run()
 {
     catchEndingSignals();
     std::string problems;
     std::optional<RunResult> result;
-    const int status = runOnce(problems, result);
-    if (quiet_ && result)
-        printPages(result->pages, "");
-    return status;
+    return runOnce(problems, result);
 }
 
 int BatchRunner::watch(int quietMs)
@@ -204,21 +185,13 @@ int BatchRunner::watch(int quietMs)
     catchEndingSignals();
     try {
         FolderWatch watch(folder_);
+        report_.setTimeOfDay(true);
         for (bool first = true;; first = false) {
-            if (!first && !quiet_)
-                std::cout << '\n' << std::flush;
+            if (!first)
+                report_.say("");
             std::string problems;
             std::optional<RunResult> result;
-            const auto began = std::chrono::steady_clock::now();
-            const int status = runOnce(problems, result);
-            const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began);
-            if (status == 0 && !quiet_) {
-                char seconds[32];
-                std::snprintf(seconds, sizeof seconds, "%.2f", took.count());
-                std::cout << seconds << " 秒で書き出しました:\n";
-            }
-            if (result)
-                printPages(result->pages, quiet_ ? "" : "  ");
+            runOnce(problems, result);
             if (afterRun_)
                 afterRun_(result ? &*result : nullptr, problems);
             if (endingSignal != 0)
@@ -227,12 +200,13 @@ int BatchRunner::watch(int quietMs)
             if (!waitForChange(watch, quietMs))
                 return 128 + endingSignal;
             if (watch.folderGone()) {
-                std::cerr << "mirelta: フォルダがなくなりました。見張りを終えます\n";
+                std::cerr << "mirelta: " << translate("BatchRunner", "the folder is gone; watching ends") << '\n';
                 return 1;
             }
         }
     } catch (const std::exception& error) {
-        std::cerr << "mirelta: 保存を見張れません: " << failureText(error) << '\n';
+        std::cerr << "mirelta: " << filled(translate("BatchRunner", "cannot watch for saves: %1"), {failureText(error)})
+                  << '\n';
         return 1;
     }
 }

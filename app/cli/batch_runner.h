@@ -1,12 +1,13 @@
 #pragma once
 // Runs without a window: the start-up and one generation run (--batch), or one run now and one
-// after each burst of saves (--watch). Each status message goes to standard output as it comes,
-// a failure of any kind to standard error. A folder whose settings reach outside it without the
-// user's agreement is refused before anything is written. SIGINT, SIGTERM and SIGHUP end a run at
-// its next event point, keeping the old pages, stop a publish command that runs, and end the watching.
+// after each burst of saves (--watch). Standard output tells the diary read, the files written and
+// the time taken (RunReport); a failure of any kind goes to standard error. A folder whose settings reach outside it
+// without the user's agreement is refused before anything is written. SIGINT, SIGTERM and SIGHUP end a run at its next
+// event point, keeping the old pages, stop a publish command that runs, and end the watching.
 
 #include "generation_run.h"
 #include "run_host.h"
+#include "run_report.h"
 
 #include <filesystem>
 #include <functional>
@@ -23,9 +24,9 @@ public:
     {
     }
 
-    // Quiet: no status messages; problems still go to standard error and, after each run that
-    // succeeded, the files written to standard output, one path a line.
-    void setQuiet(bool quiet) { quiet_ = quiet; }
+    // Quiet: problems still go to standard error and, once a run wrote its pages, the files
+    // written to standard output, one path a line; nothing else.
+    void setQuiet(bool quiet) { report_.setQuiet(quiet); }
 
     // Called after each run of watch(): the result of a run that succeeded (pages written and
     // published; its output folder is the one the gate judged), nullptr for one that failed, and
@@ -37,8 +38,8 @@ public:
     int run();
 
     // Runs once, then again after each change of a read file once it has been quiet for
-    // `quietMs`; a blank line between runs; after each good run the time it took and the files
-    // written; a failed run does not end the watching.
+    // `quietMs`; a blank line between runs, each begun with the time of day; a failed run does
+    // not end the watching.
     // Exit status: 128 + the ending signal, or 1 when the folder cannot be watched or is gone.
     int watch(int quietMs = 300);
 
@@ -54,7 +55,6 @@ private:
     std::filesystem::path folder_;
     RunOptions options_;
     std::string folderAsGiven_;
-    std::string startMessage_;  // the start-up's status message, not printed yet
-    bool quiet_ = false;
+    RunReport report_;
     AfterRun afterRun_;
 };

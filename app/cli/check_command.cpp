@@ -2,6 +2,7 @@
 
 #include "diary_check.h"
 #include "file_error.h"
+#include "message_catalogue.h"
 #include "page_lines.h"
 
 #include <cstdio>
@@ -45,6 +46,10 @@ int runCheckCommand(const std::filesystem::path& folder, bool named)
         std::cout << formatProblem(problem, inDiary ? fileName : (folder / failure.file()).string()) << '\n';
         ++printer.errors;
     }
-    std::cout << "mirelta: エラー" << printer.errors << "件、警告" << printer.warnings << "件\n" << std::flush;
+    std::cout << "mirelta: "
+              << filled(translate("CheckCommand", "errors: %1, warnings: %2"),
+                        {std::to_string(printer.errors), std::to_string(printer.warnings)})
+              << '\n'
+              << std::flush;
     return printer.errors > 0 ? 1 : 0;
 }

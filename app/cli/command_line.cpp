@@ -2,8 +2,11 @@
 
 #include "display_text.h"
 #include "folder_path.h"
+#include "message_catalogue.h"
 
 #include <string_view>
+
+#include <QtGlobal>
 
 namespace {
 
@@ -37,6 +40,13 @@ std::optional<int> portNumber(std::string_view text)
     return port;
 }
 
+// The modes that print what their runs read and write, which --quiet cuts down to the files written.
+bool printsProgress(Mode mode)
+{
+    return mode == Mode::Batch || mode == Mode::Watch || mode == Mode::Serve || mode == Mode::NewMonth ||
+           mode == Mode::RebuildAll;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv)
@@ -48,7 +58,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     bool optionsEnded = false;
     const auto setFolder = [&](std::string_view folder) {
         if (line.folder && line.problem.empty())
-            line.problem = "more than one folder given";
+            line.problem = translate("CommandLine", "more than one folder given");
         line.folder = std::string(folder);
     };
     for (int i = 1; i < argc; ++i) {
@@ -63,7 +73,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         }
         if (argument == "-C" || argument == "--directory") {
             if (i + 1 == argc) {
-                line.problem = "missing folder after " + std::string(argument);
+                line.problem = filled(translate("CommandLine", "missing folder after %1"), {argument});
                 break;
             }
             setFolder(argv[++i]);
@@ -75,14 +85,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 number = argument.substr(7);
             } else if (i + 1 == argc) {
                 if (line.problem.empty())
-                    line.problem = "missing port number after --port";
+                    line.problem = translate("CommandLine", "missing port number after --port");
                 break;
             } else {
                 number = argv[++i];
             }
             line.port = portNumber(number);
             if (!line.port && line.problem.empty())
-                line.problem = "the port must be a number from 1 to 65535, not '" + escapedText(number) + "'";
+                line.problem = filled(translate("CommandLine", "the port must be a number from 1 to 65535, not '%1'"),
+                                      {escapedText(number)});
             continue;
         }
         if (argument.starts_with("--directory=")) {
@@ -108,21 +119,22 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 wantsVersion = true;
             } else if (modeGiven && line.mode != option.mode) {
                 if (line.problem.empty())
-                    line.problem =
-                        "--batch, --watch, --serve, --init, --check, --allow, --new-month and --rebuild-all "
-                        "cannot be combined";
+                    line.problem = translate("CommandLine",
+                                             "--batch, --watch, --serve, --init, --check, --allow, --new-month "
+                                             "and --rebuild-all cannot be combined");
             } else {
                 line.mode = option.mode;
                 modeGiven = true;
             }
         }
         if (!known && line.problem.empty())
-            line.problem = "unknown option: " + escapedText(argument);
+            line.problem = filled(translate("CommandLine", "unknown option: %1"), {escapedText(argument)});
     }
-    if (line.quiet && line.mode != Mode::Batch && line.mode != Mode::Watch && line.problem.empty())
-        line.problem = "--quiet goes with --batch or --watch";
+    if (line.quiet && !printsProgress(line.mode) && line.problem.empty())
+        line.problem =
+            translate("CommandLine", "--quiet goes with --batch, --watch, --serve, --new-month or --rebuild-all");
     if (line.port && line.mode != Mode::Serve && line.problem.empty())
-        line.problem = "--port goes with --serve only";
+        line.problem = translate("CommandLine", "--port goes with --serve only");
     if (wantsHelp || wantsVersion) {
         line.mode = wantsHelp ? Mode::Help : Mode::Version;
         line.problem.clear();
@@ -130,74 +142,96 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     return line;
 }
 
+namespace {
+
+// QT_TRANSLATE_NOOP marks it for the catalogue.
+constexpr const char* kHelp =
+    QT_TRANSLATE_NOOP("CommandLine",
+                      "Usage: mirelta [OPTION] [DIR]\n"
+                      "Writes the month page and index.html from the diary mirelta.txt in DIR.\n"
+                      "DIR is a folder or the diary file itself; -C DIR and --directory DIR say the same.\n"
+                      "\n"
+                      "  (no option)    open the window; without DIR it works on the current folder when\n"
+                      "                 that holds mirelta.txt, else on the folder it last worked on,\n"
+                      "                 else it asks\n"
+                      "  --batch        no window: one run; prints the diary read, the files written\n"
+                      "                 and the time it took\n"
+                      "  --watch        no window: one run now and another after each save of an input\n"
+                      "                 file, until ended with Ctrl+C; each run begins with the time of\n"
+                      "                 day, a blank line between runs\n"
+                      "  --serve        no window: as --watch, and serve the pages at\n"
+                      "                 http://127.0.0.1:8000/ (or the next free port; the address is\n"
+                      "                 printed after the first run); open pages reload after each good\n"
+                      "                 run and show the problems of a failed one; only this computer\n"
+                      "                 can reach them\n"
+                      "  --port N       with --serve: serve on port N only, fail when it is taken\n"
+                      "  --init         write a new diary folder (UTF-8) in DIR, which may not exist\n"
+                      "                 yet; refuses when any of its files is already there\n"
+                      "  --check        check the diary and list its problems as FILE:LINE:COLUMN: ...;\n"
+                      "                 writes nothing\n"
+                      "  --allow        show the settings of DIR's mirelta.toml that reach outside DIR\n"
+                      "                 (publish, an output folder outside it) and agree to them; the\n"
+                      "                 runs refuse them until agreed, and again when they change\n"
+                      "  --new-month    start a new month: one run of the finished month, then the\n"
+                      "                 diary is kept as archive/YYYYMM.txt and a new mirelta.txt begins\n"
+                      "                 with today's date; days of later months move to the new diary;\n"
+                      "                 all or nothing\n"
+                      "  --rebuild-all  run every archive/YYYYMM.txt and mirelta.txt again with\n"
+                      "                 today's templates and settings; all their pages are replaced\n"
+                      "                 together or none\n"
+                      "  --no-publish   do not run the publish command of mirelta.toml after a run\n"
+                      "                 (then it needs no agreement)\n"
+                      "  --no-wait      with --batch, --watch, --serve, --new-month, --rebuild-all:\n"
+                      "                 fail at once when another run works in the folder, instead of\n"
+                      "                 waiting for it\n"
+                      "  -q, --quiet    with --batch, --watch, --serve, --new-month, --rebuild-all:\n"
+                      "                 print only problems and, after a run, the files written, one\n"
+                      "                 path a line (--serve: and the address)\n"
+                      "  -h, --help     show this text\n"
+                      "  -v, --version  show the version\n"
+                      "\n"
+                      "Files read in DIR:    mirelta.txt (the diary), header_tuki.txt, footer_tuki.txt,\n"
+                      "                      header_index.txt, footer_index.txt, tuki.txt (month list),\n"
+                      "                      mirelta.toml (folder settings, optional),\n"
+                      "                      archive/YYYYMM.txt (kept month diaries: --new-month,\n"
+                      "                      --rebuild-all), YYYYMM_1.html (this and last month's page,\n"
+                      "                      read back for the index)\n"
+                      "Files written:        YYYYMM_1.html (this month's page), index.html and, when\n"
+                      "                      mirelta.toml names a site, atom.xml; in DIR, or in the\n"
+                      "                      folder that the setting output names\n"
+                      "Window settings:      ~/.config/mirelta/mirelta.conf (last folder, rebuild on save)\n"
+                      "Agreements:           ~/.config/mirelta/agreed.toml (written by --allow; under\n"
+                      "                      $XDG_CONFIG_HOME/mirelta when that is set)\n"
+                      "\n"
+                      "The messages are in Japanese when the locale (LC_ALL, LC_MESSAGES or LANG) is\n"
+                      "Japanese, in English otherwise; the window's status lines and the pages are\n"
+                      "always Japanese.\n"
+                      "\n"
+                      "The publish command runs in DIR in a process group of its own: a signal that\n"
+                      "ends mirelta is passed to it, and what is left of it 5 seconds later is killed.\n"
+                      "\n"
+                      "Exit status:\n"
+                      "  0    done (--watch, --serve: never; --init: folder written; --check: no\n"
+                      "       error; --allow: agreed, or nothing to agree to)\n"
+                      "  1    a run failed; the message names the file and, where known, the line\n"
+                      "       (--batch, --watch, --serve, --new-month, --rebuild-all: settings that\n"
+                      "       reach outside DIR are not agreed to; --allow: mirelta.toml or the\n"
+                      "       agreement file cannot be read or written; --check: the diary has an\n"
+                      "       error; --new-month: not yet a new month, or archive/YYYYMM.txt already\n"
+                      "       holds another diary; --init: a file already exists or cannot be\n"
+                      "       written; --watch, --serve: the folder was removed or moved away;\n"
+                      "       --serve: the port is taken)\n"
+                      "  2    wrong usage: unknown option, missing folder, empty folder name, no\n"
+                      "       display, a port that is no number from 1 to 65535, --port without\n"
+                      "       --serve, --quiet with a command that prints no progress\n"
+                      "  130  ended by SIGINT (Ctrl+C); 143 by SIGTERM; 129 by SIGHUP; the old pages\n"
+                      "       are kept (or, when the publish command was running, the new pages,\n"
+                      "       written already)\n");
+
+}  // namespace
+
 std::string helpText()
 {
-    return R"(Usage: mirelta [OPTION] [DIR]
-Writes the month page and index.html from the diary mirelta.txt in DIR.
-DIR is a folder or the diary file itself; -C DIR and --directory DIR say the same.
-
-  (no option)  open the window; without DIR it works on the current folder when that
-               holds mirelta.txt, else on the folder it last worked on, else it asks
-  --batch      no window: one run, each status message printed to standard output
-  --watch      no window: one run now and another after each save of an input file
-               until ended with Ctrl+C; after each good run the time it took and
-               the files written, a blank line between runs
-  --serve      no window: as --watch, and serve the pages at http://127.0.0.1:8000/
-               (or the next free port; the address is printed after the first
-               run); open pages reload after each good run and show the problems
-               of a failed one; only this computer can reach them
-  --port N     with --serve: serve on port N only, fail when it is taken
-  --init       write a new diary folder (UTF-8) in DIR, which may not exist yet;
-               refuses when any of its files is already there
-  --check      check the diary and list its problems as FILE:LINE:COLUMN: ...;
-               writes nothing
-  --allow      show the settings of DIR's mirelta.toml that reach outside DIR
-               (publish, an output folder outside it) and agree to them; --batch
-               and --watch refuse to run them until agreed, and again when they change
-  --new-month  start a new month: one run of the finished month, then the diary is
-               kept as archive/YYYYMM.txt and a new mirelta.txt begins with today's
-               date; days of later months move to the new diary; all or nothing
-  --rebuild-all  run every archive/YYYYMM.txt and mirelta.txt again with today's
-               templates and settings; all their pages are replaced together or none
-  --no-publish do not run the publish command of mirelta.toml after a run (then
-               it needs no agreement)
-  --no-wait    with --batch, --new-month, --rebuild-all: fail at once when another
-               run works in the folder,
-               instead of waiting for it
-  -q, --quiet  with --batch or --watch: print only problems and, after a run, the
-               files written, one path a line
-  -h, --help     show this text
-  -v, --version  show the version
-
-Files read in DIR:    mirelta.txt (the diary), header_tuki.txt, footer_tuki.txt,
-                      header_index.txt, footer_index.txt, tuki.txt (month list),
-                      mirelta.toml (folder settings, optional),
-                      archive/YYYYMM.txt (kept month diaries: --new-month, --rebuild-all),
-                      YYYYMM_1.html (this and last month's page, read back for the index)
-Files written:        YYYYMM_1.html (this month's page), index.html and, when
-                      mirelta.toml names a site, atom.xml; in DIR, or in the
-                      folder that the setting output names
-Window settings:      ~/.config/mirelta/mirelta.conf (last folder, rebuild on save)
-Agreements:           ~/.config/mirelta/agreed.toml (written by --allow; under
-                      $XDG_CONFIG_HOME/mirelta when that is set)
-
-The publish command runs in DIR in a process group of its own: a signal that ends
-mirelta is passed to it, and what is left of it 5 seconds later is killed.
-
-Exit status:
-  0    done (--watch, --serve: never; --init: folder written; --check: no error;
-       --allow: agreed, or nothing to agree to)
-  1    a run failed; the message names the file and, where known, the line
-       (--batch, --watch, --serve: settings that reach outside DIR are not agreed to;
-       --allow: mirelta.toml or the agreement file cannot be read or written;
-       --check: the diary has an error; --new-month: not yet a new month,
-       or archive/YYYYMM.txt already holds another diary;
-       --init: a file already exists or cannot be written;
-       --watch, --serve: the folder was removed or moved away;
-       --serve: the port is taken)
-  2    wrong usage: unknown option, missing folder, empty folder name, no display,
-       a port that is no number from 1 to 65535, --port without --serve
-  130  ended by SIGINT (Ctrl+C); 143 by SIGTERM; 129 by SIGHUP; the old pages are kept
-       (or, when the publish command was running, the new pages, written already)
-)";
+    // One message, so that a translation can lay out its own columns.
+    return translate("CommandLine", kHelp);
 }

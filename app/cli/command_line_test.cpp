@@ -58,7 +58,11 @@ TEST(CommandLine, ModesFoldersAndWrongUse)
         {{"--allow", "--batch"}, Mode::Allow, nullptr, "cannot be combined"},
         {{"--quiet", "--batch"}, Mode::Batch, nullptr, ""},
         {{"-q", "--watch", "d"}, Mode::Watch, "d", ""},
-        {{"--quiet"}, Mode::Window, nullptr, "--quiet goes with --batch or --watch"},
+        {{"--quiet"}, Mode::Window, nullptr, "--quiet goes with --batch, --watch, --serve"},
+        {{"-q", "--serve"}, Mode::Serve, nullptr, ""},
+        {{"-q", "--new-month"}, Mode::NewMonth, nullptr, ""},
+        {{"--rebuild-all", "--quiet"}, Mode::RebuildAll, nullptr, ""},
+        {{"-q", "--init", "d"}, Mode::Init, "d", "--quiet goes with"},
         {{"--quiet", "--check"}, Mode::Check, nullptr, "--quiet goes with"},
         {{"--quiet", "--allow"}, Mode::Allow, nullptr, "--quiet goes with"},
         {{"--bogus", "--help"}, Mode::Help, nullptr, ""},  // help is given whatever else is wrong

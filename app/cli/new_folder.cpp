@@ -3,6 +3,7 @@
 #include "calendar_text.h"
 #include "display_text.h"
 #include "folder_path.h"
+#include "message_catalogue.h"
 #include "new_files.h"
 #include "page_time.h"
 
@@ -277,10 +278,14 @@ int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
         return 1;
     }
     const std::string shown = escapedText(folder.native());
-    std::printf("新しい日記のフォルダを作りました: %s\n", shown.c_str());
+    std::printf("%s\n", filled(translate("NewFolder", "wrote a new diary folder: %1"), {shown}).c_str());
     for (const NewFile& file : files)
         std::printf("  %s\n", file.name.c_str());
-    std::printf("日記 mirelta.txt を書いたら: mirelta %s  (窓なしで: mirelta --batch %s)\n", shown.c_str(),
-                shown.c_str());
+    std::printf("%s\n", filled(translate("NewFolder",
+                                         "once the diary mirelta.txt is written: mirelta %1 (without a "
+                                         "window: mirelta --batch %1; pages in the browser as you save: "
+                                         "mirelta --serve %1)"),
+                               {shown})
+                            .c_str());
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "failure_text.h"
 #include "file_error.h"
 #include "folder_settings.h"
+#include "message_catalogue.h"
 #include "page_lines.h"
 #include "preview_server.h"
 #include "run_gate.h"
@@ -88,7 +89,7 @@ std::string withCheckProblems(const fs::path& folder, const std::string& failure
 }  // namespace
 
 int runServe(const fs::path& folder, const RunOptions& options, std::optional<int> port,
-             const std::string& folderAsGiven)
+             const std::string& folderAsGiven, bool quiet)
 {
     fs::path served;
     try {
@@ -105,7 +106,9 @@ int runServe(const fs::path& folder, const RunOptions& options, std::optional<in
     // The first run would make it; the server needs it now, to fail on a taken port before any run.
     fs::create_directories(served, error);
     if (error) {
-        std::cerr << "mirelta: cannot serve " << served.string() << ": " << error.message() << '\n';
+        std::cerr << "mirelta: "
+                  << filled(translate("ServeRunner", "cannot serve %1: %2"), {served.native(), error.message()})
+                  << '\n';
         return 1;
     }
     const int firstPort = port.value_or(kDefaultPort);
@@ -120,6 +123,7 @@ int runServe(const fs::path& folder, const RunOptions& options, std::optional<in
     }
 
     BatchRunner runner(folder, options, folderAsGiven);
+    runner.setQuiet(quiet);
     bool first = true;
     runner.setAfterRun([&](const RunResult* good, const std::string& problems) {
         // A changed mirelta.toml may send the pages elsewhere: once a run was admitted there by

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-// `port`: that port only; without it 8000 or the next free one. Returns the exit status of --watch
-// (128 + the ending signal, or 1), or 1 when the preview cannot start or when settings reaching
-// outside the folder were not agreed to with `mirelta --allow DIR` (DIR: `folderAsGiven`).
+// `quiet`: as BatchRunner's (the address is printed all the same). `port`: that port only; without it 8000 or the next
+// free one. Returns the exit status of --watch (128 + the ending signal, or 1), or 1 when the preview cannot start or
+// when settings reaching outside the folder were not agreed to with `mirelta --allow DIR` (DIR: `folderAsGiven`).
 int runServe(const std::filesystem::path& folder, const RunOptions& options, std::optional<int> port,
-             const std::string& folderAsGiven);
+             const std::string& folderAsGiven, bool quiet = false);

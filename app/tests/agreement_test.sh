@@ -117,7 +117,7 @@ check "... and the watching goes on" kill -0 "$watcher"
 touch "$folder/mirelta.toml"
 check "... agreed and saved: the command runs" eventually test -e "$folder/ran"
 check "... the time and the files written" \
-  eventually grep -qF "  $folder/public/index.html" "$work/logs/watch.out"
+  eventually grep -qF "wrote $folder/public/index.html" "$work/logs/watch.out"
 settings "publish = 'touch ran twice'" "output = \"public\""
 refusals() { test "$(grep -c 'mirelta --allow' "$work/logs/watch.err")" -eq "$1"; }
 check "... a changed command: that run refused" eventually refusals 2

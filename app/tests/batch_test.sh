@@ -11,8 +11,9 @@ export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
 cp "$examples"/* "$work/"
 "$mirelta" --batch -C "$work" >"$work.out" 2>"$work.err"
 check "a run succeeds" test $? -eq 0
-check "eleven messages" test "$(wc -l <"$work.out")" -eq 11
-check "the closing message last" grep -q 'end mirelta」で終了して下さい。$' "$work.out"
+check "four lines" test "$(wc -l <"$work.out")" -eq 4
+check "... the diary read first" test "$(head -1 "$work.out")" = "read $work/mirelta.txt"
+check "... the time taken last" grep -q '^done: 2 files in [0-9]*\.[0-9][0-9] s$' <(tail -1 "$work.out")
 check "nothing on stderr" test ! -s "$work.err"
 
 check "month page written" test -s "$work/202612_1.html"
@@ -41,7 +42,7 @@ check "a run with warnings succeeds" test $? -eq 0
 check "... the weekday warning on stderr" grep -q '^mirelta.txt:.*: warning: 曜日「金」が日付と合いません' "$work.err"
 check "... and the page written as the diary says" \
   env LC_ALL=C grep -q "$(printf '\x81\x69\x8b\xe0\x81\x6a</h4>')" "$work/202612_1.html"
-check "... stdout unchanged" test "$(wc -l <"$work.out")" -eq 11
+check "... stdout unchanged" test "$(wc -l <"$work.out")" -eq 4
 
 printf 'strict = true\n' >"$work/mirelta.toml"
 printf '<date>\r\n20261232\x8b\xe0\r\n' >"$work.tail"
@@ -55,7 +56,7 @@ check "... and the index" cmp -s "$work.index" "$work/index.html"
 "$mirelta" --check "$work" >"$work.out"
 check "--check exits 1 on the error" test $? -eq 1
 check "... printing it with line and column" grep -q "^$work/mirelta.txt:$(($(wc -l <"$work.diary") + 2)):7: error: " "$work.out"
-check "... and a summary last" bash -c "tail -n1 '$work.out' | grep -q 'エラー1件'"
+check "... and a summary last" bash -c "tail -n1 '$work.out' | grep -q 'errors: 1, warnings: 0'"
 rm "$work/mirelta.toml"; cp "$work.diary" "$work/mirelta.txt"
 "$mirelta" --check "$work" extra >/dev/null 2>&1
 check "--check with two folders exits 2" test $? -eq 2

@@ -1,6 +1,9 @@
 # Sourced by the command-line test scripts: `check DESCRIPTION COMMAND...` runs one check and
 # counts it; `finish` prints "N passed, M failed" and fails when a check did; `need` fails the
 # script at once when a tool it uses is missing (a test never passes by skipping).
+# The command line's own messages are English here; locale_test.sh tries both languages.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 failures=0
 checks=0
 check() {  # check DESCRIPTION COMMAND...

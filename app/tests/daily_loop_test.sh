@@ -108,14 +108,16 @@ for signal in INT TERM; do
   rm -rf "$work/w" && new_sample "$work/w"
   "$mirelta" --watch "$work/w" >"$work/watch.out" 2>"$work/watch.err" &
   watcher=$!
-  check "SIG$signal: --watch runs at once" eventually lines 11
+  check "SIG$signal: --watch runs at once" eventually lines 4
   printf '<date>\r\n20261204\x8b\xe0\r\n<par>\r\nwritten in place\r\n' >>"$work/w/mirelta.txt"
   check "SIG$signal: a save rebuilds the page" eventually page_has "written in place"
-  check "SIG$signal: a blank line between runs" eventually lines 26
-  check "SIG$signal: ... after the time the run took" grep -q '^[0-9]*\.[0-9][0-9] 秒で書き出しました:$' <(sed -n 12p "$work/watch.out")
-  check "SIG$signal: ... and the files written" \
-    test "$(sed -n 13,14p "$work/watch.out")" = "$(printf '  %s\n' "$work/w/202612_1.html" "$work/w/index.html")"
-  check "SIG$signal: ... and nothing else" test "$(sed -n 15p "$work/watch.out")" = ""
+  check "SIG$signal: a blank line between runs" eventually lines 9
+  check "SIG$signal: ... each run begun with the time of day" \
+    test "$(grep -c "^[0-2][0-9]:[0-5][0-9]:[0-6][0-9] read $work/w/mirelta.txt$" "$work/watch.out")" -ge 2
+  check "SIG$signal: ... then the files written" \
+    test "$(sed -n 2,3p "$work/watch.out")" = "$(printf 'wrote %s\n' "$work/w/202612_1.html" "$work/w/index.html")"
+  check "SIG$signal: ... and the time it took" grep -q '^done: 2 files in [0-9]*\.[0-9][0-9] s$' <(sed -n 4p "$work/watch.out")
+  check "SIG$signal: ... and nothing else" test "$(sed -n 5p "$work/watch.out")" = ""
   cp "$work/w/mirelta.txt" "$work/w/.mirelta.txt.swp"
   printf '<par>\r\nsaved by rename\r\n' >>"$work/w/.mirelta.txt.swp"
   mv "$work/w/.mirelta.txt.swp" "$work/w/mirelta.txt"
@@ -137,12 +139,12 @@ done
 rm -rf "$work/w" && new_sample "$work/w"
 "$mirelta" --watch "$work/w" >"$work/watch.out" 2>"$work/watch.err" &
 watcher=$!
-check "a watched folder: first run" eventually lines 11
+check "a watched folder: first run" eventually lines 4
 mv "$work/w" "$work/w.moved"
 wait "$watcher"
 status=$?
 watcher=
 check "a watched folder moved away ends --watch with 1" test "$status" -eq 1
-check "... saying so" grep -q 'フォルダがなくなりました' "$work/watch.err"
+check "... saying so" grep -q 'the folder is gone' "$work/watch.err"
 
 finish

@@ -178,7 +178,7 @@ snapshot "$blocked" >"$work/before"
 SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$blocked" >"$work/out" 2>"$work/err"
 check "new-month whose pages cannot be published: exit 1" test $? -eq 1
 check "... names index.html" grep -q 'index.html' "$work/err"
-check "... says the diary is unchanged" grep -q 'mirelta.txt は元のままです' "$work/err"
+check "... says the diary is unchanged" grep -q 'mirelta.txt is as it was' "$work/err"
 check "... the diary as it was" cmp -s "$blocked/mirelta.txt" "$examples/mirelta.txt"
 check "... nothing changed, no kept diary" bash -c "test ! -e '$blocked/archive' && cmp -s '$work/before' <(cd '$blocked' && find . -type f ! -name '.*' -print0 | sort -z | xargs -0 sha256sum)"
 check "... no temporary left" test -z "$(find "$blocked" -name '.*' ! -name . -print -quit)"

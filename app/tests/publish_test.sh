@@ -39,9 +39,9 @@ check "its words split as QProcess splits them" \
 printf '%s\n' "$folder/202612_1.html" "$folder/index.html" "$folder/atom.xml" >"$work/pages"
 check "MIRELTA_PAGES: the written files, whole paths, one a line" \
   cmp -s <(grep -v -e '^word:' "$folder/published.txt" | tail -n +2) "$work/pages"
-check "its output after the status messages" test "$(sed -n 12p "$work/out")" = "sent 3 words"
-check "... the closing message before it" grep -q '終了して下さい。$' <(sed -n 11p "$work/out")
-check "... and nothing else" test "$(wc -l <"$work/out")" -eq 12
+check "its output after the files written" test "$(sed -n 6p "$work/out")" = "sent 3 words"
+check "... the time taken before it" grep -q '^done: 3 files in ' <(sed -n 5p "$work/out")
+check "... and nothing else" test "$(wc -l <"$work/out")" -eq 6
 check "its errors on stderr" test "$(cat "$work/err")" = "a note"
 
 # A failing command: reported with its exit status; the pages are written all the same.
@@ -66,7 +66,7 @@ check "sh -c runs a pipeline" test "$(tr -d ' ' <"$folder/count.txt" 2>/dev/null
 rm -f "$folder/count.txt"
 "$mirelta" --batch --no-publish -C "$folder" >"$work/out" 2>&1
 check "--no-publish runs no command" test ! -e "$folder/count.txt"
-check "... and the run succeeds" test "$(wc -l <"$work/out")" -eq 11
+check "... and the run succeeds" test "$(wc -l <"$work/out")" -eq 5
 
 # A signal while the command runs reaches its whole process group: SIGTERM ends the command and
 # mirelta with 143, the pages written before it stay.

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The command line speaks the locale's language: Japanese when LC_ALL, LC_MESSAGES or LANG (the
+# first one set) is Japanese, English otherwise; the diary check's messages and the pages are the
+# same in both.
+set -uo pipefail
+mirelta=$(realpath "$1")
+examples=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "$(realpath "$0")")/check_lib.sh"
+export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
+
+# with_locale LOCALE-VARIABLES -- COMMAND...: the command with only these locale variables set.
+with_locale() {
+  local settings=()
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  shift
+  env -u LC_ALL -u LC_MESSAGES -u LANG -u LANGUAGE "${settings[@]}" "$@"
+}
+
+# Which language the usage error speaks, for each way the locale is set.
+while IFS='|' read -r description settings expected; do
+  # shellcheck disable=SC2086
+  with_locale $settings -- "$mirelta" --no-such-option >"$work/out" 2>"$work/err"
+  check "$description: exit 2" test $? -eq 2
+  check "$description: $expected" grep -q "$expected" "$work/err"
+done <<'TABLE'
+LANG Japanese|LANG=ja_JP.UTF-8|知らないオプションです: --no-such-option
+LANG C|LANG=C.UTF-8|unknown option: --no-such-option
+nothing set|LANGUAGE=ja|unknown option: --no-such-option
+LC_MESSAGES before LANG|LANG=C.UTF-8 LC_MESSAGES=ja_JP.UTF-8|知らないオプションです
+LC_ALL before both|LANG=ja_JP.UTF-8 LC_MESSAGES=ja_JP.UTF-8 LC_ALL=C|unknown option
+an empty LC_ALL is not set|LC_ALL= LANG=ja_JP.eucJP|知らないオプションです
+TABLE
+
+for language in ja en; do
+  [ $language = ja ] && locale=ja_JP.UTF-8 || locale=C.UTF-8
+  rm -rf "$work/site" && mkdir "$work/site" && cp "$examples"/* "$work/site/"
+  with_locale LANG=$locale -- "$mirelta" --help >"$work/help.$language"
+  check "$language: --help" test $? -eq 0
+  with_locale LANG=$locale -- "$mirelta" --batch "$work/site" >"$work/batch.$language" 2>"$work/err"
+  check "$language: --batch exits 0" test $? -eq 0
+  check "$language: --batch prints four lines" test "$(wc -l <"$work/batch.$language")" -eq 4
+  check "$language: ... never the window's lines" bash -c "! grep -q 'end mirelta\|削除しました' '$work/batch.$language'"
+  cp "$work/site/index.html" "$work/index.$language"
+  with_locale LANG=$locale -- "$mirelta" --check "$work/site" >"$work/check.$language"
+  check "$language: --check exits 0" test $? -eq 0
+done
+check "ja: --help in Japanese" grep -q '^使い方: mirelta' "$work/help.ja"
+check "en: --help in English" grep -q '^Usage: mirelta' "$work/help.en"
+check "ja: the diary read" test "$(head -1 "$work/batch.ja")" = "読み込み: $work/site/mirelta.txt"
+check "en: the diary read" test "$(head -1 "$work/batch.en")" = "read $work/site/mirelta.txt"
+check "ja: the pages written" test "$(sed -n 2,3p "$work/batch.ja")" = \
+  "$(printf '書き出し: %s\n' "$work/site/202612_1.html" "$work/site/index.html")"
+check "en: the pages written" test "$(sed -n 2,3p "$work/batch.en")" = \
+  "$(printf 'wrote %s\n' "$work/site/202612_1.html" "$work/site/index.html")"
+check "ja: the time taken" grep -q '^完了: 2 ファイル、[0-9]*\.[0-9][0-9] 秒$' <(tail -1 "$work/batch.ja")
+check "en: the time taken" grep -q '^done: 2 files in [0-9]*\.[0-9][0-9] s$' <(tail -1 "$work/batch.en")
+check "ja: --check's summary" test "$(tail -1 "$work/check.ja")" = "mirelta: エラー0件、警告0件"
+check "en: --check's summary" test "$(tail -1 "$work/check.en")" = "mirelta: errors: 0, warnings: 0"
+check "the pages are the same in both" cmp -s "$work/index.ja" "$work/index.en"
+finish
