@@ -113,6 +113,20 @@ void DiaryChecker::countField(std::string_view field, const FieldPlace& place, b
         });
 }
 
+namespace {
+
+// What a weekday written in another form than the kanji should be: "Sun", "日曜", half-width
+// kana and the like are told to be written as the one kanji.
+std::string weekdayAdvice(const std::string& written, std::string_view expected)
+{
+    for (const std::string_view kanji : {"日", "月", "火", "水", "木", "金", "土"})
+        if (written == kanji)
+            return {};  // a weekday, only the wrong one
+    return "。曜日は漢字一文字「" + std::string(expected) + "」で書いてください (全角で、英字や半角カナではなく)";
+}
+
+}  // namespace
+
 void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
 {
     const long line = place.line;
@@ -155,8 +169,12 @@ void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
         });
     } else if (shown(text_.lastChars(field, 1)) != expected) {
         report(ProblemKind::WrongWeekday, line, column + chars - 1, [&] {
-            return std::string("曜日「" + shown(text_.lastChars(field, 1)) + "」が日付と合いません: " + dateText(day) +
-                               "は「" + std::string(expected) + "」です");
+            // All that follows the date is shown when the weekday is more than one character (Wed, 水曜).
+            const std::string rest = shown(field.substr(text_.firstChars(field, 8).size()));
+            const std::string last = shown(text_.lastChars(field, 1));
+            const bool oneChar = text_.charCount(field) == 9;
+            return std::string("曜日「" + (oneChar ? last : rest) + "」が日付と合いません: " + dateText(day) + "は「" +
+                               std::string(expected) + "」です" + weekdayAdvice(oneChar ? last : rest, expected));
         });
     }
 }

@@ -68,6 +68,27 @@ std::size_t editDistance(std::string_view a, std::string_view b)
     return d[a.size()][b.size()];
 }
 
+// A full-width digit (U+FF10-U+FF19) as its ASCII digit, or 0.
+char asciiOfWideDigit(std::string_view utf8)
+{
+    if (utf8.size() == 3 && utf8[0] == '\xEF' && utf8[1] == '\xBC' && utf8[2] >= '\x90' && utf8[2] <= '\x99')
+        return static_cast<char>('0' + (utf8[2] - '\x90'));
+    return 0;
+}
+
+// What the character `utf8` at character `at` (0-based) of a date field should be, as the end of
+// a message: the full-width digit to write in half-width, the weekday that came too early, or
+// nothing to add.
+std::string whatToWrite(const std::string& utf8, std::size_t at)
+{
+    const std::string place = std::to_string(at + 1) + "文字目";
+    if (utf8.empty())
+        return "。" + place + "がありません: 数字が" + std::to_string(at) + "桁しかありません";
+    if (const char ascii = asciiOfWideDigit(utf8))
+        return "。" + place + "の全角数字「" + utf8 + "」を半角「" + std::string(1, ascii) + "」にしてください";
+    return "。" + place + "の「" + utf8 + "」は数字ではありません";
+}
+
 }  // namespace
 
 DateFieldReading readDateField(std::string_view field, const TextEncoding& text)
@@ -76,8 +97,11 @@ DateFieldReading readDateField(std::string_view field, const TextEncoding& text)
     const std::string_view digits = text.firstChars(field, 8);
     for (std::size_t i = 0; i < 8; ++i) {
         if (i >= digits.size() || !isDigit(digits[i])) {
+            // Before the first byte that is no digit, every character was one byte: `i` counts
+            // characters too.
             reading.badChar = i;
-            reading.problem = "1-8文字目は年月日の数字8桁です (例: 20261203水)";
+            reading.problem = "1-8文字目は年月日の数字8桁です (例: 20261203水)" +
+                              whatToWrite(text.toUtf8(text.firstChars(field.substr(std::min(i, field.size())), 1)), i);
             return reading;
         }
     }
