@@ -133,6 +133,9 @@ TemplateMarks::TemplateMarks(const RunContext& context, std::string_view year, s
         monthPages_.insert(*monthOfPageName(name));
     if (const auto own = monthOfPageName(context.state.monthFile))
         monthPages_.insert(*own);
+    for (const std::string& name : context.runMonthPages)
+        if (const auto month = monthOfPageName(name))
+            monthPages_.insert(*month);
 }
 
 std::string TemplateMarks::text(const TemplateMark& mark, const std::string& templateName) const
@@ -174,6 +177,18 @@ MarkText TemplateMarks::forTemplate(std::string templateName) const
 {
     return
         [this, templateName = std::move(templateName)](const TemplateMark& mark) { return text(mark, templateName); };
+}
+
+std::set<std::string> marksUsedBy(RunContext& context, std::string_view templateName)
+{
+    std::set<std::string> names;
+    const MarkText noting = [&names](const TemplateMark& mark) {
+        names.emplace(mark.name);
+        return std::string();
+    };
+    NullSink nowhere;
+    copyTemplate(context.input, context.folder, std::string(templateName), nowhere, &noting);
+    return names;
 }
 
 void checkTemplateMarks(RunContext& context)

@@ -46,6 +46,10 @@ private:
     std::set<PageMonth> monthPages_;  // in the output folder and this run's
 };
 
+// The names of the marks the template `templateName` holds (closed or not, known or not). Throws
+// FileError when the template cannot be read.
+std::set<std::string> marksUsedBy(RunContext& context, std::string_view templateName);
+
 // For a run with `marks = true`: copies every template into nothing, so that a mark that is
 // unknown or not closed throws FileError naming the template and its line. Does nothing when
 // marks are off. Throws FileError as well when a template cannot be read.
