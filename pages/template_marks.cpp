@@ -12,6 +12,9 @@
 
 namespace {
 
+// The title of a site whose settings name none.
+constexpr std::string_view kDefaultTitle = "日記";
+
 int digitsValue(std::string_view text)
 {
     int value = 0;
@@ -169,6 +172,12 @@ std::string TemplateMarks::text(const TemplateMark& mark, const std::string& tem
             return {};
         return "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"" +
                hrefOf(text, context_.settings.feed.file) + "\">";
+    }
+    if (mark.name == "title") {
+        // Written once in the settings, shown as text wherever a template names it.
+        std::string title;
+        feed::appendXmlText(title, context_.settings.site.title.empty() ? kDefaultTitle : context_.settings.site.title);
+        return text.fromUtf8(title);
     }
     return monthText_;  // "month": the only name left
 }
