@@ -14,6 +14,7 @@
 #include "run_context.h"
 #include "run_gate.h"
 #include "run_setup.h"
+#include "site_pages.h"
 #include "start_up.h"
 #include "status_messages.h"
 
@@ -130,6 +131,7 @@ std::vector<DiaryProblem> FolderRun::addDiary(const std::filesystem::path& diary
     PageSet& pages = *held_->pages;
     LineWriter& monthPage = pages.add();
     MonthPageWriter(context, monthPage).write();
+    context.pendingMonthPages[context.state.monthFile] = monthPage.tempPath();
     if (indexAndFeed) {
         IndexPageWriter(context, monthPage.tempPath(), pages.add()).write();
         if (wantsFeed(context.settings))
@@ -187,6 +189,20 @@ RunResult runGeneration(const std::filesystem::path& folder, RunState& state, Ru
                         const RunOptions& options)
 {
     FolderRun run(folder, state, host, scratch, options);
+    if (run.context().settings.marks) {
+        // Each day on its own month's page, and the months around a new one linked to it.
+        SitePagesPlan plan;
+        plan.kept = keptMonthDiariesOf(folder);
+        SitePagesResult site = addSitePages(run, plan);
+        std::vector<DiaryProblem> warnings = std::move(site.warnings);
+        for (auto& [shown, warning] : site.keptWarnings) {
+            warning.file = shown;
+            warnings.push_back(std::move(warning));
+        }
+        RunResult result = run.publish(std::move(warnings));
+        result.keptPages = std::move(site.leftAsTheyWere);
+        return result;
+    }
     std::vector<DiaryProblem> warnings = run.addDiary({}, true);
     return run.publish(std::move(warnings));
 }

@@ -27,6 +27,9 @@ struct RunResult {
     std::filesystem::path output;              // the folder the pages went to, as the settings name it
     std::string publish;                       // the publish command the gate admitted (UTF-8), or empty
     ReachingSettings reaching;                 // what of the run's settings reached outside, as judged
+    // Month pages whose links changed with this run but that no kept month diary could make again:
+    // left as they were.
+    std::vector<std::string> keptPages;
 };
 
 struct RunOptions {

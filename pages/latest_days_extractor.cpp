@@ -12,6 +12,7 @@
 #include "template_marks.h"
 
 #include <algorithm>
+#include <set>
 
 #include <system_error>
 #include <utility>
@@ -84,7 +85,8 @@ void LatestDaysExtractor::collectFiveDays()
     const LatestDaysWindow::PreviousMonth& previous = *window.previous;
     std::error_code error;
     const bool ownPage = previous.pageName == monthFile;
-    if (ownPage || std::filesystem::is_regular_file(context_.output / previous.pageName, error)) {
+    if (ownPage || context_.pendingMonthPages.contains(previous.pageName) ||
+        std::filesystem::is_regular_file(context_.output / previous.pageName, error)) {
         // When the previous month's page is this run's own page (a diary that crosses into a
         // new month) and the scan found days, it already ran to the page's "<end>": scanning
         // the page again would show each day twice.
@@ -117,8 +119,13 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
 void LatestDaysExtractor::openPage(const std::string& pageName)
 {
     FieldReader& input = context_.input;
-    const bool ownPage = pageName == context_.state.monthFile;
-    const std::filesystem::path path = ownPage ? monthPagePath_ : context_.output / pageName;
+    // This run's own pages (the month page and, in a run over several months, the others it
+    // wrote) are read where they wait to be published.
+    const auto pending = context_.pendingMonthPages.find(pageName);
+    const bool ownPage = pageName == context_.state.monthFile || pending != context_.pendingMonthPages.end();
+    const std::filesystem::path path = pageName == context_.state.monthFile ? monthPagePath_
+                                       : ownPage                            ? pending->second
+                                                                            : context_.output / pageName;
     // A page written earlier is read in its own encoding and its text converted to the run's.
     const TextEncoding& pageText = ownPage ? context_.text() : pageEncoding(path, pageName, context_.text());
     convertFrom_ = &pageText == &context_.text() ? nullptr : &pageText;
@@ -158,7 +165,12 @@ void LatestDaysExtractor::collectLatest()
         const std::vector<std::string> names = regularFileNames(
             context_.output, context_.settings.output.string(),
             [&own](std::string_view name) { return monthOfPageName(name) < own && monthOfPageName(name); });
-        pages.insert(pages.end(), names.rbegin(), names.rend());
+        // With the pages this run wrote and has not yet published, newest first.
+        std::set<std::string> earlier(names.begin(), names.end());
+        for (const auto& [name, path] : context_.pendingMonthPages)
+            if (monthOfPageName(name) < own && monthOfPageName(name))
+                earlier.insert(name);
+        pages.insert(pages.end(), earlier.rbegin(), earlier.rend());
     }
 
     // Which day headers of each page are wanted, newest page first; then the blocks are collected

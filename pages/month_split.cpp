@@ -57,10 +57,12 @@ void MonthSplit::out(std::string_view bytes)
     if (bytes.empty())
         return;
     const auto lines = static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n'));
-    if (to_ == &kept_)
+    if (to_ == &kept_) {
         keptLine_ += lines;
-    else
+    } else {
+        laterLine_ += lines;
         laterEndsLine_ = bytes.back() == '\n';
+    }
     diaryLine_ += lines;
     to_->write(bytes);
 }
@@ -75,6 +77,8 @@ void MonthSplit::decide()
         to_ = to;
         if (to == &kept_)
             keptSegments_.emplace_back(keptLine_, diaryLine_);
+        else
+            laterSegments_.emplace_back(laterLine_, diaryLine_);
     }
     if (to == &later_) {
         const std::string_view date(dateLine_);
@@ -145,11 +149,27 @@ void MonthSplit::finish()
     head_.clear();
 }
 
+namespace {
+
+// The diary's line of line `line` of one side, from where the side's runs of lines start.
+long lineThrough(const std::vector<std::pair<long, long>>& segments, long line)
+{
+    if (segments.empty())
+        return line;
+    auto segment = std::upper_bound(segments.begin(), segments.end(), std::make_pair(line, long(1) << 62));
+    if (segment != segments.begin())
+        --segment;
+    return segment->second + (line - segment->first);
+}
+
+}  // namespace
+
 long MonthSplit::diaryLineOf(long keptLine) const
 {
-    auto segment =
-        std::upper_bound(keptSegments_.begin(), keptSegments_.end(), std::make_pair(keptLine, long(1) << 62));
-    if (segment != keptSegments_.begin())
-        --segment;
-    return segment->second + (keptLine - segment->first);
+    return lineThrough(keptSegments_, keptLine);
+}
+
+long MonthSplit::diaryLineOfLater(long laterLine) const
+{
+    return lineThrough(laterSegments_, laterLine);
 }

@@ -31,6 +31,8 @@ public:
     bool laterEndsLine() const { return laterEndsLine_; }
     // The line of the diary that line `keptLine` of `kept` came from.
     long diaryLineOf(long keptLine) const;
+    // The line of the diary that line `laterLine` of `later` came from.
+    long diaryLineOfLater(long laterLine) const;
 
 private:
     enum class State { LineStart, InLine, DateLine };
@@ -50,7 +52,9 @@ private:
     char lastByte_ = '\0';
     bool laterEndsLine_ = true;
     std::vector<std::string> movedDates_;
-    long diaryLine_ = 1;                               // the line of the diary being passed on
-    long keptLine_ = 1;                                // the line of `kept` being written
-    std::vector<std::pair<long, long>> keptSegments_;  // (kept line, diary line) where a run of kept lines starts
+    long diaryLine_ = 1;                                // the line of the diary being passed on
+    long keptLine_ = 1;                                 // the line of `kept` being written
+    std::vector<std::pair<long, long>> keptSegments_;   // (kept line, diary line) where a run of kept lines starts
+    long laterLine_ = 1;                                // the line of `later` being written
+    std::vector<std::pair<long, long>> laterSegments_;  // (later line, diary line) where a run of later lines starts
 };

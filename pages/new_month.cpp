@@ -10,6 +10,7 @@
 #include "page_lines.h"
 #include "page_time.h"
 #include "run_context.h"
+#include "site_pages.h"
 #include "start_up.h"
 
 #include <algorithm>
@@ -159,14 +160,36 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
 
     // The finished month's pages come from the days it keeps.
     std::vector<DiaryProblem> warnings;
-    try {
-        warnings = run.addDiary(kept.tempPath(), true);
-    } catch (const FileError& failure) {
-        throw withDiaryLine(failure, split);
+    if (context.settings.marks) {
+        // The site as the files now are: the finished month from the days it keeps, the new
+        // diary's months, and the months whose links change with them; the index and the feed.
+        // Messages name the old diary's lines, which are still where they were.
+        SitePagesPlan plan;
+        plan.diary = diary.tempPath();
+        plan.diaryLineOf = [&split](long line) { return split.diaryLineOfLater(line); };
+        plan.kept = keptMonthDiariesOf(folder);
+        const PageMonth finished{*diaryMonth / 100, *diaryMonth % 100};
+        plan.kept[finished] = KeptMonthDiary{kept.tempPath(), std::string(page::kDiarySource),
+                                             [&split](long line) { return split.diaryLineOf(line); }};
+        plan.alwaysWrite.insert(finished);
+        SitePagesResult site = addSitePages(run, plan);
+        warnings = std::move(site.warnings);
+        for (auto& [shown, warning] : site.keptWarnings) {
+            if (shown != page::kDiarySource)
+                warning.file = shown;
+            warnings.push_back(std::move(warning));
+        }
+        result.pagesLeft = std::move(site.leftAsTheyWere);
+    } else {
+        try {
+            warnings = run.addDiary(kept.tempPath(), true);
+        } catch (const FileError& failure) {
+            throw withDiaryLine(failure, split);
+        }
+        for (DiaryProblem& warning : warnings)
+            if (warning.line > 0)
+                warning.line = split.diaryLineOf(warning.line);
     }
-    for (DiaryProblem& warning : warnings)
-        if (warning.line > 0)
-            warning.line = split.diaryLineOf(warning.line);
 
     // The kept diary first, then the pages, then the new diary over the old one.
     bool folderMade = false;
@@ -201,5 +224,8 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
         context.status("後の月の日 " + std::to_string(result.movedDays) + " 日分を新しい mirelta.txt に移しました");
     context.status(std::string("新しい mirelta.txt を始めました") +
                    (result.todayAdded ? ": " + std::string(todayDigits) : ""));
+    if (context.settings.marks)
+        context.status("ページを今のファイルに合わせました: " + std::to_string(result.run.pages.size()) +
+                       " ファイル (次の実行を待たずに、どのリンクも切れていません)");
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The new month: the finished month's pages are made from its days, its diary is kept as
+// The new month: the finished month's pages are made from its days (in a folder with marks, the
+// whole site as the tidied files make it: see site_pages.h), its diary is kept as
 // archive/YYYYMM.txt (YYYYMM from its first date), and a new mirelta.txt begins with today's date
 // (SOURCE_DATE_EPOCH when set), in the diary's encoding and line ends. Days of later months move
 // to the new diary (see MonthSplit). All or nothing: the kept diary and the new diary are written
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // The folder is not ready for a new month; nothing was changed. what() says why (UTF-8).
 class MonthRefused : public std::runtime_error {
@@ -25,6 +27,8 @@ struct NewMonthResult {
     bool archiveKept = false;   // that file held the same bytes already and was left as it was
     std::size_t movedDays = 0;  // days of later months moved to the new diary
     bool todayAdded = false;    // today's date was written into the new diary
+    // With marks: month pages whose links changed but whose diary is not kept, left as they were.
+    std::vector<std::string> pagesLeft;
 };
 
 // Throws MonthRefused when the diary's month is not before today's month and it holds no days

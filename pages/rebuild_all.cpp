@@ -4,6 +4,7 @@
 #include "input_file.h"
 #include "page_lines.h"
 #include "run_context.h"
+#include "site_pages.h"
 
 #include <algorithm>
 #include <regex>
@@ -44,6 +45,23 @@ RebuildResult rebuildAll(const std::filesystem::path& folder, RunState& state, R
     // input, may a link among them).
     if (inputFolder(folder / "archive") == InputFolder::LeadsOut)
         throw FileError(FailureKind::AccessRefused, "archive", 0, "フォルダの外を指すリンクです");
+    if (context.settings.marks) {
+        // Every kept month and the diary's months, each day on its own month's page.
+        SitePagesPlan plan;
+        plan.kept = keptMonthDiariesOf(folder);
+        for (const auto& [month, kept] : plan.kept)
+            plan.alwaysWrite.insert(month);
+        SitePagesResult site = addSitePages(run, plan);
+        result.diaries = std::move(site.diaries);
+        result.diaries.emplace_back(page::kDiarySource);
+        result.warnings = std::move(site.keptWarnings);
+        result.keptPages = untouchedMonthPages(context.output, run.pendingPages());
+        result.run = run.publish(std::move(site.warnings));
+        for (const std::string& page : result.keptPages)
+            context.status("そのままにしました: " + page + " (この月の日記は archive にありません)");
+        context.status("すべての月を作り直しました: " + std::to_string(site.months.size()) + "か月分");
+        return result;
+    }
     for (const std::string& name : page::keptMonthDiaries(folder)) {
         const std::string shown = "archive/" + name;
         result.diaries.push_back(shown);

@@ -12,6 +12,9 @@
 #include "text_encoding.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 struct RunContext {
     std::filesystem::path folder;  // the working folder: the diary and the templates
@@ -25,6 +28,12 @@ struct RunContext {
     // The diary the run reads when it is not the folder's mirelta.txt (a kept month diary).
     std::filesystem::path diaryFile;
     FieldReader input;  // templates and month pages, one at a time
+    // The month pages ("YYYYMM_1.html") this run writes, besides those in the output folder: the
+    // month list and the links to the months around a page name them all, even before they are
+    // written. Set by a run over several months before its first page.
+    std::vector<std::string> runMonthPages;
+    // The month pages written so far and not yet published, by name: where they can be read.
+    std::map<std::string, std::filesystem::path> pendingMonthPages;
 
     RunContext(std::filesystem::path workFolder, RunState& runState, RunHost& runHost, ScratchTexts& texts)
         : folder(std::move(workFolder)), output(folder), state(runState), host(runHost), scratch(texts)

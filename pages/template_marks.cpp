@@ -12,6 +12,9 @@
 
 namespace {
 
+// The title of a site whose settings name none.
+constexpr std::string_view kDefaultTitle = "日記";
+
 int digitsValue(std::string_view text)
 {
     int value = 0;
@@ -133,6 +136,9 @@ TemplateMarks::TemplateMarks(const RunContext& context, std::string_view year, s
         monthPages_.insert(*monthOfPageName(name));
     if (const auto own = monthOfPageName(context.state.monthFile))
         monthPages_.insert(*own);
+    for (const std::string& name : context.runMonthPages)
+        if (const auto month = monthOfPageName(name))
+            monthPages_.insert(*month);
 }
 
 std::string TemplateMarks::text(const TemplateMark& mark, const std::string& templateName) const
@@ -167,6 +173,12 @@ std::string TemplateMarks::text(const TemplateMark& mark, const std::string& tem
         return "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"" +
                hrefOf(text, context_.settings.feed.file) + "\">";
     }
+    if (mark.name == "title") {
+        // Written once in the settings, shown as text wherever a template names it.
+        std::string title;
+        feed::appendXmlText(title, context_.settings.site.title.empty() ? kDefaultTitle : context_.settings.site.title);
+        return text.fromUtf8(title);
+    }
     return monthText_;  // "month": the only name left
 }
 
@@ -174,6 +186,18 @@ MarkText TemplateMarks::forTemplate(std::string templateName) const
 {
     return
         [this, templateName = std::move(templateName)](const TemplateMark& mark) { return text(mark, templateName); };
+}
+
+std::set<std::string> marksUsedBy(RunContext& context, std::string_view templateName)
+{
+    std::set<std::string> names;
+    const MarkText noting = [&names](const TemplateMark& mark) {
+        names.emplace(mark.name);
+        return std::string();
+    };
+    NullSink nowhere;
+    copyTemplate(context.input, context.folder, std::string(templateName), nowhere, &noting);
+    return names;
 }
 
 void checkTemplateMarks(RunContext& context)

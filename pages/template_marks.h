@@ -2,8 +2,8 @@
 // The marks a template may hold when the folder's settings say `marks = true`, and their texts
 // for one page: "months" (every month page, newest first, one a line), "month" (the page's
 // month), "prev" and "next" (links to the nearest month pages around it) and "feed" (the feed's
-// link). Texts are in the folder's encoding. An unknown or unclosed mark throws FileError
-// naming the template and its line, in a run and in the check alike.
+// link) and "title" (the site's title, `[site] title`, or 日記 without one). Texts are in the folder's encoding. An
+// unknown or unclosed mark throws FileError naming the template and its line, in a run and in the check alike.
 
 #include "template_copy.h"
 
@@ -15,7 +15,7 @@
 struct RunContext;
 
 // The names a template may use, in the order messages list them.
-inline constexpr std::string_view kMarkNames[] = {"feed", "month", "months", "next", "prev"};
+inline constexpr std::string_view kMarkNames[] = {"feed", "month", "months", "next", "prev", "title"};
 
 // A year and month, as a month page "YYYYMM_1.html" names it.
 struct PageMonth {
@@ -45,6 +45,10 @@ private:
     std::optional<PageMonth> month_;  // the page's month, when it is one
     std::set<PageMonth> monthPages_;  // in the output folder and this run's
 };
+
+// The names of the marks the template `templateName` holds (closed or not, known or not). Throws
+// FileError when the template cannot be read.
+std::set<std::string> marksUsedBy(RunContext& context, std::string_view templateName);
 
 // For a run with `marks = true`: copies every template into nothing, so that a mark that is
 // unknown or not closed throws FileError naming the template and its line. Does nothing when

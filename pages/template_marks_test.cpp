@@ -114,7 +114,7 @@ TEST_F(TemplateMarksRun, UnknownMarkFailsTheRunAndTheCheckNamingTemplateAndLine)
         std::string detail;
     } cases[] = {
         {"a misspelt name", "header_index.txt", "<html>\r\n<ul><!-- mirelta:monts --></ul>\r\n", 2,
-         "知らない印「<!-- mirelta:monts -->」です。使える印は feed, month, months, next, prev です"},
+         "知らない印「<!-- mirelta:monts -->」です。使える印は feed, month, months, next, prev, title です"},
         {"a mark without its end", "footer_tuki.txt", "a,b,\r\n\r\n<!-- mirelta:months\r\n", 3, "閉じられていません"},
         {"in the month list", "tuki.txt", "<!-- mirelta:Month -->", 1, "mirelta:Month"},
     };
@@ -142,6 +142,30 @@ TEST_F(TemplateMarksRun, UnknownMarkFailsTheRunAndTheCheckNamingTemplateAndLine)
             }
             EXPECT_EQ(listing(), before);  // no page written, none left half written
         }
+    }
+}
+
+TEST_F(TemplateMarksRun, TitleIsTheSettingsTitleAsText)
+{
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::string title;
+    } cases[] = {
+        {"no title set", kMarksOn, "日記"},
+        {"a title with markup characters", kMarksOn + "[site]\ntitle = \"<猫> & \\\"犬\\\"の日記\"\n",
+         "&lt;猫&gt; &amp; &quot;犬&quot;の日記"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putTemplates();
+        put("header_tuki.txt", "<title><!-- mirelta:title --></title>\r\n");
+        put("header_index.txt", "<h1><!-- mirelta:title --></h1>\r\n");
+        put("mirelta.toml", c.settings);
+        putDiary({{"20261208火", "snow"}});
+        run();
+        EXPECT_EQ(head("202612_1.html", 1), (std::vector<std::string>{"<title>" + c.title + "</title>"}));
+        EXPECT_EQ(head("index.html", 1), (std::vector<std::string>{"<h1>" + c.title + "</h1>"}));
     }
 }
 

@@ -189,13 +189,14 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
     return {
         {"mirelta.txt", "<date>\n" + std::string(date) + std::string(japaneseWeekday(today)) +
                             "\n<par>\nmirelta で日記を始めました。\n"},
-        {"header_tuki.txt", head("<!-- mirelta:month -->の日記") +
-                                "<header>\n<h1><a href=\"index.html\">日記</a></h1>\n"
+        {"header_tuki.txt", head("<!-- mirelta:month -->の日記 - <!-- mirelta:title -->") +
+                                "<header>\n<h1><a href=\"index.html\"><!-- mirelta:title --></a></h1>\n"
                                 "<nav><!-- mirelta:prev --><!-- mirelta:next --></nav>\n</header>\n<main>\n"},
         {"footer_tuki.txt",
          "</main>\n<footer>\n<nav><!-- mirelta:prev --><a href=\"index.html\">最新の日記</a>"
          "<!-- mirelta:next --></nav>\n</footer>\n</body>\n</html>\n"},
-        {"header_index.txt", head("日記") + "<header>\n<h1>日記</h1>\n</header>\n<main>\n<h2>最新の日記</h2>\n"},
+        {"header_index.txt", head("<!-- mirelta:title -->") +
+                                 "<header>\n<h1><!-- mirelta:title --></h1>\n</header>\n<main>\n<h2>最新の日記</h2>\n"},
         {"footer_index.txt", "</main>\n</body>\n</html>\n"},
         {"tuki.txt",
          "<nav class=\"months\" aria-label=\"月ごとの日記\">\n<h2>月ごとの日記</h2>\n<ul>\n"
@@ -212,6 +213,8 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
          "\n"
          "# 公開する場所が決まったら、次の行から # を外して書き込みます。\n"
          "# url を書くと、実行のたびにフィード atom.xml も書かれます。\n"
+         "# title はどのページの題と見出しにも、テンプレートの <!-- mirelta:title --> の所に入ります\n"
+         "# (書かなければ「日記」)。\n"
          "# [site]\n"
          "# url = \"https://example.org/diary/\"\n"
          "# title = \"日記\"\n"

@@ -1,0 +1,166 @@
+#include "site_pages.h"
+
+#include "file_error.h"
+#include "folder_listing.h"
+#include "generation_run.h"
+#include "page_lines.h"
+#include "run_context.h"
+#include "start_up.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+std::string pageNameOf(PageMonth month)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d%02d_1.html", month.year, month.month);
+    return name;
+}
+
+// The month pages the output folder holds now (none when it is not made yet).
+std::set<PageMonth> publishedMonths(const RunContext& context)
+{
+    std::set<PageMonth> months;
+    std::error_code error;
+    if (!std::filesystem::is_directory(context.output, error))
+        return months;
+    for (const std::string& name :
+         regularFileNames(context.output, context.settings.output.string(),
+                          [](std::string_view name) { return monthOfPageName(name).has_value(); }))
+        months.insert(*monthOfPageName(name));
+    return months;
+}
+
+// The month pages whose marks change when `added` join `before`: all of them when the month
+// templates hold the month list, else the nearest ones before and after each added month.
+std::set<PageMonth> changedByNewMonths(RunContext& context, const std::set<PageMonth>& after,
+                                       const std::set<PageMonth>& added)
+{
+    if (added.empty())
+        return {};
+    bool listsMonths = false;
+    bool linksAround = false;
+    for (const std::string_view name : {page::kMonthHeader, page::kMonthFooter}) {
+        const std::set<std::string> used = marksUsedBy(context, name);
+        listsMonths = listsMonths || used.contains("months");
+        linksAround = linksAround || used.contains("prev") || used.contains("next");
+    }
+    if (listsMonths)
+        return after;
+    std::set<PageMonth> changed;
+    if (!linksAround)
+        return changed;
+    for (const PageMonth& month : added) {
+        const auto at = after.find(month);
+        if (at != after.begin())
+            changed.insert(*std::prev(at));
+        if (std::next(at) != after.end())
+            changed.insert(*std::next(at));
+    }
+    return changed;
+}
+
+// Errors and warnings of a part name the diary's own lines.
+FileError inLinesOf(const FileError& error, const std::string& file, const std::function<long(long)>& lineOf)
+{
+    if (error.file() != page::kDiarySource)
+        return error;
+    const long line = error.line() > 0 && lineOf ? lineOf(error.line()) : error.line();
+    return FileError(error.kind(), file, line, error.detail());
+}
+
+}  // namespace
+
+std::map<PageMonth, KeptMonthDiary> keptMonthDiariesOf(const std::filesystem::path& folder)
+{
+    std::map<PageMonth, KeptMonthDiary> kept;
+    for (const std::string& name : page::keptMonthDiaries(folder))
+        if (const auto month = diaryMonthOf(std::string_view(name).substr(0, 4), std::string_view(name).substr(4, 2)))
+            kept[*month] = KeptMonthDiary{folder / "archive" / name, "archive/" + name, {}};
+    return kept;
+}
+
+SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
+{
+    RunContext& context = run.context();
+    SitePagesResult result;
+    context.diaryFile = plan.diary;
+    readYearMonth(context);
+    context.diary.close();
+    const std::optional<PageMonth> diaryMonth = diaryMonthOf(context.state.year, context.state.month);
+    if (!diaryMonth) {
+        result.warnings = run.addDiary(plan.diary, true);
+        return result;
+    }
+
+    std::vector<DiaryMonthPart> parts =
+        splitDiaryMonths(context, context.diaryPath(), std::string(page::kDiarySource), *diaryMonth, context.output);
+    if (plan.diaryLineOf)
+        for (DiaryMonthPart& part : parts)
+            part.lineOf = [inPart = part.lineOf, inDiary = plan.diaryLineOf](long line) {
+                return inDiary(inPart(line));
+            };
+    std::set<PageMonth> written;
+    for (const DiaryMonthPart& part : parts)
+        written.insert(part.month);
+    std::set<PageMonth> fromKept;
+    for (const PageMonth& month : plan.alwaysWrite)
+        if (!written.contains(month) && plan.kept.contains(month))
+            fromKept.insert(month);
+
+    const std::set<PageMonth> before = publishedMonths(context);
+    std::set<PageMonth> after = before;
+    after.insert(written.begin(), written.end());
+    after.insert(fromKept.begin(), fromKept.end());
+    std::set<PageMonth> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
+    for (const PageMonth& month : changedByNewMonths(context, after, added)) {
+        if (written.contains(month) || fromKept.contains(month))
+            continue;
+        if (plan.kept.contains(month))
+            fromKept.insert(month);
+        else
+            result.leftAsTheyWere.push_back(pageNameOf(month));
+    }
+    context.runMonthPages.clear();
+    for (const PageMonth& month : after)
+        context.runMonthPages.push_back(pageNameOf(month));
+
+    // The kept months first, then the diary's months, the newest last with the index and the feed.
+    for (const PageMonth& month : fromKept) {
+        const KeptMonthDiary& kept = plan.kept.at(month);
+        result.diaries.push_back(kept.shown);
+        context.status("「" + kept.shown + "」を読み込みます");
+        try {
+            for (DiaryProblem& warning : run.addDiary(kept.path, false)) {
+                if (warning.line > 0 && kept.lineOf)
+                    warning.line = kept.lineOf(warning.line);
+                result.keptWarnings.emplace_back(kept.shown, std::move(warning));
+            }
+        } catch (const FileError& failure) {
+            throw inLinesOf(failure, kept.shown, kept.lineOf);
+        }
+        result.months.push_back(pageNameOf(month));
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const DiaryMonthPart& part = parts[i];
+        try {
+            for (DiaryProblem& warning : run.addDiary(part.path, i + 1 == parts.size())) {
+                if (warning.line > 0)
+                    warning.line = part.lineOf(warning.line);
+                result.warnings.push_back(std::move(warning));
+            }
+        } catch (const FileError& failure) {
+            throw inLinesOf(failure, std::string(page::kDiarySource), part.lineOf);
+        }
+        result.months.push_back(pageNameOf(part.month));
+    }
+    context.diaryFile = plan.diary;
+    for (const std::string& name : result.leftAsTheyWere)
+        context.status("そのままにしました: " + name +
+                       " (前後の月が変わりましたが、この月の日記は archive にありません)");
+    return result;
+}
