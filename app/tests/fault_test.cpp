@@ -663,7 +663,10 @@ TEST_F(Fault, EndedWhileHeldAtAnEventPoint)
         const Outcome outcome = finishMirelta(child, logs_);
         EXPECT_TRUE(waiting) << readAll(logs_ / "out");
         EXPECT_EQ(outcome.status, 128 + row.signal) << outcome.err;
-        EXPECT_NE(outcome.err.find("中断しました"), std::string::npos) << outcome.err;
+        // Said in the locale's language.
+        EXPECT_TRUE(outcome.err.find("中断しました") != std::string::npos ||
+                    outcome.err.find("mirelta: ended;") != std::string::npos)
+            << outcome.err;
         auto after = snapshot(folder_);
         after["logs/out"] = before.count("logs/out") ? before.at("logs/out") : "";
         after["logs/err"] = before.count("logs/err") ? before.at("logs/err") : "";

@@ -115,7 +115,7 @@ if serve saved "$work/saved"; then
   kill -TERM "$server"
   ended "$server"
   check "a signal during a run: exits 143, not $status" test "$status" = 143
-  if grep -q '中断しました' "$work/saved.err"; then
+  if grep -qE '中断しました|mirelta: ended;' "$work/saved.err"; then
     echo "(the signal came during the run)"
     check "a signal during a run: the old pages, whole; no temporary file" same_pages "$work/old" "$work/saved"
   else
