@@ -17,7 +17,9 @@ std::string modulePath(const std::string& fileName)
     if (::realpath("/proc/self/exe", self) == nullptr)
         throw ModuleError("the module " + fileName + " cannot be found: /proc/self/exe: " + std::strerror(errno));
     // The program's folder is resolved already, so ".." in the path from it can go lexically.
-    return (std::filesystem::path(self).parent_path() / kModuleFolderFromProgram / fileName).lexically_normal().string();
+    return (std::filesystem::path(self).parent_path() / kModuleFolderFromProgram / fileName)
+        .lexically_normal()
+        .string();
 }
 
 ModuleError moduleRefused(const std::string& path, const std::string& what, const std::string& reason)
