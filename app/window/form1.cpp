@@ -1,9 +1,10 @@
 #include "form1.h"
 
+#include "desktop_open.h"
 #include "diary_check.h"
+#include "diary_warnings.h"
 #include "failure_text.h"
 #include "folder_agreement.h"
-#include "folder_settings.h"
 #include "new_folder.h"
 #include "new_month.h"
 #include "page_lines.h"
@@ -16,37 +17,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDropEvent>
-#include <QFile>
-#include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-
-#include <sys/stat.h>
 
 namespace {
-
-// A file address made from the path's bytes, so that any folder name opens as it is.
-QUrl fileUrl(const std::filesystem::path& path)
-{
-    const std::string bytes = absoluteFolder(path).native();
-    const QByteArray encoded = QByteArray(bytes.data(), qsizetype(bytes.size())).toPercentEncoding("/");
-    return QUrl::fromEncoded("file://" + encoded);
-}
 
 // The caption, then the name of the folder the window works on.
 QString titleFor(const ResolvedFolder& folder)
 {
     return QString(kCaption) + " — " + QString::fromStdString(folder.name);
-}
-
-// A file of the folder, as a message names it.
-QString shownPath(const std::filesystem::path& path)
-{
-    return QString::fromStdString(resolved(path).shown);
 }
 
 }  // namespace
@@ -89,22 +69,6 @@ Form1::Form1(QWidget* parent)
 
 Form1::~Form1() = default;  // the publish view stops a command still running, first
 
-void Form1::contextMenuEvent(QContextMenuEvent* event)
-{
-    menu_->popup(event->globalPos());
-}
-
-// The status log's own menu (copy, select all ...) with the window's actions below.
-void Form1::showStatusLogMenu(const QPoint& position)
-{
-    QMenu* menu = Text1->createStandardContextMenu(position);
-    menu->setObjectName("statusLogMenu");
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addSeparator();
-    menu->addActions(menu_->actions());
-    menu->popup(Text1->viewport()->mapToGlobal(position));
-}
-
 bool Form1::offerNewDiary(const std::filesystem::path& folder)
 {
     if (!hooks_.offerNewDiary || !hooks_.offerNewDiary(this, shownPath(folder)))
@@ -116,35 +80,6 @@ bool Form1::offerNewDiary(const std::filesystem::path& folder)
     }
     return true;
 }
-
-void Form1::fillRecentMenu()
-{
-    recentMenu_->clear();
-    for (const std::filesystem::path& folder : recentFolders()) {
-        QAction* action = recentMenu_->addAction(QString::fromStdString(resolved(folder).shown));
-        connect(action, &QAction::triggered, this, [this, folder] { openFolder(folder); });
-    }
-    if (recentMenu_->isEmpty())
-        recentMenu_->addAction(QStringLiteral("（まだありません）"))->setEnabled(false);
-}
-
-namespace {
-
-// The folder that a drop of file addresses names: a folder, or the folder of a mirelta.txt.
-std::optional<std::filesystem::path> droppedFolder(const QMimeData* data)
-{
-    if (data == nullptr || data->urls().size() != 1 || !data->urls().first().isLocalFile())
-        return std::nullopt;
-    const std::filesystem::path path(QFile::encodeName(data->urls().first().toLocalFile()).toStdString());
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return path;
-    if (path.filename() == page::kDiarySource && std::filesystem::is_regular_file(path, error))
-        return path.parent_path();
-    return std::nullopt;
-}
-
-}  // namespace
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
@@ -185,9 +120,8 @@ std::optional<QString> Form1::restartIn(const std::filesystem::path& folder, boo
     }
     const bool rebuild = rebuildsOnSave();
     setRebuildOnSave(false);
-    if (resolved(folder).absolute != folder_.absolute) {
+    if (resolved(folder).absolute != folder_.absolute)
         preview_.forget();  // it serves the old folder's pages
-    }
     folder_ = resolved(folder);
     state_ = RunState{};
     state_.encoding = start.encoding;  // the scratch areas show and take text in it
@@ -259,23 +193,13 @@ void Form1::checkDiaryNow()
         return;
     }
     showWarnings(collected.problems);
-    long errors = 0;
-    for (const DiaryProblem& problem : collected.problems)
-        errors += problem.severity == Severity::Error ? 1 : 0;
-    appendStatus("注意: 日記の確認: エラー" + std::to_string(errors) + "件、警告" +
-                 std::to_string(collected.problems.size() - static_cast<std::size_t>(errors)) + "件");
+    appendStatus(checkCountLine(collected.problems));
 }
 
-// After the run's closing message: the first few problems of the diary check, each on a line of
-// its own starting with "注意:", and how many more there are.
 void Form1::showWarnings(const std::vector<DiaryProblem>& warnings)
 {
-    constexpr std::size_t kShown = 10;
-    for (std::size_t i = 0; i < warnings.size() && i < kShown; ++i)
-        appendStatus("注意: " + formatProblem(warnings[i], page::kDiarySource));
-    if (warnings.size() > kShown)
-        appendStatus("注意: ほかに" + std::to_string(warnings.size() - kShown) +
-                     "件あります (mirelta --check ですべて見られます)");
+    for (const std::string& line : warningLines(warnings))
+        appendStatus(line);
 }
 
 void Form1::showBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text)
@@ -324,28 +248,14 @@ void Form1::openFolder(const std::filesystem::path& folder)
 
 void Form1::openInFolder(const std::filesystem::path& path)
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        showNotice(QStringLiteral("まだありません: %1\n「edit html」で作ってください。").arg(shownPath(path)));
-        return;
-    }
-    if (!hooks_.openUrl || !hooks_.openUrl(fileUrl(path)))
-        showNotice(QStringLiteral("開けませんでした: %1").arg(shownPath(path)));
+    if (const std::optional<QString> notice = openOnDesktop(hooks_, path))
+        showNotice(*notice);
 }
 
 void Form1::openDiaryInEditor()
 {
-    const std::filesystem::path diary = folder_.absolute / page::kDiarySource;
-    std::error_code error;
-    if (!std::filesystem::exists(diary, error)) {
-        showNotice(QStringLiteral("まだありません: %1").arg(shownPath(diary)));
-        return;
-    }
-    if (!hooks_.openInEditor || !hooks_.openInEditor(diary))
-        showNotice(QStringLiteral("テキストエディタで開けませんでした: %1\n"
-                                  "text/plain の既定のアプリケーションを決めてください"
-                                  "（xdg-mime default エディタ.desktop text/plain）。")
-                       .arg(shownPath(diary)));
+    if (const std::optional<QString> notice = openInTextEditor(hooks_, folder_.absolute / page::kDiarySource))
+        showNotice(*notice);
 }
 
 void Form1::openPage(std::filesystem::path (*page)(const FolderStart& start))

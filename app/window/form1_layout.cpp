@@ -1,5 +1,5 @@
 // Form1's layout: each control where the design puts it (in twips), its font and colours, the
-// focus order, and the context menu with its shortcuts.
+// focus order, and the context menus with their shortcuts.
 #include "form1.h"
 
 #include "page_lines.h"
@@ -207,4 +207,31 @@ void Form1::createActions()
             &Form1::showAbout);
     connect(addMenuAction("quit", QStringLiteral("終了"), {QKeySequence("Ctrl+Q")}), &QAction::triggered, this,
             &Form1::end_Click, Qt::QueuedConnection);
+}
+
+void Form1::contextMenuEvent(QContextMenuEvent* event)
+{
+    menu_->popup(event->globalPos());
+}
+
+// The status log's own menu (copy, select all ...) with the window's actions below.
+void Form1::showStatusLogMenu(const QPoint& position)
+{
+    QMenu* menu = Text1->createStandardContextMenu(position);
+    menu->setObjectName("statusLogMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addActions(menu_->actions());
+    menu->popup(Text1->viewport()->mapToGlobal(position));
+}
+
+void Form1::fillRecentMenu()
+{
+    recentMenu_->clear();
+    for (const std::filesystem::path& folder : recentFolders()) {
+        QAction* action = recentMenu_->addAction(QString::fromStdString(resolved(folder).shown));
+        connect(action, &QAction::triggered, this, [this, folder] { openFolder(folder); });
+    }
+    if (recentMenu_->isEmpty())
+        recentMenu_->addAction(QStringLiteral("（まだありません）"))->setEnabled(false);
 }
