@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     const bool listOnly = argc == 2 && QByteArray(argv[1]) == "-functions";
     int failed = 0;
     bool ran = false;
-    for (auto* make : {&newForm1Test, &newWindowLoopTest}) {
+    for (auto* make : {&newForm1Test, &newWindowLoopTest, &newWindowRunTest}) {
         const std::unique_ptr<QObject> test = make();
         if (listOnly) {
             printFunctions(*test);
