@@ -23,7 +23,11 @@
 
 #ifdef MIRELTA_WINDOW
 #include "module_loader.h"
-#include "window_module.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 #endif
 
 namespace {
@@ -41,33 +45,15 @@ bool isSet(const char* name)
 }
 
 #ifdef MIRELTA_WINDOW
-// Opens the window from its module; the exit status. A module that cannot be loaded is said on
+// Starts the window program in this process's place with the same arguments: only it links Qt
+// Widgets, and it reads the command line again itself. A program that cannot be started is said on
 // standard error only (status 1): without it there is no Qt Widgets to show a message box with.
-int openWindow(int argc, char** argv, const std::optional<std::filesystem::path>& folder,
-               const std::string& folderProblem, const RunOptions& options)
+int openWindow(char** argv)
 {
-    const MireltaWindowModule* module = nullptr;
-    try {
-        const std::string path = modulePath("mirelta-window.so");
-        void* entry = moduleEntry(path, MIRELTA_WINDOW_ENTRY, "the window module");
-        module = reinterpret_cast<const MireltaWindowModule* (*)()>(entry)();
-        // A module left from another version of the program would be called with the wrong structures.
-        if (module == nullptr || module->abi != MIRELTA_WINDOW_ABI)
-            throw moduleRefused(path, "the window module", "it belongs to another version of mirelta");
-    } catch (const ModuleError& error) {
-        std::fprintf(stderr, "mirelta: %s\n", error.what());
-        return 1;
-    }
-    const std::string bytes = folder ? folder->string() : std::string();
-    const MireltaWindowStart start{argc,
-                                   argv,
-                                   bytes.data(),
-                                   bytes.size(),
-                                   folder.has_value() ? 1 : 0,
-                                   folderProblem.c_str(),
-                                   options.waitForFolder ? 1 : 0,
-                                   options.publish ? 1 : 0};
-    return module->run(&start);
+    const std::string path = modulePath("mirelta-window");
+    ::execv(path.c_str(), argv);
+    std::fprintf(stderr, "mirelta: the window program %s cannot be started: %s\n", path.c_str(), std::strerror(errno));
+    return 1;
 }
 #endif
 
@@ -136,9 +122,7 @@ int runProgram(int argc, char** argv)
                               : translate("main",
                                           "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                                           "use 'mirelta --batch' to write the pages without a window"));
-    const int status = openWindow(argc, argv, folder, folderProblem, options);
-    // The module showed the folder's problem in a message box; standard error has it too.
-    return folderProblem.empty() ? status : usageError(folderProblem);
+    return openWindow(argv);  // which shows a folder's problem in a message box, and on standard error
 #else
     (void)isSet;
     return usageError(translate("main", "this build has no window; use --batch"));

@@ -8,17 +8,6 @@
 #include "start_up.h"
 #include "template_marks.h"
 
-namespace {
-
-// A check shows no status messages and has no window to serve.
-class QuietHost final : public RunHost {
-public:
-    void appendStatus(std::string_view) override {}
-    void eventPoint(ScratchTexts&) override {}
-};
-
-}  // namespace
-
 void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter)
 {
     RunState state;

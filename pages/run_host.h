@@ -24,3 +24,10 @@ public:
     // typed into the scratch areas. Throws RunEnded when the run is to end here.
     virtual void eventPoint(ScratchTexts& scratch) = 0;
 };
+
+// A host with no status log and no window, for what only reads the folder (a start-up, a check).
+class QuietHost final : public RunHost {
+public:
+    void appendStatus(std::string_view) override {}
+    void eventPoint(ScratchTexts&) override {}
+};

@@ -5,17 +5,6 @@
 #include "run_setup.h"
 #include "status_messages.h"
 
-namespace {
-
-// A start-up has no status log of its own and no event point: it reads two small files.
-class QuietHost final : public RunHost {
-public:
-    void appendStatus(std::string_view) override {}
-    void eventPoint(ScratchTexts&) override {}
-};
-
-}  // namespace
-
 void readYearMonth(RunContext& context)
 {
     RunState& state = context.state;

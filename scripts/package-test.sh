@@ -2,7 +2,7 @@
 # Builds the Debian package and checks it as a person installing it would meet it: lintian,
 # the desktop entry, the AppStream metadata, the manual page, where each file lies, and the
 # unpacked program running on a copy of examples/, loading its preview module and opening its
-# window from its window module. Prints "N passed, M failed"; exits 1 on a failure.
+# window with its window program. Prints "N passed, M failed"; exits 1 on a failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -154,26 +154,27 @@ wait "$holder" 2>/dev/null
 check "the unpacked program's --serve loads its module: $(cat "$scratch/serve.err")" \
   grep -qx "mirelta: cannot serve on 127.0.0.1:$port: the port is in use or not allowed" "$scratch/serve.err"
 
-# The window is a module of the program's own too, beside the preview's; the program needs no
-# Qt Widgets of its own, and the package depends on it through the module.
-modules=$(cd "$root" && find usr -name mirelta-window.so)
-check "the package holds the window module beside the preview's (${modules:-none})" \
-  test "$(dirname "$modules" 2>/dev/null)/mirelta-preview.so" = "$(cd "$root" && find usr -name mirelta-preview.so)"
+# The window is a program of the program's own, beside the preview's module; mirelta needs no
+# Qt Widgets of its own, and the package depends on it through the window program.
+windows=$(cd "$root" && find usr -name mirelta-window)
+check "the package holds the window program beside the preview's module (${windows:-none})" \
+  test "$(dirname "$windows" 2>/dev/null)/mirelta-preview.so" = "$(cd "$root" && find usr -name mirelta-preview.so)"
+check "the window program is executable" test -x "$root/$windows"
 check "the unpacked program itself needs no Qt Widgets" not grep -q 'libQt6Widgets' <<<"$(readelf -d "$program")"
 mkdir "$scratch/home" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
-  timeout 60 "$program" "$scratch/packaged" >"$scratch/window.out" 2>&1 &
+  "$program" "$scratch/packaged" >"$scratch/window.out" 2>&1 &
 window=$!
-loaded=
+started=
 for _ in $(seq 300); do
-  loaded=$(for pid in $(pgrep -P "$window") "$window"; do grep -o '/[^ ]*/mirelta-window\.so$' "/proc/$pid/maps" 2>/dev/null; done | head -1)
-  [ -n "$loaded" ] && break
+  started=$(readlink "/proc/$window/exe" 2>/dev/null)
+  [ "${started##*/}" = mirelta-window ] && break
   kill -0 "$window" 2>/dev/null || break
   sleep 0.1
 done
-check "the unpacked program opens its window from the unpacked module (${loaded:-none}): $(cat "$scratch/window.out")" \
-  test "$loaded" = "$root/$modules"
+check "the unpacked program opens its window with the unpacked window program (${started:-none}): $(cat "$scratch/window.out")" \
+  test "$started" = "$root/$windows"
 kill "$window" 2>/dev/null
 wait "$window" 2>/dev/null
 

@@ -8,13 +8,18 @@
 #include <cstring>
 #include <filesystem>
 
+// Weak: a program that lies elsewhere than bin/ gives its own (see the header).
+__attribute__((weak)) extern const char* const kModuleFolderFromProgram = MIRELTA_MODULE_DIR;
+
 std::string modulePath(const std::string& fileName)
 {
     char self[PATH_MAX];
     if (::realpath("/proc/self/exe", self) == nullptr)
         throw ModuleError("the module " + fileName + " cannot be found: /proc/self/exe: " + std::strerror(errno));
     // The program's folder is resolved already, so ".." in the path from it can go lexically.
-    return (std::filesystem::path(self).parent_path() / MIRELTA_MODULE_DIR / fileName).lexically_normal().string();
+    return (std::filesystem::path(self).parent_path() / kModuleFolderFromProgram / fileName)
+        .lexically_normal()
+        .string();
 }
 
 ModuleError moduleRefused(const std::string& path, const std::string& what, const std::string& reason)

@@ -1,14 +1,14 @@
 #include "form1.h"
 
+#include "desktop_open.h"
 #include "diary_check.h"
+#include "diary_warnings.h"
 #include "failure_text.h"
 #include "folder_agreement.h"
-#include "folder_settings.h"
 #include "new_folder.h"
 #include "new_month.h"
 #include "page_lines.h"
 #include "page_time.h"
-#include "preview_server.h"
 #include "rebuild_all.h"
 #include "start_up.h"
 #include "version.h"
@@ -17,102 +17,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDropEvent>
-#include <QFile>
-#include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-
-#include <sys/stat.h>
 
 namespace {
-
-const QString kGothic = QStringLiteral("ＭＳ Ｐゴシック");
-const QString kMincho = QStringLiteral("ＭＳ Ｐ明朝");
-
-// Scratch texts longer than this are shown cut short and read-only: a person cannot work
-// with megabytes in a text box, and showing them would cost more than the run itself.
-constexpr std::size_t kScratchShownBytes = 64 * 1024;
-
-// Processing window events costs far more than a field; a person cannot tell 10 ms apart.
-constexpr auto kEventInterval = std::chrono::milliseconds(10);
-constexpr unsigned kClockEvery = 64;
-
-// A command's output in the log: its last lines, each cut at a length a person can still read.
-const QString kPublishPrefix = QStringLiteral("公開: ");
-constexpr int kKeptOutputLines = 1000;
-constexpr qsizetype kLongestOutputLine = 4096;
-
-// The window's measures are in twips: 15 twips make one pixel at 96 dots per inch.
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
-QFont gothic(int points, bool bold = false, bool italic = false)
-{
-    QFont font(kGothic, points, bold ? QFont::Bold : QFont::Normal);
-    font.setItalic(italic);  // set even when false, or the window's italic would be inherited
-    return font;
-}
-
-// Shows `shown`, the first bytes of a scratch text of `total` bytes in the encoding `encoding`.
-void setScratchArea(QPlainTextEdit* area, const std::string& shown, std::uint64_t total, const TextEncoding& encoding)
-{
-    const bool cut = total > kScratchShownBytes;
-    QString text = QString::fromStdString(encoding.toUtf8(std::string_view(shown).substr(0, kScratchShownBytes)));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (cut)
-        text += QStringLiteral("\n…（%1 バイト中、最初の %2 バイトを表示）").arg(total).arg(kScratchShownBytes);
-    area->setPlainText(text);
-    area->setReadOnly(cut);
-    area->document()->setModified(false);
-}
-
-std::string typedText(const QPlainTextEdit* area, const TextEncoding& encoding)
-{
-    QString text = area->toPlainText();
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return encoding.fromUtf8(text.toStdString());
-}
-
-// A file address made from the path's bytes, so that any folder name opens as it is.
-QUrl fileUrl(const std::filesystem::path& path)
-{
-    const std::string bytes = absoluteFolder(path).native();
-    const QByteArray encoded = QByteArray(bytes.data(), qsizetype(bytes.size())).toPercentEncoding("/");
-    return QUrl::fromEncoded("file://" + encoded);
-}
 
 // The caption, then the name of the folder the window works on.
 QString titleFor(const ResolvedFolder& folder)
 {
     return QString(kCaption) + " — " + QString::fromStdString(folder.name);
-}
-
-// A file of the folder, as a message names it.
-QString shownPath(const std::filesystem::path& path)
-{
-    return QString::fromStdString(resolved(path).shown);
-}
-
-std::filesystem::path indexPage(const FolderStart& start)
-{
-    return start.output / page::kIndexPage;
-}
-
-std::filesystem::path monthPage(const FolderStart& start)
-{
-    return start.monthPagePath();
-}
-
-void installFontSubstitutions()
-{
-    QFont::insertSubstitutions(kGothic, {"IPAPGothic", "IPA P Gothic", "Noto Sans CJK JP"});
-    QFont::insertSubstitutions(kMincho, {"IPAPMincho", "IPA P Mincho", "Noto Serif CJK JP"});
 }
 
 }  // namespace
@@ -123,127 +37,37 @@ Form1::Form1(const std::filesystem::path& folder, QWidget* parent) : Form1(paren
     setWindowTitle(titleFor(folder_));
 }
 
-Form1::Form1(QWidget* parent) : QWidget(parent), hooks_(desktopHooks())
+Form1::Form1(QWidget* parent)
+    : QWidget(parent),
+      hooks_(desktopHooks()),
+      run_({[this](std::string_view message) { appendStatus(message); },
+            [this](const ScratchTexts& scratch) { scratchAreas_->show(scratch, *state_.encoding); },
+            [this](ScratchTexts& scratch) { scratchAreas_->takeEdits(scratch, *state_.encoding); },
+            [this](const QString& message, bool afterSave) { runFailed(message, afterSave); }})
 {
-    installFontSubstitutions();
     setObjectName("Form1");
     setWindowTitle(kCaption);
-    setFont(gothic(9, false, true));
-    resize(522, 226);  // 7830 x 3390 twips
     createControls();
     statusLog_ = std::make_unique<StatusLog>(Text1);
+    scratchAreas_ = std::make_unique<ScratchAreas>(Text4, Text3);
+    publish_ = std::make_unique<PublishView>(
+        *statusLog_, [this](std::string_view message) { appendStatus(message); },
+        [this] { QTimer::singleShot(0, this, &Form1::re_mirelta_Click); });
     connect(re_mirelta, &QAbstractButton::clicked, this, &Form1::re_mirelta_Click);
     connect(end, &QAbstractButton::clicked, this, &Form1::end_Click);
-    setTabOrder(end, re_mirelta);
-    setTabOrder(re_mirelta, Text3);
-    setTabOrder(Text3, Text4);
-    setTabOrder(Text4, Text1);
-    end->setFocus();
     createActions();
     setAcceptDrops(true);
-    for (QPlainTextEdit* area : {Text1, Text3, Text4}) {
-        area->setAcceptDrops(false);  // a folder dropped anywhere opens, rather than its name typed
-        area->viewport()->setAcceptDrops(false);
-    }
     Text1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Text1, &QWidget::customContextMenuRequested, this, &Form1::showStatusLogMenu);
     connect(&saveWatcher_, &SaveWatcher::saved, this, [this] {
-        savedSinceRun_ = true;
-        if (running_)
-            rebuildWanted_ = true;  // the run going on finishes first
-        else
-            re_mirelta_Click();
+        run_.saved();
+        if (!run_.isRunning())
+            re_mirelta_Click();  // else the run going on finishes first, and the next follows it
     });
     connect(&saveWatcher_, &SaveWatcher::folderGone, this, &Form1::folderGone);
 }
 
-Form1::~Form1()
-{
-    publish_.stop();  // closing asked first; nothing is left running behind the window
-}
-
-QAction* Form1::addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys)
-{
-    auto* action = new QAction(text, this);
-    action->setObjectName(name);
-    action->setShortcuts(keys);
-    action->setShortcutVisibleInContextMenu(true);
-    addAction(action);  // the shortcuts work wherever the focus is in the window
-    menu_->addAction(action);
-    return action;
-}
-
-void Form1::createActions()
-{
-    menu_ = new QMenu(this);
-    menu_->setObjectName("contextMenu");
-    connect(addMenuAction("chooseFolder", QStringLiteral("別のフォルダを選ぶ…"), {QKeySequence("Ctrl+O")}),
-            &QAction::triggered, this, &Form1::chooseAnotherFolder);
-    recentMenu_ = menu_->addMenu(QStringLiteral("最近のフォルダ"));
-    recentMenu_->setObjectName("recentFoldersMenu");
-    recentMenu_->menuAction()->setObjectName("recentFolders");
-    connect(recentMenu_, &QMenu::aboutToShow, this, &Form1::fillRecentMenu);
-    connect(addMenuAction("generate", QStringLiteral("edit html（ページを作る）"),
-                          {QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)}),
-            &QAction::triggered, this, &Form1::re_mirelta_Click, Qt::QueuedConnection);
-    // The actions that run start queued: a run takes the window's events at its event points, and
-    // a menu that deletes itself on closing must not be freed under the handler that it called.
-    connect(addMenuAction("preview", QStringLiteral("プレビュー"), {QKeySequence("Ctrl+P")}), &QAction::triggered, this,
-            &Form1::preview_Click, Qt::QueuedConnection);
-    connect(addMenuAction("newMonth", QStringLiteral("新しい月を始める"), {}), &QAction::triggered, this,
-            &Form1::newMonth_Click, Qt::QueuedConnection);
-    connect(addMenuAction("rebuildAll", QStringLiteral("すべての月を作り直す"), {}), &QAction::triggered, this,
-            &Form1::rebuildAll_Click, Qt::QueuedConnection);
-    menu_->addSeparator();
-    connect(addMenuAction("openIndex", QStringLiteral("index.html をブラウザで開く"), {QKeySequence("Ctrl+B")}),
-            &QAction::triggered, this, [this] { openPage(indexPage); });
-    connect(addMenuAction("openMonthPage", QStringLiteral("今月のページを開く"), {}), &QAction::triggered, this,
-            [this] { openPage(monthPage); });
-    connect(addMenuAction("openDiary", QStringLiteral("日記をエディタで開く"), {QKeySequence("Ctrl+E")}),
-            &QAction::triggered, this, &Form1::openDiaryInEditor);
-    connect(addMenuAction("openFolder", QStringLiteral("フォルダを開く"), {}), &QAction::triggered, this,
-            [this] { openInFolder(folder_.absolute); });
-    menu_->addSeparator();
-    connect(
-        addMenuAction("checkDiary", QStringLiteral("日記を確かめる"), {QKeySequence("Ctrl+K")}), &QAction::triggered,
-        this,
-        [this] {
-            if (running_)
-                return;
-            if (hooks_.checkDiary)
-                hooks_.checkDiary(this);
-            else
-                checkDiaryNow();
-        },
-        Qt::QueuedConnection);
-    rebuildAction_ = addMenuAction("rebuildOnSave", QStringLiteral("保存したら作り直す"), {});
-    rebuildAction_->setCheckable(true);
-    connect(rebuildAction_, &QAction::toggled, this, [this](bool on) {
-        setRebuildOnSave(on);
-        rememberRebuildOnSave(rebuildsOnSave());
-    });
-    menu_->addSeparator();
-    connect(addMenuAction("about", QStringLiteral("mirelta について"), {}), &QAction::triggered, this,
-            &Form1::showAbout);
-    connect(addMenuAction("quit", QStringLiteral("終了"), {QKeySequence("Ctrl+Q")}), &QAction::triggered, this,
-            &Form1::end_Click, Qt::QueuedConnection);
-}
-
-void Form1::contextMenuEvent(QContextMenuEvent* event)
-{
-    menu_->popup(event->globalPos());
-}
-
-// The status log's own menu (copy, select all ...) with the window's actions below.
-void Form1::showStatusLogMenu(const QPoint& position)
-{
-    QMenu* menu = Text1->createStandardContextMenu(position);
-    menu->setObjectName("statusLogMenu");
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addSeparator();
-    menu->addActions(menu_->actions());
-    menu->popup(Text1->viewport()->mapToGlobal(position));
-}
+Form1::~Form1() = default;  // the publish view stops a command still running, first
 
 bool Form1::offerNewDiary(const std::filesystem::path& folder)
 {
@@ -257,127 +81,19 @@ bool Form1::offerNewDiary(const std::filesystem::path& folder)
     return true;
 }
 
-void Form1::fillRecentMenu()
-{
-    recentMenu_->clear();
-    for (const std::filesystem::path& folder : recentFolders()) {
-        QAction* action = recentMenu_->addAction(QString::fromStdString(resolved(folder).shown));
-        connect(action, &QAction::triggered, this, [this, folder] { openFolder(folder); });
-    }
-    if (recentMenu_->isEmpty())
-        recentMenu_->addAction(QStringLiteral("（まだありません）"))->setEnabled(false);
-}
-
-namespace {
-
-// The folder that a drop of file addresses names: a folder, or the folder of a mirelta.txt.
-std::optional<std::filesystem::path> droppedFolder(const QMimeData* data)
-{
-    if (data == nullptr || data->urls().size() != 1 || !data->urls().first().isLocalFile())
-        return std::nullopt;
-    const std::filesystem::path path(QFile::encodeName(data->urls().first().toLocalFile()).toStdString());
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return path;
-    if (path.filename() == page::kDiarySource && std::filesystem::is_regular_file(path, error))
-        return path.parent_path();
-    return std::nullopt;
-}
-
-}  // namespace
-
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!running_ && droppedFolder(event->mimeData()))
+    if (!run_.isRunning() && droppedFolder(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
     const std::optional<std::filesystem::path> folder = droppedFolder(event->mimeData());
-    if (!folder || running_)
+    if (!folder || run_.isRunning())
         return;
     event->acceptProposedAction();
     openFolder(*folder);
-}
-
-QLabel* Form1::createLabel(const char* name, const QString& caption, const QRect& place)
-{
-    auto* label = new QLabel(caption, this);
-    label->setObjectName(name);
-    label->setAccessibleName(caption);  // what a person reads, not the control's name
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(gothic(9));
-    return label;
-}
-
-QPlainTextEdit* Form1::createTextArea(const char* name, const QRect& place, bool wrap)
-{
-    auto* area = new QPlainTextEdit(this);
-    area->setObjectName(name);
-    area->setGeometry(place);
-    area->setFont(gothic(9));
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    area->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-    area->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    area->setTabChangesFocus(true);  // the tab key moves on, as the focus order says
-    return area;
-}
-
-void Form1::createControls()
-{
-    // Created bottom of the stack first: Label1 lies under the status log.
-    Label1 = createLabel("Label1", QStringLiteral("処理状況"), twips(120, 1200, 1815, 255));
-
-    Label4 = createLabel("Label4", kCaption, twips(120, 0, 2775, 375));
-    Label4->setFont(gothic(18, true));
-    QPalette red = Label4->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    Label4->setPalette(red);
-
-    Label5 = createLabel("Label5", "html edit for nikki", twips(2880, 120, 2295, 255));
-    QFont mincho(kMincho, 12);
-    mincho.setItalic(false);
-    Label5->setFont(mincho);
-
-    Text1 = createTextArea("Text1", twips(120, 480, 7455, 2295), true);
-    QPalette blue = Text1->palette();
-    blue.setColor(QPalette::Text, QColor(0, 0, 255));
-    Text1->setPalette(blue);
-
-    Label6 = createLabel("Label6", QStringLiteral("mirelta — 日記を web ページに"), twips(240, 2880, 4095, 255));
-    Label6->setFont(font());
-
-    re_mirelta = new QPushButton("edit html", this);
-    re_mirelta->setObjectName("re_mirelta");
-    re_mirelta->setAccessibleName(re_mirelta->text());
-    re_mirelta->setGeometry(twips(4560, 2880, 1455, 375));
-    re_mirelta->setFont(gothic(9));
-
-    end = new QPushButton("end mirelta", this);
-    end->setObjectName("end");
-    end->setAccessibleName(end->text());
-    end->setGeometry(twips(6120, 2880, 1455, 375));
-    end->setFont(gothic(9));
-
-    Label7 = createLabel("Label7", MIRELTA_HOME_PAGE, twips(960, 3120, 3255, 255));
-    Label7->setTextInteractionFlags(Qt::NoTextInteraction);
-
-    Label8 = createLabel("Label8", QStringLiteral("このtmp用テキストボックスに気が付いた人いるかな(^^;"),
-                         twips(240, 3960, 4455, 375));
-    Label8->setFont(font());
-    Label2 = createLabel("Label2", "3", twips(240, 4320, 615, 255));
-    Text3 = createTextArea("Text3", twips(120, 4680, 5535, 1455), false);
-    Label3 = createLabel("Label3", "4", twips(240, 6240, 735, 375));
-    Text4 = createTextArea("Text4", twips(120, 6480, 5535, 1215), false);
-
-    // Each area is named by the caption next to it.
-    Text1->setAccessibleName(Label1->text());
-    Text3->setAccessibleName(Label2->text());
-    Text3->setAccessibleDescription(Label8->text());
-    Text4->setAccessibleName(Label3->text());
-    Text4->setAccessibleDescription(Label8->text());
 }
 
 std::optional<QString> Form1::Form_Load()
@@ -392,7 +108,7 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
 
 std::optional<QString> Form1::restartIn(const std::filesystem::path& folder, bool keepLog)
 {
-    if (running_)
+    if (run_.isRunning())
         return QStringLiteral("処理中はフォルダを変えられません");
     if (isPublishing())
         return QStringLiteral("公開のコマンドが終わるまでフォルダを変えられません");
@@ -404,16 +120,14 @@ std::optional<QString> Form1::restartIn(const std::filesystem::path& folder, boo
     }
     const bool rebuild = rebuildsOnSave();
     setRebuildOnSave(false);
-    if (resolved(folder).absolute != folder_.absolute) {
-        stopPreview();  // it serves the old folder's pages
-        lastOutput_.clear();
-    }
+    if (resolved(folder).absolute != folder_.absolute)
+        preview_.forget();  // it serves the old folder's pages
     folder_ = resolved(folder);
     state_ = RunState{};
     state_.encoding = start.encoding;  // the scratch areas show and take text in it
     scratch_.clear();
-    showScratch(scratch_);
-    runAfterPublish_ = false;
+    scratchAreas_->show(scratch_, *state_.encoding);
+    publish_->forgetRunAfter();
     if (!keepLog)
         statusLog_->clear();
     appendStatus(start.message);
@@ -432,45 +146,6 @@ void Form1::appendStatus(std::string_view message)
     statusLog_->append(QString::fromUtf8(message.data(), qsizetype(message.size())));
 }
 
-void Form1::eventPoint(ScratchTexts& scratch)
-{
-    if (endRequested_)
-        throw RunEnded();
-    if (!everyPoint_) {
-        if (++eventPointCount_ % kClockEvery != 0)
-            return;
-        if (std::chrono::steady_clock::now() - lastEvents_ < kEventInterval)
-            return;
-    }
-    showScratch(scratch);
-    QCoreApplication::processEvents();
-    takeEdits(scratch);
-    lastEvents_ = std::chrono::steady_clock::now();
-    if (endRequested_)
-        throw RunEnded();
-}
-
-void Form1::showScratch(const ScratchTexts& scratch)
-{
-    if (scratch.version() == shownVersion_)
-        return;
-    setScratchArea(Text4, scratch.dayBlock(kScratchShownBytes), scratch.dayBlockSize(), *state_.encoding);
-    setScratchArea(Text3, scratch.collectedDays(kScratchShownBytes), scratch.collectedDaysSize(), *state_.encoding);
-    shownVersion_ = scratch.version();
-}
-
-void Form1::takeEdits(ScratchTexts& scratch)
-{
-    if (Text4->document()->isModified()) {
-        scratch.setDayBlock(typedText(Text4, *state_.encoding));
-        Text4->document()->setModified(false);
-    }
-    if (Text3->document()->isModified()) {
-        scratch.setCollectedDays(typedText(Text3, *state_.encoding));
-        Text3->document()->setModified(false);
-    }
-}
-
 RunOptions Form1::gatedOptions()
 {
     RunOptions options = runOptions_;
@@ -481,78 +156,30 @@ RunOptions Form1::gatedOptions()
 // Asked from inside a run, which holds the folder and has read the settings it will act on.
 bool Form1::askAgreement(const ReachingSettings& reaching)
 {
-    asking_ = true;
     const QString question =
         QStringLiteral("フォルダ: %1\n\n%2")
             .arg(QString::fromStdString(folder_.shown), QString::fromStdString(agreementQuestion(reaching)));
-    const bool allowed = hooks_.askAgreement && hooks_.askAgreement(this, question);
-    asking_ = false;
-    return allowed;
-}
-
-void Form1::startPublish(const RunResult& result)
-{
-    if (result.publish.empty())
-        return;  // the command the run's gate admitted, or none
-    publishCommand_ = QString::fromStdString(result.publish);
-    statusLog_->beginOutput(kPublishPrefix, kKeptOutputLines);
-    publishLines_ = std::make_unique<OutputLines>([this](const QString& line) { statusLog_->appendOutput(line); },
-                                                  kLongestOutputLine);
-    publish_.start(
-        result, [this](QByteArrayView bytes) { publishLines_->feed(bytes); },
-        [this](const PublishStep::Outcome& done) { publishEnded(done); });
-}
-
-void Form1::publishEnded(const PublishStep::Outcome& done)
-{
-    if (publishLines_)
-        publishLines_->finish();
-    statusLog_->endOutput();
-    appendStatus((kPublishPrefix + (done.succeeded ? QStringLiteral("終わりました") : done.problem)).toStdString());
-    if (runAfterPublish_) {
-        runAfterPublish_ = false;
-        QTimer::singleShot(0, this, &Form1::re_mirelta_Click);
-    }
+    return run_.ask([&] { return hooks_.askAgreement && hooks_.askAgreement(this, question); });
 }
 
 void Form1::re_mirelta_Click()
 {
-    if (running_ || asking_)
+    if (run_.isRunning())
         return;  // a press during a run is ignored
     if (isPublishing()) {
-        runAfterPublish_ = true;  // the command may still read the pages: the run follows it
+        publish_->runAfterIt();  // the command may still read the pages: the run follows it
         return;
     }
-    const bool afterSave = std::exchange(savedSinceRun_, false);
+    const bool afterSave = run_.takeSave();
     runAsAction(
         [this] {
-            const RunResult result = runGeneration(folder_.path, state_, *this, scratch_, gatedOptions());
-            showScratch(scratch_);
+            const RunResult result = runGeneration(folder_.path, state_, run_, scratch_, gatedOptions());
+            scratchAreas_->show(scratch_, *state_.encoding);
             showWarnings(result.warnings);
             previewRebuilt(result);
-            startPublish(result);
+            publish_->start(result);
         },
         afterSave);
-}
-
-// Input that waited while the run had no event point (the latest days are collected without
-// one) was made during the run: it is taken now, while the run still counts as going, so that a
-// queued press of "edit html" is ignored rather than starting another run. Then a close asked
-// for meanwhile ends the window, or a save made meanwhile starts the next run.
-void Form1::endRun()
-{
-    if (!endRequested_)
-        QCoreApplication::processEvents();
-    running_ = false;
-    if (endRequested_) {
-        close();
-        QCoreApplication::quit();
-        return;
-    }
-    if (rebuildWanted_) {
-        rebuildWanted_ = false;
-        QTimer::singleShot(0, this, &Form1::re_mirelta_Click);
-    }
 }
 
 // The diary check from the window: its problems as "注意:" lines of the log, then a count.
@@ -566,23 +193,13 @@ void Form1::checkDiaryNow()
         return;
     }
     showWarnings(collected.problems);
-    long errors = 0;
-    for (const DiaryProblem& problem : collected.problems)
-        errors += problem.severity == Severity::Error ? 1 : 0;
-    appendStatus("注意: 日記の確認: エラー" + std::to_string(errors) + "件、警告" +
-                 std::to_string(collected.problems.size() - static_cast<std::size_t>(errors)) + "件");
+    appendStatus(checkCountLine(collected.problems));
 }
 
-// After the run's closing message: the first few problems of the diary check, each on a line of
-// its own starting with "注意:", and how many more there are.
 void Form1::showWarnings(const std::vector<DiaryProblem>& warnings)
 {
-    constexpr std::size_t kShown = 10;
-    for (std::size_t i = 0; i < warnings.size() && i < kShown; ++i)
-        appendStatus("注意: " + formatProblem(warnings[i], page::kDiarySource));
-    if (warnings.size() > kShown)
-        appendStatus("注意: ほかに" + std::to_string(warnings.size() - kShown) +
-                     "件あります (mirelta --check ですべて見られます)");
+    for (const std::string& line : warningLines(warnings))
+        appendStatus(line);
 }
 
 void Form1::showBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text)
@@ -608,7 +225,7 @@ void Form1::showNotice(const QString& message)
 
 void Form1::chooseAnotherFolder()
 {
-    if (running_ || !hooks_.chooseFolder)
+    if (run_.isRunning() || !hooks_.chooseFolder)
         return;
     if (const std::optional<std::filesystem::path> folder = hooks_.chooseFolder(this))
         openFolder(*folder);
@@ -616,7 +233,7 @@ void Form1::chooseAnotherFolder()
 
 void Form1::openFolder(const std::filesystem::path& folder)
 {
-    if (running_)
+    if (run_.isRunning())
         return;
     std::error_code error;
     if (std::filesystem::is_directory(folder, error) && !holdsDiary(folder) && !offerNewDiary(folder))
@@ -631,28 +248,14 @@ void Form1::openFolder(const std::filesystem::path& folder)
 
 void Form1::openInFolder(const std::filesystem::path& path)
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        showNotice(QStringLiteral("まだありません: %1\n「edit html」で作ってください。").arg(shownPath(path)));
-        return;
-    }
-    if (!hooks_.openUrl || !hooks_.openUrl(fileUrl(path)))
-        showNotice(QStringLiteral("開けませんでした: %1").arg(shownPath(path)));
+    if (const std::optional<QString> notice = openOnDesktop(hooks_, path))
+        showNotice(*notice);
 }
 
 void Form1::openDiaryInEditor()
 {
-    const std::filesystem::path diary = folder_.absolute / page::kDiarySource;
-    std::error_code error;
-    if (!std::filesystem::exists(diary, error)) {
-        showNotice(QStringLiteral("まだありません: %1").arg(shownPath(diary)));
-        return;
-    }
-    if (!hooks_.openInEditor || !hooks_.openInEditor(diary))
-        showNotice(QStringLiteral("テキストエディタで開けませんでした: %1\n"
-                                  "text/plain の既定のアプリケーションを決めてください"
-                                  "（xdg-mime default エディタ.desktop text/plain）。")
-                       .arg(shownPath(diary)));
+    if (const std::optional<QString> notice = openInTextEditor(hooks_, folder_.absolute / page::kDiarySource))
+        showNotice(*notice);
 }
 
 void Form1::openPage(std::filesystem::path (*page)(const FolderStart& start))
@@ -701,117 +304,78 @@ void Form1::folderGone()
 
 void Form1::end_Click()
 {
-    if (running_) {
-        endRequested_ = true;  // the run ends at its next event point, keeping the old pages
-        return;
-    }
+    if (run_.endAtNextPoint())
+        return;  // the run ends at its next event point, keeping the old pages
     if (close())
         QCoreApplication::quit();
 }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
-        endRequested_ = true;
-        event->ignore();
+    if (run_.endAtNextPoint()) {
+        event->ignore();  // the window closes when the run has ended
         return;
     }
     if (isPublishing()) {
-        if (!hooks_.askStopPublish || !hooks_.askStopPublish(this, publishCommand_)) {
+        if (!hooks_.askStopPublish || !hooks_.askStopPublish(this, publish_->command())) {
             event->ignore();
             return;
         }
-        publish_.stop();
+        publish_->stop();
     }
-    stopPreview();
+    preview_.stop();
     event->accept();
-}
-
-void Form1::runAsAction(const std::function<void()>& body, bool afterSave)
-{
-    running_ = true;
-    endRequested_ = false;
-    rebuildWanted_ = false;
-    eventPointCount_ = 0;
-    lastEvents_ = std::chrono::steady_clock::now();
-    try {
-        body();
-    } catch (const RunEnded&) {
-        endRequested_ = true;
-    } catch (const RunRefused& refusal) {
-        appendStatus(refusal.what());
-    } catch (const std::exception& error) {
-        showScratch(scratch_);
-        const QString message = QString::fromStdString(failureText(error));
-        showFailure(message);
-        previewFailed(message);
-        if (afterSave && hooks_.notify)  // the person is in their editor, not looking at the window
-            hooks_.notify(QStringLiteral("mirelta: 保存のあとの作り直しが失敗しました"), message.section('\n', 0, 0));
-    }
-    endRun();
 }
 
 void Form1::preview_Click()
 {
     if (busy())
         return;
-    if (preview_ == nullptr) {
+    if (!preview_.isRunning()) {
         // The preview serves the output folder of a run whose gate admitted it: the last good
         // run's, or the one of a run made now.
-        if (lastOutput_.empty())
+        if (preview_.lastOutput().empty())
             re_mirelta_Click();
-        if (lastOutput_.empty() || preview_ != nullptr)
+        if (preview_.lastOutput().empty() || preview_.isRunning())
             return;  // the run failed (and said so), or was ended
-        try {
-            auto server = std::make_unique<PreviewServer>();
-            previewAddress_ = QString::fromStdString(server->start(lastOutput_, folder_.absolute, 8000, true));
-            preview_ = std::move(server);
-        } catch (const std::exception& error) {
-            showFailure(
-                QStringLiteral("プレビューを始められません: %1").arg(QString::fromStdString(failureText(error))));
+        if (const std::optional<QString> failure = preview_.start(folder_.absolute)) {
+            showFailure(*failure);
             return;
         }
-        appendStatus(("プレビュー: " + previewAddress_).toStdString());
+        appendStatus(("プレビュー: " + preview_.address()).toStdString());
     }
-    if (!hooks_.openUrl || !hooks_.openUrl(QUrl(previewAddress_)))
-        showNotice(QStringLiteral("ブラウザで開けませんでした: %1").arg(previewAddress_));
+    if (!hooks_.openUrl || !hooks_.openUrl(QUrl(preview_.address())))
+        showNotice(QStringLiteral("ブラウザで開けませんでした: %1").arg(preview_.address()));
 }
 
 void Form1::previewRebuilt(const RunResult& result)
 {
-    const std::filesystem::path before = std::exchange(lastOutput_, result.output);
-    if (preview_ == nullptr)
-        return;
-    std::error_code error;
-    if (!std::filesystem::equivalent(result.output, before, error)) {
-        // The settings send the pages elsewhere now, and the run's gate admitted it: serve them there.
-        const int port = preview_->port();
-        try {
-            preview_->stop();
-            previewAddress_ = QString::fromStdString(preview_->start(result.output, folder_.absolute, port, false));
-        } catch (const std::exception& failure) {
-            stopPreview();
-            showFailure(
-                QStringLiteral("プレビューを続けられません: %1").arg(QString::fromStdString(failureText(failure))));
-            return;
-        }
+    if (const std::optional<QString> failure = preview_.rebuilt(result, folder_.absolute))
+        showFailure(*failure);
+}
+
+void Form1::runAsAction(const std::function<void()>& body, bool afterSave)
+{
+    switch (run_.run(body, afterSave)) {
+        case WindowRun::After::Close:  // asked for during the run
+            close();
+            QCoreApplication::quit();
+            break;
+        case WindowRun::After::RunAgain:  // a save during the run
+            QTimer::singleShot(0, this, &Form1::re_mirelta_Click);
+            break;
+        case WindowRun::After::Nothing:
+            break;
     }
-    std::string problems;
-    for (const DiaryProblem& problem : result.warnings)
-        problems += formatProblem(problem, page::kDiarySource) + "\n";
-    preview_->rebuilt(problems);
 }
 
-void Form1::previewFailed(const QString& message)
+void Form1::runFailed(const QString& message, bool afterSave)
 {
-    if (preview_ != nullptr)
-        preview_->failed(message.toStdString());
-}
-
-void Form1::stopPreview()
-{
-    preview_.reset();  // stops the server and waits for its threads
-    previewAddress_.clear();
+    scratchAreas_->show(scratch_, *state_.encoding);
+    showFailure(message);
+    preview_.failed(message);
+    if (afterSave && hooks_.notify)  // the person is in their editor, not looking at the window
+        hooks_.notify(QStringLiteral("mirelta: 保存のあとの作り直しが失敗しました"), message.section('\n', 0, 0));
 }
 
 void Form1::newMonth_Click()
@@ -825,8 +389,8 @@ void Form1::newMonth_Click()
         RunOptions options = gatedOptions();
         options.publish = false;  // the finished month's pages stay here; the next run publishes
         try {
-            const NewMonthResult result = startNewMonth(folder_.path, state_, *this, scratch_, options);
-            showScratch(scratch_);
+            const NewMonthResult result = startNewMonth(folder_.path, state_, run_, scratch_, options);
+            scratchAreas_->show(scratch_, *state_.encoding);
             showWarnings(result.run.warnings);
             appendStatus("新しい月: " + result.archive +
                          (result.archiveKept ? " はそのままです" : " に日記を残しました"));
@@ -852,12 +416,12 @@ void Form1::rebuildAll_Click()
     if (busy())
         return;
     runAsAction([this] {
-        const RebuildResult result = rebuildAll(folder_.path, state_, *this, scratch_, gatedOptions());
-        showScratch(scratch_);
+        const RebuildResult result = rebuildAll(folder_.path, state_, run_, scratch_, gatedOptions());
+        scratchAreas_->show(scratch_, *state_.encoding);
         for (const auto& [diary, problem] : result.warnings)
             appendStatus("注意: " + formatProblem(problem, diary));
         showWarnings(result.run.warnings);
         previewRebuilt(result.run);
-        startPublish(result.run);
+        publish_->start(result.run);
     });
 }

@@ -3,23 +3,25 @@
 // which the latest days are collected. It runs the start-up when given a folder and a generation
 // run on each press of "edit html"; the runs themselves live in the pages library. A context menu
 // and shortcuts add the folder, opening the pages and the diary, and rebuilding on save.
+// Its parts: the layout (form1_layout.cpp), the run's host (WindowRun), the scratch areas
+// (ScratchAreas), the preview (PreviewControl) and the publish command's output (PublishView).
 
 #include "diary_problems.h"
 #include "folder_path.h"
 #include "generation_run.h"
-#include "output_lines.h"
-#include "publish_step.h"
+#include "preview_control.h"
+#include "publish_view.h"
 #include "run_gate.h"
-#include "run_host.h"
 #include "run_state.h"
 #include "save_watcher.h"
+#include "scratch_areas.h"
 #include "status_log.h"
 #include "window_hooks.h"
+#include "window_run.h"
 
 #include <QMessageBox>
 #include <QWidget>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,14 +29,13 @@
 #include <vector>
 
 struct FolderStart;
-class PreviewServer;
 class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
-class Form1 : public QWidget, public RunHost {
+class Form1 : public QWidget {
     Q_OBJECT
 
 public:
@@ -49,7 +50,7 @@ public:
     // on a failure gives back its message and keeps the folder it had. Ignored during a run.
     std::optional<QString> setFolder(const std::filesystem::path& folder);
     // The preview's address, "http://127.0.0.1:PORT/"; empty while no preview runs.
-    const QString& previewAddress() const { return previewAddress_; }
+    const QString& previewAddress() const { return preview_.address(); }
     // Offers to write a new diary into `folder`, which holds none, as --init does; true when
     // one was written. A failure to write is told of in a notice.
     bool offerNewDiary(const std::filesystem::path& folder);
@@ -60,11 +61,11 @@ public:
 
     // The status log as the program keeps it: each message followed by CR LF.
     QString statusLog() const;
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return run_.isRunning(); }
     // Whether the last run's publish command still runs; a run asked for meanwhile starts after it.
-    bool isPublishing() const { return publish_.isRunning(); }
+    bool isPublishing() const { return publish_->isRunning(); }
     // Processes window events at every event point instead of at most every 10 ms (for tests).
-    void processEventsAtEveryPoint() { everyPoint_ = true; }
+    void processEventsAtEveryPoint() { run_.processEventsAtEveryPoint(); }
 
     WindowHooks& hooks() { return hooks_; }
     QMenu* contextMenu() const { return menu_; }
@@ -72,8 +73,8 @@ public:
     void setRebuildOnSave(bool on, int quietMs = 300);
     bool rebuildsOnSave() const { return saveWatcher_.isWatching(); }
 
-    void appendStatus(std::string_view message) override;
-    void eventPoint(ScratchTexts& scratch) override;
+    // Appends a status message (UTF-8) to the log; the runs' messages come here too.
+    virtual void appendStatus(std::string_view message);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,6 +93,7 @@ private slots:
     void rebuildAll_Click();
 
 private:
+    // form1_layout.cpp: the controls where the design puts them, then the menu and its shortcuts.
     void createControls();
     void createActions();
     QAction* addMenuAction(const char* name, const QString& text, const QList<QKeySequence>& keys);
@@ -101,22 +103,15 @@ private:
     // reach outside the folder before the run acts on them (askAgreement).
     RunOptions gatedOptions();
     bool askAgreement(const ReachingSettings& reaching);
-    // Whether a run, the agreement question or the publish command keeps the window busy.
-    bool busy() const { return running_ || asking_ || isPublishing(); }
-    // Runs `body` as a run of the window: presses are ignored meanwhile, "end mirelta" ends it at
-    // its next event point, and a failure is shown (and told to the preview) as a run's.
-    // `afterSave`: the run follows a save, so a failure is also told in a desktop notification.
+    // Whether a run (with its agreement question) or the publish command keeps the window busy.
+    bool busy() const { return run_.isRunning() || isPublishing(); }
+    // Runs `body` as a run of the window (WindowRun::run), then closes the window or starts the
+    // run a save asked for meanwhile, as the run decided.
     void runAsAction(const std::function<void()>& body, bool afterSave = false);
+    void runFailed(const QString& message, bool afterSave);
     std::optional<QString> restartIn(const std::filesystem::path& folder, bool keepLog);
-    // Tells the preview of a run's end: good (with the diary's warnings shown over the pages) or failed.
+    // Tells the preview of a good run's end (the diary's warnings shown over the pages).
     void previewRebuilt(const RunResult& result);
-    void previewFailed(const QString& message);
-    void stopPreview();
-    void startPublish(const RunResult& result);
-    void publishEnded(const PublishStep::Outcome& done);
-    void showScratch(const ScratchTexts& scratch);
-    void endRun();  // the end of every run: queued input, then a close or a rebuild asked for meanwhile
-    void takeEdits(ScratchTexts& scratch);
     // Opens a message box named `name` over the window, closing one of that name still open.
     void showBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text);
     void showFailure(const QString& message);
@@ -161,22 +156,10 @@ private:
     AskingGate gate_{[this](const ReachingSettings& reaching) { return askAgreement(reaching); }};
     RunState state_;
     ScratchTexts scratch_;
-    bool running_ = false;
-    bool endRequested_ = false;
-    bool rebuildWanted_ = false;
-    bool savedSinceRun_ = false;        // the next run is one that a save asked for
-    bool asking_ = false;               // the agreement question is open
-    bool runAfterPublish_ = false;      // a run was asked for while the publish command ran
-    std::filesystem::path lastOutput_;  // the output folder of the last good run, as its gate judged it
-    QString publishCommand_;            // the command running
     std::unique_ptr<StatusLog> statusLog_;
-    std::unique_ptr<OutputLines> publishLines_;
-    unsigned long shownVersion_ = ~0ul;
-    unsigned eventPointCount_ = 0;
-    bool everyPoint_ = false;
-    std::chrono::steady_clock::time_point lastEvents_{};
+    std::unique_ptr<ScratchAreas> scratchAreas_;
+    WindowRun run_;
     SaveWatcher saveWatcher_;
-    std::unique_ptr<PreviewServer> preview_;
-    QString previewAddress_;
-    PublishStep publish_;  // last, so that a command still running is waited for first
+    PreviewControl preview_;
+    std::unique_ptr<PublishView> publish_;  // last, so that a command still running is waited for first
 };

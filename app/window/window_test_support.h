@@ -80,3 +80,4 @@ inline std::string largeDiary()
 // The test classes, run one after the other by one main.
 std::unique_ptr<QObject> newForm1Test();
 std::unique_ptr<QObject> newWindowLoopTest();
+std::unique_ptr<QObject> newWindowRunTest();
