@@ -27,6 +27,12 @@ DiaryChecker::DiaryChecker(const TextEncoding& text, LinesSetting lines, std::st
       fullWidthGreater_(text.fromUtf8("＞")),
       ideographicSpace_(text.fromUtf8("　"))
 {
+    // Any seven days in a row hold each weekday once.
+    const std::chrono::sys_days first = std::chrono::sys_days(std::chrono::year(2026) / 1 / 1);
+    for (int offset = 0; offset < 7; ++offset) {
+        const std::chrono::sys_days day = first + std::chrono::days(offset);
+        weekdays_[std::chrono::weekday(day).c_encoding()] = text.fromUtf8(japaneseWeekday(day));
+    }
 }
 
 void DiaryChecker::marker(std::string_view field, const FieldPlace& place)
@@ -153,7 +159,7 @@ void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
         report(ProblemKind::WeekdayMissing, line, column + chars, [&] {
             return std::string("曜日がありません: 日付の後に「" + std::string(expected) + "」を書いてください");
         });
-    } else if (shown(text_.lastChars(field, 1)) != expected) {
+    } else if (text_.lastChars(field, 1) != weekdays_[std::chrono::weekday(day).c_encoding()]) {
         report(ProblemKind::WrongWeekday, line, column + chars - 1, [&] {
             return std::string("曜日「" + shown(text_.lastChars(field, 1)) + "」が日付と合いません: " + dateText(day) +
                                "は「" + std::string(expected) + "」です");
@@ -210,14 +216,27 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
         });
     } else if (field.size() <= kLongestLookalike && endsLikeMarker(field) &&
                (!place.bytesProven || fewEnoughCharacters(field))) {
-        const std::string utf8 = shown(field);
-        if (const std::string_view marker = resembledMarker(utf8); !marker.empty())
+        if (const std::string_view marker = resembled(field); !marker.empty())
             report(ProblemKind::MarkerLookalike, place.line, place.column, [&] {
-                return std::string("「" + utf8 + "」は" + std::string(marker) +
+                return std::string("「" + shown(field) + "」は" + std::string(marker) +
                                    "に似ていますが、印ではなく本文になります: 印は「" + std::string(marker) +
                                    "」(半角小文字、空白なし) だけの行です");
             });
     }
+}
+
+// The marker `field` resembles (see resembledMarker), remembered for the last few fields asked.
+std::string_view DiaryChecker::resembled(std::string_view field)
+{
+    for (const Resemblance& known : resemblances_)
+        if (!known.field.empty() && known.field == field)
+            return known.marker;
+    const std::string_view marker = resembledMarker(shown(field));
+    Resemblance& kept = resemblances_[nextResemblance_];
+    nextResemblance_ = (nextResemblance_ + 1) % kResemblancesKept;
+    kept.field.assign(field);
+    kept.marker = marker;
+    return marker;
 }
 
 // Whether the last character of `field` other than blanks is ">" or "＞", as the last one of a
