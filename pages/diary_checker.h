@@ -63,7 +63,7 @@ private:
     void checkLookalikes(std::string_view field, const FieldPlace& place);
     bool endsLikeMarker(std::string_view field) const;
     bool fewEnoughCharacters(std::string_view field) const;
-    std::string_view resembled(std::string_view field);
+    std::string_view resembled(std::string_view field, bool bytesProven);
     void checkBytes(std::string_view field, const FieldPlace& place);
     void reportBytes(std::string_view text, std::size_t bad, long line, long column);
     void report(ProblemKind kind, long line, long column, const std::function<std::string()>& message);
@@ -91,6 +91,7 @@ private:
     // short tag lines such as "<br>" and "<hr>", and each comparison costs far more than a look-up.
     struct Resemblance {
         std::string field;  // in the folder's encoding
+        bool bytesProven = false;
         std::string_view marker;
     };
     static constexpr std::size_t kResemblancesKept = 8;
