@@ -214,7 +214,7 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
                                "」の後に同じ行で続きがあるので、印ではなく本文になります: 「" + std::string(marker) +
                                "」だけの行にして、続きは次の行に書いてください");
         });
-    } else if (field.size() <= kLongestLookalike) {
+    } else if (field.size() <= kLongestLookalike && endsLikeMarker(field)) {
         if (const std::string_view marker = resembled(field, place.bytesProven); !marker.empty())
             report(ProblemKind::MarkerLookalike, place.line, place.column, [&] {
                 return std::string("「" + shown(field) + "」は" + std::string(marker) +
@@ -224,14 +224,14 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
     }
 }
 
-// The marker a short field that starts like one resembles (see resembledMarker), or none;
-// remembered for the last few fields asked.
+// The marker a short field that starts and ends like one resembles (see resembledMarker), or
+// none; remembered for the last few fields asked.
 std::string_view DiaryChecker::resembled(std::string_view field, bool bytesProven)
 {
     for (const Resemblance& known : resemblances_)
         if (!known.field.empty() && known.bytesProven == bytesProven && known.field == field)
             return known.marker;
-    const bool mayResemble = endsLikeMarker(field) && (!bytesProven || fewEnoughCharacters(field));
+    const bool mayResemble = !bytesProven || fewEnoughCharacters(field);
     const std::string_view marker = mayResemble ? resembledMarker(shown(field)) : std::string_view();
     Resemblance& kept = resemblances_[nextResemblance_];
     nextResemblance_ = (nextResemblance_ + 1) % kResemblancesKept;
