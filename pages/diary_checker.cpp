@@ -35,6 +35,15 @@ DiaryChecker::DiaryChecker(const TextEncoding& text, LinesSetting lines, std::st
     }
 }
 
+template <typename Message>
+void DiaryChecker::report(ProblemKind kind, long line, long column, const Message& message)
+{
+    // A diary with a problem on every line would otherwise spend its time on messages no one
+    // reads: the reporter says whether it keeps this one.
+    const bool wanted = reporter_.wantsMessage(severityOf(kind));
+    reporter_.report(DiaryProblem(kind, line, column, wanted ? message() : std::string()));
+}
+
 void DiaryChecker::marker(std::string_view field, const FieldPlace& place)
 {
     dateSeen_ = dateSeen_ || field == page::kDateMarker;
@@ -97,9 +106,9 @@ void DiaryChecker::end()
 }
 
 // The page is named from characters 1-6 of the diary's second field.
-void DiaryChecker::countField(std::string_view field, const FieldPlace& place, bool isDateField)
+void DiaryChecker::countEarlyField(std::string_view field, const FieldPlace& place, bool isDateField)
 {
-    if (fieldsSeen_ >= 2 || ++fieldsSeen_ < 2)
+    if (++fieldsSeen_ < 2)
         return;
     const std::string_view year = text_.firstChars(field, 4);
     const std::string pageName = page::monthPageName(year, text_.firstChars(field, 6).substr(year.size()));
@@ -301,14 +310,6 @@ void DiaryChecker::reportBytes(std::string_view text, std::size_t bad, long line
         return std::string(std::string(text_.name()) + "の文字でないバイト " + hex + " があります: mirelta.txt を " +
                            std::string(text_.name()) + " で保存し直してください");
     });
-}
-
-void DiaryChecker::report(ProblemKind kind, long line, long column, const std::function<std::string()>& message)
-{
-    // A diary with a problem on every line would otherwise spend its time on messages no one
-    // reads: the reporter says whether it keeps this one.
-    const bool wanted = reporter_.wantsMessage(severityOf(kind));
-    reporter_.report(DiaryProblem(kind, line, column, wanted ? message() : std::string()));
 }
 
 std::string DiaryChecker::shown(std::string_view bytes) const

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +56,12 @@ public:
 
 private:
     void checkTextField(std::string_view field, const FieldPlace& place);
-    void countField(std::string_view field, const FieldPlace& place, bool isDateField);
+    void countField(std::string_view field, const FieldPlace& place, bool isDateField)
+    {
+        if (fieldsSeen_ < 2)
+            countEarlyField(field, place, isDateField);
+    }
+    void countEarlyField(std::string_view field, const FieldPlace& place, bool isDateField);
     void checkDate(std::string_view field, const FieldPlace& place);
     void checkFieldRules(std::string_view field, const FieldPlace& place);
     void checkLookalikes(std::string_view field, const FieldPlace& place);
@@ -66,7 +70,9 @@ private:
     std::string_view resembled(std::string_view field, bool bytesProven);
     void checkBytes(std::string_view field, const FieldPlace& place);
     void reportBytes(std::string_view text, std::size_t bad, long line, long column);
-    void report(ProblemKind kind, long line, long column, const std::function<std::string()>& message);
+    // `message()` gives the problem's text, asked for only when the reporter keeps it.
+    template <typename Message>
+    void report(ProblemKind kind, long line, long column, const Message& message);
     std::string shown(std::string_view bytes) const;
 
     const TextEncoding& text_;
