@@ -27,6 +27,21 @@ DiaryChecker::DiaryChecker(const TextEncoding& text, LinesSetting lines, std::st
       fullWidthGreater_(text.fromUtf8("＞")),
       ideographicSpace_(text.fromUtf8("　"))
 {
+    // Any seven days in a row hold each weekday once.
+    const std::chrono::sys_days first = std::chrono::sys_days(std::chrono::year(2026) / 1 / 1);
+    for (int offset = 0; offset < 7; ++offset) {
+        const std::chrono::sys_days day = first + std::chrono::days(offset);
+        weekdays_[std::chrono::weekday(day).c_encoding()] = text.fromUtf8(japaneseWeekday(day));
+    }
+}
+
+template <typename Message>
+void DiaryChecker::report(ProblemKind kind, long line, long column, const Message& message)
+{
+    // A diary with a problem on every line would otherwise spend its time on messages no one
+    // reads: the reporter says whether it keeps this one.
+    const bool wanted = reporter_.wantsMessage(severityOf(kind));
+    reporter_.report(DiaryProblem(kind, line, column, wanted ? message() : std::string()));
 }
 
 void DiaryChecker::marker(std::string_view field, const FieldPlace& place)
@@ -91,9 +106,9 @@ void DiaryChecker::end()
 }
 
 // The page is named from characters 1-6 of the diary's second field.
-void DiaryChecker::countField(std::string_view field, const FieldPlace& place, bool isDateField)
+void DiaryChecker::countEarlyField(std::string_view field, const FieldPlace& place, bool isDateField)
 {
-    if (fieldsSeen_ >= 2 || ++fieldsSeen_ < 2)
+    if (++fieldsSeen_ < 2)
         return;
     const std::string_view year = text_.firstChars(field, 4);
     const std::string pageName = page::monthPageName(year, text_.firstChars(field, 6).substr(year.size()));
@@ -167,7 +182,7 @@ void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
         report(ProblemKind::WeekdayMissing, line, column + chars, [&] {
             return std::string("曜日がありません: 日付の後に「" + std::string(expected) + "」を書いてください");
         });
-    } else if (shown(text_.lastChars(field, 1)) != expected) {
+    } else if (text_.lastChars(field, 1) != weekdays_[std::chrono::weekday(day).c_encoding()]) {
         report(ProblemKind::WrongWeekday, line, column + chars - 1, [&] {
             // All that follows the date is shown when the weekday is more than one character (Wed, 水曜).
             const std::string rest = shown(field.substr(text_.firstChars(field, 8).size()));
@@ -226,16 +241,31 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
                                "」の後に同じ行で続きがあるので、印ではなく本文になります: 「" + std::string(marker) +
                                "」だけの行にして、続きは次の行に書いてください");
         });
-    } else if (field.size() <= kLongestLookalike && endsLikeMarker(field) &&
-               (!place.bytesProven || fewEnoughCharacters(field))) {
-        const std::string utf8 = shown(field);
-        if (const std::string_view marker = resembledMarker(utf8); !marker.empty())
+    } else if (field.size() <= kLongestLookalike && endsLikeMarker(field)) {
+        if (const std::string_view marker = resembled(field, place.bytesProven); !marker.empty())
             report(ProblemKind::MarkerLookalike, place.line, place.column, [&] {
-                return std::string("「" + utf8 + "」は" + std::string(marker) +
+                return std::string("「" + shown(field) + "」は" + std::string(marker) +
                                    "に似ていますが、印ではなく本文になります: 印は「" + std::string(marker) +
                                    "」(半角小文字、空白なし) だけの行です");
             });
     }
+}
+
+// The marker a short field that starts and ends like one resembles (see resembledMarker), or
+// none; remembered for the last few fields asked.
+std::string_view DiaryChecker::resembled(std::string_view field, bool bytesProven)
+{
+    for (const Resemblance& known : resemblances_)
+        if (!known.field.empty() && known.bytesProven == bytesProven && known.field == field)
+            return known.marker;
+    const bool mayResemble = !bytesProven || fewEnoughCharacters(field);
+    const std::string_view marker = mayResemble ? resembledMarker(shown(field)) : std::string_view();
+    Resemblance& kept = resemblances_[nextResemblance_];
+    nextResemblance_ = (nextResemblance_ + 1) % kResemblancesKept;
+    kept.field.assign(field);
+    kept.bytesProven = bytesProven;
+    kept.marker = marker;
+    return marker;
 }
 
 // Whether the last character of `field` other than blanks is ">" or "＞", as the last one of a
@@ -298,14 +328,6 @@ void DiaryChecker::reportBytes(std::string_view text, std::size_t bad, long line
         return std::string(std::string(text_.name()) + "の文字でないバイト " + hex + " があります: mirelta.txt を " +
                            std::string(text_.name()) + " で保存し直してください");
     });
-}
-
-void DiaryChecker::report(ProblemKind kind, long line, long column, const std::function<std::string()>& message)
-{
-    // A diary with a problem on every line would otherwise spend its time on messages no one
-    // reads: the reporter says whether it keeps this one.
-    const bool wanted = reporter_.wantsMessage(severityOf(kind));
-    reporter_.report(DiaryProblem(kind, line, column, wanted ? message() : std::string()));
 }
 
 std::string DiaryChecker::shown(std::string_view bytes) const

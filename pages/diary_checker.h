@@ -8,8 +8,8 @@
 #include "diary_problems.h"
 #include "folder_settings.h"
 
+#include <array>
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,15 +56,23 @@ public:
 
 private:
     void checkTextField(std::string_view field, const FieldPlace& place);
-    void countField(std::string_view field, const FieldPlace& place, bool isDateField);
+    void countField(std::string_view field, const FieldPlace& place, bool isDateField)
+    {
+        if (fieldsSeen_ < 2)
+            countEarlyField(field, place, isDateField);
+    }
+    void countEarlyField(std::string_view field, const FieldPlace& place, bool isDateField);
     void checkDate(std::string_view field, const FieldPlace& place);
     void checkFieldRules(std::string_view field, const FieldPlace& place);
     void checkLookalikes(std::string_view field, const FieldPlace& place);
     bool endsLikeMarker(std::string_view field) const;
     bool fewEnoughCharacters(std::string_view field) const;
+    std::string_view resembled(std::string_view field, bool bytesProven);
     void checkBytes(std::string_view field, const FieldPlace& place);
     void reportBytes(std::string_view text, std::size_t bad, long line, long column);
-    void report(ProblemKind kind, long line, long column, const std::function<std::string()>& message);
+    // `message()` gives the problem's text, asked for only when the reporter keeps it.
+    template <typename Message>
+    void report(ProblemKind kind, long line, long column, const Message& message);
     std::string shown(std::string_view bytes) const;
 
     const TextEncoding& text_;
@@ -75,6 +83,8 @@ private:
     std::string fullWidthLess_;     // ＜ in the folder's encoding
     std::string fullWidthGreater_;  // ＞
     std::string ideographicSpace_;  // the full-width blank
+    // Each weekday's character in the folder's encoding, by std::chrono::weekday's c_encoding().
+    std::array<std::string, 7> weekdays_;
 
     int fieldsSeen_ = 0;      // counted up to the second field
     bool pageDated_ = false;  // the page is named from a date, so days can be compared with it
@@ -82,6 +92,17 @@ private:
     long previousDayLine_ = 0;
     long ruleWarnedLine_ = 0;  // one field-rule warning a line
     bool dateSeen_ = false;
+
+    // The last few lines compared with the markers and what they resemble: a diary repeats
+    // short tag lines such as "<br>" and "<hr>", and each comparison costs far more than a look-up.
+    struct Resemblance {
+        std::string field;  // in the folder's encoding
+        bool bytesProven = false;
+        std::string_view marker;
+    };
+    static constexpr std::size_t kResemblancesKept = 8;
+    std::array<Resemblance, kResemblancesKept> resemblances_;
+    std::size_t nextResemblance_ = 0;
 
     // A text field that continues, checked for bytes part by part: a character may be split
     // between parts, so the bytes that may start one wait for the next part.

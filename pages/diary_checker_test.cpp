@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 FieldPlace at(long line, long column = 1)
@@ -76,6 +78,69 @@ TEST_F(Checker, MarkerLookalikesStartWithALessThanSign)
             ASSERT_EQ(kinds(), std::vector<ProblemKind>{ProblemKind::MarkerLookalike});
             EXPECT_NE(reporter.problems[0].message.find(std::string("印は「") + row.marker + "」"), std::string::npos);
             EXPECT_EQ(reporter.problems[0].line, 3);
+        }
+    }
+}
+
+// Lines the checker has compared with the markers before are judged as when first seen: more
+// different tag lines than it remembers, each seen again and again in turn.
+TEST_F(Checker, RepeatedTagLinesAreJudgedEachTime)
+{
+    struct Row {
+        const char* line;  // UTF-8
+        const char* marker;
+    } rows[] = {
+        {"<br>", ""}, {"<pat>", "<par>"},  {"<hr>", ""}, {"<DATE>", "<date>"}, {"<p>", ""},  {"<pa>", "<par>"},
+        {"<li>", ""}, {"<dat>", "<date>"}, {"<ul>", ""}, {"< par>", "<par>"},  {"<tr>", ""}, {"<pbr>", "<par>"},
+    };
+    for (const TextEncoding* encoding : {&cp932Encoding(), &utf8Encoding()}) {
+        SCOPED_TRACE(encoding->name());
+        reporter.problems.clear();
+        start(*encoding);
+        long line = 3;
+        for (int round = 0; round < 3; ++round) {
+            for (const Row& row : rows) {
+                SCOPED_TRACE(std::string(row.line) + " in round " + std::to_string(round));
+                const std::size_t before = reporter.problems.size();
+                checker->textField(encoding->fromUtf8(row.line), at(line));
+                if (*row.marker == '\0') {
+                    EXPECT_EQ(reporter.problems.size(), before);
+                } else {
+                    ASSERT_EQ(reporter.problems.size(), before + 1);
+                    const DiaryProblem& problem = reporter.problems.back();
+                    EXPECT_EQ(problem.kind, ProblemKind::MarkerLookalike);
+                    EXPECT_EQ(problem.line, line);
+                    EXPECT_EQ(problem.message.find(std::string("「") + row.line + "」"), 0U) << problem.message;
+                    EXPECT_NE(problem.message.find(std::string("印は「") + row.marker + "」"), std::string::npos);
+                }
+                ++line;
+            }
+        }
+    }
+}
+
+// Each day of a week with each weekday after it: only its own weekday passes, in both encodings.
+TEST_F(Checker, OnlyTheDatesOwnWeekdayPasses)
+{
+    const char* const weekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+    for (const TextEncoding* encoding : {&cp932Encoding(), &utf8Encoding()}) {
+        for (int day = 0; day < 7; ++day) {  // 2026-12-06 is a Sunday
+            for (int written = 0; written < 7; ++written) {
+                SCOPED_TRACE(std::string(encoding->name()) + " day " + std::to_string(6 + day) + " " +
+                             weekdays[written]);
+                reporter.problems.clear();
+                start(*encoding);
+                const std::string date = "202612" + std::string(day < 4 ? "0" : "") + std::to_string(6 + day);
+                checker->dateField(encoding->fromUtf8(date + weekdays[written]), at(4, 1));
+                if (written == day) {
+                    EXPECT_TRUE(reporter.problems.empty());
+                } else {
+                    ASSERT_EQ(kinds(), std::vector<ProblemKind>{ProblemKind::WrongWeekday});
+                    EXPECT_EQ(reporter.problems[0].column, 9);
+                    EXPECT_NE(reporter.problems[0].message.find(std::string("は「") + weekdays[day] + "」です"),
+                              std::string::npos);
+                }
+            }
         }
     }
 }

@@ -51,6 +51,14 @@ std::optional<std::chrono::sys_days> headerDate(std::string_view field)
     return parseDate(anchor.substr(0, first), anchor.substr(first + 1, second - first - 1), anchor.substr(second + 1));
 }
 
+// False for a field that cannot pass the day rule (see passesDayRule): it passes only as a day
+// header, which starts with "<", or by starting with the start text. Most lines of a page fail
+// here, on their first byte.
+bool mayPassDayRule(std::string_view field, std::string_view startText)
+{
+    return startText.empty() || (!field.empty() && (field[0] == '<' || field[0] == startText[0]));
+}
+
 std::optional<int> twoDigitValue(std::string_view key)
 {
     if (key.size() != 2 || key[0] < '0' || key[0] > '9' || key[1] < '0' || key[1] > '9')
@@ -105,7 +113,9 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
     while (!input.atEnd()) {
         context_.eventPoint();
         const std::string_view field = readField();
-        const bool passes = rule == StartRule::Day ? passesDayRule(field, startText, range) : isDayHeaderStart(field);
+        const bool passes = rule == StartRule::Day
+                                ? mayPassDayRule(field, startText) && passesDayRule(field, startText, range)
+                                : isDayHeaderStart(field);
         if (passes) {
             collectFrom(field, input.fieldContinues());
             collected = true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
 #include <system_error>
 
 namespace {
@@ -17,16 +18,15 @@ std::vector<std::string> untouchedMonthPages(const std::filesystem::path& output
                                              const std::vector<std::filesystem::path>& made)
 {
     static const std::regex monthPage("[0-9]{6}_1\\.html");
+    std::set<std::string> madeNames;
+    for (const std::filesystem::path& page : made)
+        madeNames.insert(page.filename().string());
     std::vector<std::string> names;
     std::error_code error;
     for (std::filesystem::directory_iterator entry(output, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (!std::regex_match(name, monthPage))
-            continue;
-        const bool isMade = std::any_of(made.begin(), made.end(),
-                                        [&](const std::filesystem::path& page) { return page.filename() == name; });
-        if (!isMade)
+        if (!madeNames.contains(name) && std::regex_match(name, monthPage))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -440,7 +440,8 @@ std::string_view FieldReader::quotedOrBlankField()
         if (offset < 64 && bitsStop_ == stops.a) {
             if (const std::uint64_t bits = stopBits_ >> offset)
                 return from + static_cast<std::size_t>(__builtin_ctzll(bits));
-            from = bitsFrom_ + 64;
+            // No stop in the 64 bytes: a long field, whose end is searched for as a line's is.
+            return static_cast<std::size_t>(stops.find(data_ + bitsFrom_ + 64, data_ + end_) - data_);
         }
         if (end_ - from < 64)
             return static_cast<std::size_t>(stops.find(data_ + from, data_ + end_) - data_);
