@@ -70,8 +70,30 @@ bool sameFolder(const fs::path& one, const fs::path& other)
     return fs::equivalent(one, other, error);
 }
 
-// A failed run's message, then every problem the check finds in the diary, so that the page shows
-// them all and not only the one the run stopped at.
+}  // namespace
+
+std::string withCheckProblems(const std::string& failure, const std::vector<DiaryProblem>& problems)
+{
+    std::string text = failure;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    for (const DiaryProblem& problem : problems) {
+        // The problem the run stopped at is in its message already: each is listed once.
+        const std::string place =
+            std::string(page::kDiarySource) + (problem.line > 0 ? ":" + std::to_string(problem.line) + ":" : "");
+        if (failure.find(place) != std::string::npos && failure.find(problem.message) != std::string::npos)
+            continue;
+        const std::string line = formatProblem(problem, page::kDiarySource) + '\n';
+        if (text.find(line) == std::string::npos)
+            text += line;
+    }
+    return text;
+}
+
+namespace {
+
+// A failed run's message, then every other problem the check finds in the diary, so that the page
+// shows them all and not only the one the run stopped at.
 std::string withCheckProblems(const fs::path& folder, const std::string& failure)
 {
     CollectingReporter reporter;
@@ -80,10 +102,7 @@ std::string withCheckProblems(const fs::path& folder, const std::string& failure
     } catch (const FileError&) {
         // The run failed on the same file and its message says so.
     }
-    std::string text = failure;
-    for (const DiaryProblem& problem : reporter.problems)
-        text += formatProblem(problem, page::kDiarySource) + '\n';
-    return text;
+    return withCheckProblems(failure, reporter.problems);
 }
 
 }  // namespace
