@@ -78,14 +78,17 @@ std::string withCheckProblems(const std::string& failure, const std::vector<Diar
     if (!text.empty() && text.back() != '\n')
         text += '\n';
     for (const DiaryProblem& problem : problems) {
-        // The problem the run stopped at is in its message already: each is listed once.
-        const std::string place =
-            std::string(page::kDiarySource) + (problem.line > 0 ? ":" + std::to_string(problem.line) + ":" : "");
-        if (failure.find(place) != std::string::npos && failure.find(problem.message) != std::string::npos)
+        // The problem the run stopped at is in its message already, with its place in the run's
+        // form ("mirelta.txt 10行目") or the check's ("mirelta.txt:10:8"): each is listed once.
+        const std::string file(page::kDiarySource);
+        const std::string line = std::to_string(problem.line);
+        const bool placed = problem.line <= 0 || failure.find(file + " " + line + "行目") != std::string::npos ||
+                            failure.find(file + ":" + line + ":") != std::string::npos;
+        if (placed && failure.find(problem.message) != std::string::npos)
             continue;
-        const std::string line = formatProblem(problem, page::kDiarySource) + '\n';
-        if (text.find(line) == std::string::npos)
-            text += line;
+        const std::string shown = formatProblem(problem, page::kDiarySource) + '\n';
+        if (text.find(shown) == std::string::npos)
+            text += shown;
     }
     return text;
 }
