@@ -108,6 +108,7 @@ def check_access(pa11y, pages, work):
         "chromeLaunchConfig": {"executablePath": CHROMIUM, "args": ["--no-sandbox", "--headless"]},
         "viewport": {"width": 390, "height": 844},
         "runners": ["axe"],
+        "includeWarnings": True,
         # The tap-target size is a WCAG 2.2 rule, which the standard's tags leave out.
         "rules": ["target-size"],
     }, open(config, "w"))
@@ -121,8 +122,11 @@ def check_access(pa11y, pages, work):
             failures.append("pa11y did not run on %s (exit %d): %s" % (os.path.basename(page), done.returncode,
                                                                        (done.stdout + done.stderr).strip()[-2000:]))
             continue
+        # axe's moderate findings (headings out of order, navigation without a name) come as
+        # warnings, and those needing review (a link told from its text by colour alone) too:
+        # both count. Notices do not.
         for issue in issues:
-            if issue.get("type") == "error":
+            if issue.get("type") in ("error", "warning"):
                 failures.append("pa11y %s: %s: %s (%s)" % (os.path.basename(page), issue.get("code"),
                                                            issue.get("message"), issue.get("selector")))
         if done.returncode not in (0, 2):
