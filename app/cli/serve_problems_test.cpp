@@ -20,12 +20,19 @@ TEST(ServeProblems, EachProblemIsListedOnce)
         std::vector<DiaryProblem> problems;
         std::string expected;
     } cases[] = {
-        {"the run stopped at the check's problem", runFailure, {badDate}, runFailure + "\n"},
-        {"the run's message already in the check's form", checkLine, {badDate}, checkLine},
+        {"the run stopped at the check's problem", runFailure, {badDate}, checkLine},
+        {"the run's message already in the check's form",
+         "mirelta.txt:10:1: error: " + runFailure + "\n",
+         {badDate},
+         checkLine},
         {"the same words on another line are another problem",
          runFailure,
          {badDate, otherLine},
-         runFailure + "\nmirelta.txt:14:8: error: " + kBadDate + "\n"},
+         checkLine + "mirelta.txt:14:8: error: " + kBadDate + "\n"},
+        {"a message that names none of them comes first",
+         "日付に変換できません: mirelta.txt 3行目 (" + kBadDate + ")",
+         {badDate},
+         "日付に変換できません: mirelta.txt 3行目 (" + kBadDate + ")\n" + checkLine},
         {"a problem the check finds twice",
          "テンプレートを読めません: footer_tuki.txt",
          {badDate, badDate},

@@ -12,6 +12,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -74,18 +75,23 @@ bool sameFolder(const fs::path& one, const fs::path& other)
 
 std::string withCheckProblems(const std::string& failure, const std::vector<DiaryProblem>& problems)
 {
-    std::string text = failure;
-    if (!text.empty() && text.back() != '\n')
-        text += '\n';
-    for (const DiaryProblem& problem : problems) {
-        // The problem the run stopped at is in its message already, with its place in the run's
-        // form ("mirelta.txt 10行目") or the check's ("mirelta.txt:10:8"): each is listed once.
+    // The problem the run stopped at, named by its message at its place in the run's form
+    // ("mirelta.txt 10行目") or the check's ("mirelta.txt:10:8") and with its words, is shown once:
+    // as the check has it, with its column, instead of the run's message.
+    const auto namedByFailure = [&failure](const DiaryProblem& problem) {
         const std::string file(page::kDiarySource);
         const std::string line = std::to_string(problem.line);
         const bool placed = problem.line <= 0 || failure.find(file + " " + line + "行目") != std::string::npos ||
                             failure.find(file + ":" + line + ":") != std::string::npos;
-        if (placed && failure.find(problem.message) != std::string::npos)
-            continue;
+        return placed && failure.find(problem.message) != std::string::npos;
+    };
+    std::string text;
+    if (std::none_of(problems.begin(), problems.end(), namedByFailure)) {
+        text = failure;
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+    }
+    for (const DiaryProblem& problem : problems) {
         const std::string shown = formatProblem(problem, page::kDiarySource) + '\n';
         if (text.find(shown) == std::string::npos)
             text += shown;

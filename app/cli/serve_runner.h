@@ -19,7 +19,7 @@
 int runServe(const std::filesystem::path& folder, const RunOptions& options, std::optional<int> port,
              const std::string& folderAsGiven, bool quiet = false);
 
-// The text of the preview's problems box after a failed run: the run's message `failure`, then each
-// problem of the diary's check that the message does not already name (at its place, with its
-// words), each once.
+// The text of the preview's problems box after a failed run: the run's message `failure`, then the
+// problems of the diary's check, each once. When the message names one of them (at its place, with
+// its words), the check's lines stand alone, so the problem is not shown twice.
 std::string withCheckProblems(const std::string& failure, const std::vector<DiaryProblem>& problems);
