@@ -30,7 +30,10 @@ void DiaryConverter::convert()
             takeDate(diary);
             page_.writeLine(page::kSeparatorBlank);
             page_.writeLine(page::kRule);
-            page::dayHeaderLine(line_, pieces, date.year, date.month, date.day, date.weekday);
+            if (context_.settings.pages.form == PageForm::Html5)
+                page::html5DayHeaderLine(line_, context_.text(), date.year, date.month, date.day, date.weekday);
+            else
+                page::dayHeaderLine(line_, pieces, date.year, date.month, date.day, date.weekday);
             page_.writeLine(line_);
             paraNumber_ = "1";
             anchorStale_ = true;
@@ -103,10 +106,12 @@ void DiaryConverter::writeParagraphAnchor(long line)
     // stale) and only its two numbers change from one paragraph to the next.
     const auto buildLine = [this] {
         line_.assign(anchor_.beforeNumber).append(paraNumber_).append(anchor_.betweenNumbers).append(paraNumber_);
-        line_.append(page::AnchorParts::kAfterNumbers);
+        line_.append(anchor_.afterNumbers);
     };
     if (anchorStale_) {
-        anchor_ = page::paragraphAnchorParts(date.year, date.month, date.day);
+        anchor_ = context_.settings.pages.form == PageForm::Html5
+                      ? page::html5ParagraphAnchorParts(context_.text(), date.year, date.month, date.day)
+                      : page::paragraphAnchorParts(date.year, date.month, date.day);
         anchorStale_ = false;
         buildLine();
     }

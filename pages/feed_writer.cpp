@@ -10,6 +10,7 @@
 #include "folder_settings.h"
 #include "line_sink.h"
 #include "line_writer.h"
+#include "page_lines.h"
 #include "scratch_texts.h"
 #include "text_encoding.h"
 #include "utf8.h"
@@ -237,7 +238,7 @@ private:
             text.remove_prefix(1);
         while (!text.empty() && isBlank(text.back()))
             text.remove_suffix(1);
-        if (text == "<end>") {
+        if (text == page::kEndMarker || text == page::kHtml5EndMarker) {
             // dropped
         } else if (text.empty() || text == "<hr>") {
             held_.append(line_);
@@ -250,9 +251,23 @@ private:
         line_.clear();
     }
 
-    // "<p><a href="202612_1.html#03-1" name="03-1">*</a>rest" is written as "<p>rest".
+    // "<p><a href="202612_1.html#03-1" name="03-1">*</a>rest" is written as "<p>rest"; so is the
+    // html5 form's "<p id="03-1"><a class="permalink" href="..." aria-label="...">*</a>rest".
     void writeWithoutPermalink(std::string_view line)
     {
+        static constexpr std::string_view kHtml5Open = "<p id=\"";
+        static constexpr std::string_view kHtml5Link = "\"><a class=\"permalink\" href=\"";
+        if (line.starts_with(kHtml5Open)) {
+            const std::size_t link = line.find(kHtml5Link);
+            const std::size_t star = line.find("\">*</a>");
+            if (link != std::string_view::npos && star != std::string_view::npos && link < star &&
+                line.find('>', kHtml5Open.size()) == link + 1) {
+                out_("<p>");
+                line.remove_prefix(star + std::string_view("\">*</a>").size());
+                out_(line);
+                return;
+            }
+        }
         static constexpr std::string_view kOpen = "<p><a href=\"";
         static constexpr std::string_view kClose = "\">*</a>";
         if (line.substr(0, kOpen.size()) == kOpen) {

@@ -322,6 +322,9 @@ FolderSettings readSettings(const toml::table& document)
          tableKey({{"latest", rangeKey(settings.index.latest, IndexSettings::kMinLatest, IndexSettings::kMaxLatest)},
                    {"by", wordKey(settings.index.by, {{"days", LatestBy::Days}, {"entries", LatestBy::Entries}},
                                   "\"days\" か \"entries\" を指定してください")}})},
+        {"pages",
+         tableKey({{"form", wordKey(settings.pages.form, {{"classic", PageForm::Classic}, {"html5", PageForm::Html5}},
+                                    "\"classic\" か \"html5\" を指定してください")}})},
     };
     readTable(document, "", readers, checker);
     checker.throwFirst();

@@ -13,6 +13,13 @@ enum class EncodingSetting { Auto, Cp932, Utf8 };
 enum class LinesSetting { Fields, Verbatim };
 // How the index counts its latest days: calendar days up to the newest day, or days with an entry.
 enum class LatestBy { Days, Entries };
+// How pages are written: the classic form byte for byte, or HTML5 that validators accept (id
+// anchors that keep the classic names, <time>, named permalinks, headings in order).
+enum class PageForm { Classic, Html5 };
+
+struct PagesSettings {
+    PageForm form = PageForm::Classic;
+};
 
 struct SiteSettings {
     std::string url;  // empty, or "http://..." / "https://..." as written; a set url enables the feed
@@ -41,6 +48,7 @@ struct FolderSettings {
     FeedSettings feed;
     bool marks = false;  // replace the marks "<!-- mirelta:NAME -->" of the templates
     IndexSettings index;
+    PagesSettings pages;
     // Files and folders of the working folder copied beside the pages after each run, when the
     // pages go to another folder: relative paths (UTF-8) that stay inside the working folder.
     std::vector<std::string> copy;

@@ -24,7 +24,8 @@ std::string describe(const FolderSettings& s)
            " strict=" + (s.strict ? "true" : "false") + " publish=" + s.publish + " site.url=" + s.site.url +
            " site.title=" + s.site.title + " site.author=" + s.site.author + " feed.file=" + s.feed.file +
            " marks=" + (s.marks ? "true" : "false") + " index.latest=" + std::to_string(s.index.latest) +
-           " index.by=" + (s.index.by == LatestBy::Days ? "days" : "entries") + " copy=" + [&] {
+           " index.by=" + (s.index.by == LatestBy::Days ? "days" : "entries") +
+           " pages.form=" + (s.pages.form == PageForm::Html5 ? "html5" : "classic") + " copy=" + [&] {
                std::string list;
                for (const std::string& path : s.copy)
                    list += "[" + path + "]";
@@ -73,6 +74,8 @@ TEST(FolderSettingsText, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
              s.marks = true;
              s.index = {100, LatestBy::Entries};
          }},
+        {"the html5 page form", "[pages]\nform = \"html5\"\n",
+         [](FolderSettings& s) { s.pages.form = PageForm::Html5; }},
         {"the fewest latest days", "index.latest = 1\n", [](FolderSettings& s) { s.index.latest = 1; }},
         {"cp932", "encoding = \"cp932\"\n", [](FolderSettings& s) { s.encoding = EncodingSetting::Cp932; }},
         {"dotted keys and an inline table", "site.url = \"http://example.org/\"\nfeed = { file = \"d.xml\" }\n",
@@ -154,6 +157,7 @@ TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
         {"[index]\nlatest = 101\n", 2, "index.latest: 101 は範囲外です"},
         {"[index]\nlatest = -9223372036854775808\n", 2, "index.latest: -9223372036854775808 は範囲外です"},
         {"[index]\nby = \"Entries\"\n", 2, "index.by: \"days\" か \"entries\" を指定してください"},
+        {"[pages]\nform = \"html\"\n", 2, "pages.form: \"classic\" か \"html5\" を指定してください"},
         {"encoding = \"utf8\"\n", 1, "encoding: \"auto\"、\"cp932\"、\"utf-8\" のどれかを指定してください"},
         {"encoding = \"UTF-8\"\n", 1, "encoding: \"auto\""},
         {"output = \"\"\n", 1, "output: 空にはできません"},
@@ -237,7 +241,7 @@ TEST(FolderSettingsText, LimitsAreRefusedBeforeParsing)
     } rows[] = {
         {"sixteen parts", "\n\n" + dottedKey(16) + " = 1\n",
          "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは copy, encoding, feed, index, "
-         "lines, marks, output, publish, site, strict です)"},
+         "lines, marks, output, pages, publish, site, strict です)"},
         {"seventeen parts", "\n\n" + dottedKey(17) + " = 1\n", keyTooLong},
         {"thirty thousand parts", "\n\n" + dottedKey(30000) + " = 1\n", keyTooLong},
         {"in a table header", "\n\n[" + dottedKey(17) + "]\n", keyTooLong},

@@ -11,6 +11,7 @@
 #include "page_lines.h"
 #include "page_set.h"
 #include "page_time.h"
+#include "page_trailer.h"
 #include "run_context.h"
 #include "run_gate.h"
 #include "run_setup.h"
@@ -23,6 +24,13 @@
 #include <system_error>
 
 namespace {
+
+// The feed's time: the run's clock, or in the html5 form the time of its newest input, so that a
+// feed made again from the same diary keeps its bytes.
+std::time_t feedTime(const RunContext& context)
+{
+    return context.settings.pages.form == PageForm::Html5 ? newestInputTime(context, {}) : pageTime();
+}
 
 // The files a run only reads, which no page may replace: the diary, the templates, the
 // settings and the kept month diaries (archive/YYYYMM.txt).
@@ -69,6 +77,8 @@ struct FolderRun::Held {
                 [this] { context.eventPoint(); });
         pages.emplace(context.output);
         addReadOnlyInputs(*pages, context.folder);
+        // The html5 form dates its pages by their inputs, so an unchanged page has unchanged bytes.
+        pages->keepUnchanged(context.settings.pages.form == PageForm::Html5);
     }
 
     RunContext context;
@@ -135,7 +145,8 @@ std::vector<DiaryProblem> FolderRun::addDiary(const std::filesystem::path& diary
     if (indexAndFeed) {
         IndexPageWriter(context, monthPage.tempPath(), pages.add()).write();
         if (wantsFeed(context.settings))
-            writeFeedPage(pages.add(), context.output, context.settings, context.text(), context.scratch, pageTime());
+            writeFeedPage(pages.add(), context.output, context.settings, context.text(), context.scratch,
+                          feedTime(context));
     }
     context.diary.close();
     return problems.takeKept();

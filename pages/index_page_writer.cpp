@@ -3,7 +3,7 @@
 #include "latest_days_extractor.h"
 #include "line_writer.h"
 #include "page_lines.h"
-#include "page_time.h"
+#include "page_trailer.h"
 #include "run_context.h"
 #include "status_messages.h"
 #include "template_copy.h"
@@ -31,9 +31,7 @@ void IndexPageWriter::write()
     context_.scratch.writeCollectedDays(page_);
     page_.write(page::kCrlf);
     copyTemplate(context_.input, context_.folder, std::string(page::kMonthList), page_, marks ? &listMarks : nullptr);
-    std::string trailer;
-    trailer.append(page::kCrlf).append(page::kEndMarker).append(page::kCrlf).append(page::kLastModified);
-    page_.writeLabelValueLine(trailer, pageTime());
+    writePageTrailer(context_, page_, false, {page::kIndexHeader, page::kMonthList, page::kIndexFooter});
     copyTemplate(context_.input, context_.folder, std::string(page::kIndexFooter), page_,
                  marks ? &footerMarks : nullptr);
     page_.close();

@@ -19,9 +19,9 @@
 
 namespace {
 
-bool isDayHeaderStart(std::string_view field)
+bool isDayHeaderStart(std::string_view field, PageForm form)
 {
-    return field.starts_with(page::kDayHeaderStart);
+    return field.starts_with(page::dayHeaderStart(form));
 }
 
 // Whether the first four characters of `field` are `startText`. Start texts are made of
@@ -37,13 +37,16 @@ bool keyIs(std::string_view field, std::string_view startText, const TextEncodin
     return startText.size() == 4 && field.starts_with(startText);
 }
 
-// The date of a day header "<h4><a name="Y-M-D">...", or nothing for any other field.
-std::optional<std::chrono::sys_days> headerDate(std::string_view field)
+// The date of a day header "<h4><a name="Y-M-D">..." (or the html5 form's "<h3 id="Y-M-D">..."),
+// or nothing for any other field.
+std::optional<std::chrono::sys_days> headerDate(std::string_view field, PageForm form)
 {
-    constexpr std::string_view open = "<h4><a name=\"";
-    if (!field.starts_with(open))
+    if (!field.starts_with(page::dayHeaderStart(form)))
         return std::nullopt;
-    const std::string_view anchor = field.substr(open.size(), field.find('"', open.size()) - open.size());
+    const std::optional<std::string_view> named = page::dayHeaderAnchor(field);
+    if (!named)
+        return std::nullopt;
+    const std::string_view anchor = *named;
     const std::size_t first = anchor.find('-');
     const std::size_t second = anchor.find('-', first == std::string_view::npos ? first : first + 1);
     if (second == std::string_view::npos)
@@ -115,7 +118,7 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
         const std::string_view field = readField();
         const bool passes = rule == StartRule::Day
                                 ? mayPassDayRule(field, startText) && passesDayRule(field, startText, range)
-                                : isDayHeaderStart(field);
+                                : isDayHeaderStart(field, context_.settings.pages.form);
         if (passes) {
             collectFrom(field, input.fieldContinues());
             collected = true;
@@ -224,9 +227,9 @@ std::vector<std::chrono::sys_days> LatestDaysExtractor::dayHeaders(const std::st
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
         context_.eventPoint();
         const std::string_view field = input.readField();
-        if (!input.fieldContinues() && field == page::kEndMarker)
+        if (!input.fieldContinues() && field == page::endMarker(context_.settings.pages.form))
             break;
-        if (const auto day = headerDate(field))
+        if (const auto day = headerDate(field, context_.settings.pages.form))
             days.push_back(*day);
     }
     closePage();
@@ -246,8 +249,8 @@ void LatestDaysExtractor::scanSelected(const std::string& pageName, const std::v
         context_.eventPoint();
         const std::string_view field = readField();
         const bool continues = input.fieldContinues();
-        const bool end = !continues && field == page::kEndMarker;
-        if (!end && headerDate(field)) {
+        const bool end = !continues && field == page::endMarker(context_.settings.pages.form);
+        if (!end && headerDate(field, context_.settings.pages.form)) {
             if (collecting)
                 scratch.collectDayBlock();
             collecting = header < wanted.size() && wanted[header];
@@ -276,15 +279,15 @@ bool LatestDaysExtractor::passesDayRule(std::string_view field, std::string_view
                                         LatestDaysWindow::DayRange range)
 {
     const TextEncoding& text = context_.text();
-    if (!isDayHeaderStart(field))
+    if (!isDayHeaderStart(field, context_.settings.pages.form))
         return keyIs(field, startText, text);
-    const std::string_view headKey = text.firstChars(field, page::kDayHeaderKeyChars);
+    const std::string_view headKey = text.firstChars(field, page::dayHeaderKeyChars(context_.settings.pages.form));
     const std::string_view key = text.lastChars(headKey, 2);
     if (key == startText)
         return true;
     const auto value = twoDigitValue(key);
-    return value && text.charCount(headKey) == page::kDayHeaderKeyChars && *value >= range.firstDay &&
-           *value <= range.lastDay;
+    return value && text.charCount(headKey) == page::dayHeaderKeyChars(context_.settings.pages.form) &&
+           *value >= range.firstDay && *value <= range.lastDay;
 }
 
 void LatestDaysExtractor::collectFrom(std::string_view startField, bool continues)
@@ -294,12 +297,12 @@ void LatestDaysExtractor::collectFrom(std::string_view startField, bool continue
     scratch.setDayBlock(startField);
     appendRest(input, scratch);
     // A field too long to hold is no "<end>": it goes into the block part by part.
-    for (std::string_view field = startField; continues || field != page::kEndMarker;) {
+    for (std::string_view field = startField; continues || field != page::endMarker(context_.settings.pages.form);) {
         if (input.atEnd())
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
         field = readField();
         continues = input.fieldContinues();
-        if (isDayHeaderStart(field)) {
+        if (isDayHeaderStart(field, context_.settings.pages.form)) {
             scratch.collectDayBlock();
             scratch.setDayBlock(field);
         } else {

@@ -5,7 +5,7 @@
 #include "file_error.h"
 #include "line_writer.h"
 #include "page_lines.h"
-#include "page_time.h"
+#include "page_trailer.h"
 #include "run_context.h"
 #include "status_messages.h"
 #include "template_copy.h"
@@ -32,14 +32,14 @@ void MonthPageWriter::write()
     const MarkText footerMarks = marks ? marks->forTemplate(std::string(page::kMonthFooter)) : MarkText();
     copyHeaderTemplate(context_.input, context_.folder, std::string(page::kMonthHeader), page_, context_.output,
                        state.monthFile, marks ? &headerMarks : nullptr);
-    page_.writeLine(page::monthHeadingItem(context_.text().pieces(), state.month));
+    const TextEncoding::Pieces& pieces = context_.text().pieces();
+    page_.write(context_.settings.pages.form == PageForm::Html5
+                    ? page::html5MonthHeadingItem(pieces, state.year, state.month)
+                    : page::monthHeadingItem(pieces, state.month) + std::string(page::kCrlf));
     context_.status(status::kConverting);
     DiaryConverter(context_, page_).convert();
     context_.status(status::kConverted);
-    std::string trailer;
-    trailer.append(page::kCrlf).append(page::kEndMarker).append(page::kCrlf).append(page::kRule);
-    trailer.append(page::kCrlf).append(page::kLastModified);
-    page_.writeLabelValueLine(trailer, pageTime());
+    writePageTrailer(context_, page_, true, {page::kMonthHeader, page::kMonthFooter});
     copyTemplate(context_.input, context_.folder, std::string(page::kMonthFooter), page_,
                  marks ? &footerMarks : nullptr);
     page_.close();

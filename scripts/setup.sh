@@ -44,6 +44,10 @@ test_packages=(
   qt6-translations-l10n
   binutils
   procps
+  # the page checkers of web_checkers_test.py: the Nu Html Checker runs on Java, pa11y on Node
+  default-jre-headless
+  nodejs
+  npm
 )
 
 case "${1:-all}" in

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <string>
 
 #include "file_error.h"
@@ -137,6 +138,18 @@ void PageSet::publish()
         if (::lstat(page->finalPath().c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             throw FileError(FailureKind::NotAFile, page->name(), 0, kFolderInTheWay);
     }
+    if (keepUnchanged_) {
+        // A page made again from the same inputs keeps its old file, so a publish by rsync or
+        // similar sends only what changed.
+        std::erase_if(pages, [](LineWriter* page) {
+            if (!sameFileBytes(page->tempPath(), page->finalPath()))
+                return false;
+            page->discard();
+            return true;
+        });
+        if (pages.empty())
+            return;
+    }
     std::vector<std::filesystem::path> staged;
     for (LineWriter* page : pages)
         staged.push_back(page->stage());
@@ -169,6 +182,31 @@ void PageSet::publish()
     sys::syncFolder(folder_);
     for (LineWriter* page : pages)
         published_.push_back(page->finalPath());
+}
+
+bool sameFileBytes(const std::filesystem::path& page, const std::filesystem::path& existing)
+{
+    struct stat pageInfo {};
+    struct stat existingInfo {};
+    if (::stat(page.c_str(), &pageInfo) != 0 || ::lstat(existing.c_str(), &existingInfo) != 0 ||
+        !S_ISREG(existingInfo.st_mode) || pageInfo.st_size != existingInfo.st_size)
+        return false;
+    std::ifstream one(page, std::ios::binary);
+    std::ifstream other(existing, std::ios::binary);
+    if (!one || !other)
+        return false;
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string a(kPiece, '\0');
+    std::string b(kPiece, '\0');
+    for (;;) {
+        one.read(a.data(), kPiece);
+        other.read(b.data(), kPiece);
+        const std::streamsize got = one.gcount();
+        if (got != other.gcount() || std::char_traits<char>::compare(a.data(), b.data(), got) != 0)
+            return false;
+        if (got < static_cast<std::streamsize>(kPiece))
+            return one.eof() && other.eof();
+    }
 }
 
 void removeStaleTemporaries(const std::filesystem::path& folder) noexcept

@@ -40,6 +40,10 @@ public:
     // rename when a page cannot be written or a folder stands where a page goes; after putting
     // the old pages back when a rename fails.
     void publish();
+    // With `keep` set, publish() leaves out each page whose bytes are those of the file at its
+    // final name: that file is not replaced (its time stays) and is not among the published.
+    void keepUnchanged(bool keep) { keepUnchanged_ = keep; }
+
     // The final paths of the published pages, in the order they were added.
     std::vector<std::filesystem::path> publishedPaths() const { return published_; }
 
@@ -58,7 +62,12 @@ private:
     std::vector<std::filesystem::path> published_;
     std::vector<std::filesystem::path> readOnly_;
     Rename rename_;
+    bool keepUnchanged_ = false;
 };
+
+// Whether the regular file `existing` holds exactly the bytes of `page`, read piece by piece.
+// A missing or unreadable file, or one of another kind, is no match.
+bool sameFileBytes(const std::filesystem::path& page, const std::filesystem::path& existing);
 
 // Removes from `folder` the hidden files of mirelta's naming whose process is gone: pages
 // being written, and old pages kept while publishing (an old page whose final name is empty

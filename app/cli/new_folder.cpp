@@ -67,29 +67,36 @@ h1 a {
   color: inherit;
   text-decoration: none;
 }
-h2,
-h3 {
+h2 {
   margin: 1.6em 0 0.6em;
   font-size: 1.2em;
   line-height: 1.5;
 }
-h4 {
+/* Each day's heading. */
+h3 {
   margin: 2.2em 0 0.4em;
   font-size: 1.1em;
   line-height: 1.5;
 }
-h4 a {
-  color: inherit;
-  text-decoration: none;
-}
 p {
   margin: 0.8em 0;
 }
-/* The "*" that opens each paragraph is its permalink. */
-a[name][href*="#"] {
+/* The "*" that opens each paragraph is its permalink: a box big enough to tap. */
+a.permalink {
+  display: inline-block;
+  box-sizing: border-box;
+  min-width: 24px;
+  min-height: 24px;
   margin-right: 0.3em;
+  border: 1px solid var(--rule);
+  border-radius: 4px;
   color: var(--muted);
+  line-height: 22px;
+  text-align: center;
   text-decoration: none;
+}
+.updated {
+  color: var(--muted);
 }
 hr {
   margin: 2em 0;
@@ -152,7 +159,7 @@ footer {
   a {
     text-decoration: none;
   }
-  h4 {
+  h3 {
     break-after: avoid;
   }
   p {
@@ -191,9 +198,11 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
                             "\n<par>\nmirelta で日記を始めました。\n"},
         {"header_tuki.txt", head("<!-- mirelta:month -->の日記 - <!-- mirelta:title -->") +
                                 "<header>\n<h1><a href=\"index.html\"><!-- mirelta:title --></a></h1>\n"
-                                "<nav><!-- mirelta:prev --><!-- mirelta:next --></nav>\n</header>\n<main>\n"},
+                                "<nav aria-label=\"前後の月\"><!-- mirelta:prev --><!-- mirelta:next --></nav>\n"
+                                "</header>\n<main>\n"},
         {"footer_tuki.txt",
-         "</main>\n<footer>\n<nav><!-- mirelta:prev --><a href=\"index.html\">最新の日記</a>"
+         "</main>\n<footer>\n<nav aria-label=\"ページの移動\"><!-- mirelta:prev --><a "
+         "href=\"index.html\">最新の日記</a>"
          "<!-- mirelta:next --></nav>\n</footer>\n</body>\n</html>\n"},
         {"header_index.txt", head("<!-- mirelta:title -->") +
                                  "<header>\n<h1><!-- mirelta:title --></h1>\n</header>\n<main>\n<h2>最新の日記</h2>\n"},
@@ -210,6 +219,10 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
          "strict = true\n"
          "# テンプレートの <!-- mirelta:... --> を、月の一覧や前後の月へのリンクに置き換えます。\n"
          "marks = true\n"
+         "\n"
+         "# ページの形: \"html5\" は検証ツールが受け入れる HTML5 (\"classic\" は昔からの形)。\n"
+         "[pages]\n"
+         "form = \"html5\"\n"
          "\n"
          "# 公開する場所が決まったら、次の行から # を外して書き込みます。\n"
          "# url を書くと、実行のたびにフィード atom.xml も書かれます。\n"

@@ -12,6 +12,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -70,8 +71,38 @@ bool sameFolder(const fs::path& one, const fs::path& other)
     return fs::equivalent(one, other, error);
 }
 
-// A failed run's message, then every problem the check finds in the diary, so that the page shows
-// them all and not only the one the run stopped at.
+}  // namespace
+
+std::string withCheckProblems(const std::string& failure, const std::vector<DiaryProblem>& problems)
+{
+    // The problem the run stopped at, named by its message at its place in the run's form
+    // ("mirelta.txt 10行目") or the check's ("mirelta.txt:10:8") and with its words, is shown once:
+    // as the check has it, with its column, instead of the run's message.
+    const auto namedByFailure = [&failure](const DiaryProblem& problem) {
+        const std::string file(page::kDiarySource);
+        const std::string line = std::to_string(problem.line);
+        const bool placed = problem.line <= 0 || failure.find(file + " " + line + "行目") != std::string::npos ||
+                            failure.find(file + ":" + line + ":") != std::string::npos;
+        return placed && failure.find(problem.message) != std::string::npos;
+    };
+    std::string text;
+    if (std::none_of(problems.begin(), problems.end(), namedByFailure)) {
+        text = failure;
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+    }
+    for (const DiaryProblem& problem : problems) {
+        const std::string shown = formatProblem(problem, page::kDiarySource) + '\n';
+        if (text.find(shown) == std::string::npos)
+            text += shown;
+    }
+    return text;
+}
+
+namespace {
+
+// A failed run's message, then every other problem the check finds in the diary, so that the page
+// shows them all and not only the one the run stopped at.
 std::string withCheckProblems(const fs::path& folder, const std::string& failure)
 {
     CollectingReporter reporter;
@@ -80,10 +111,7 @@ std::string withCheckProblems(const fs::path& folder, const std::string& failure
     } catch (const FileError&) {
         // The run failed on the same file and its message says so.
     }
-    std::string text = failure;
-    for (const DiaryProblem& problem : reporter.problems)
-        text += formatProblem(problem, page::kDiarySource) + '\n';
-    return text;
+    return withCheckProblems(failure, reporter.problems);
 }
 
 }  // namespace

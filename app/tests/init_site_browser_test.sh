@@ -3,7 +3,8 @@
 # Chromium shows each page 390 and 1000 CSS pixels wide, in the light and the dark scheme, and a
 # script in the page measures it: the viewport is the width asked for, no text is smaller than
 # 16 px, nothing scrolls sideways, every text has a contrast of at least 4.5:1 against what lies
-# behind it, and the scheme asked for is the one shown. The pages name no file that is not there.
+# behind it, the scheme asked for is the one shown, and each paragraph permalink is a tap target of
+# at least 24x24 px. The pages name no file that is not there.
 # Without Chromium the test fails, naming the package to install.
 # Usage: init_site_browser_test.sh MIRELTA [SHOTS]   (SHOTS: a folder for init-site-WIDTH-SCHEME.png)
 set -uo pipefail
@@ -89,6 +90,14 @@ addEventListener("load", () => {
       result.worst = element.tagName + ": " + node.textContent.trim().slice(0, 20);
     }
   }
+  // The paragraphs' "*" permalinks: the smallest side of their tap targets.
+  result.targets = 0;
+  result.minTarget = 0;
+  for (const link of document.querySelectorAll("a.permalink")) {
+    const box = link.getBoundingClientRect();
+    const side = Math.min(box.width, box.height);
+    result.minTarget = result.targets++ ? Math.min(result.minTarget, side) : side;
+  }
   parent.postMessage(JSON.stringify(result), "*");
 });
 </script>
@@ -166,6 +175,10 @@ for page in pages:
                 problems.append(f"{where}: scrolls sideways ({m['scrollWidth']} px)")
             if m["minContrast"] < 4.5:
                 problems.append(f"{where}: contrast {m['minContrast']:.2f}:1 for {m['worst']}")
+            if m["targets"] == 0:
+                problems.append(f"{where}: no permalink")
+            elif m["minTarget"] < 24:
+                problems.append(f"{where}: a permalink of {m['minTarget']:.1f} px, less than 24 px to tap")
             if m["lineHeight"] < 1.7:
                 problems.append(f"{where}: line height {m['lineHeight']:.2f}, too tight for Japanese")
             if m["dark"] != (scheme == "dark") or (m["background"] < 0.2) != (scheme == "dark"):
