@@ -58,6 +58,9 @@ esac
 
 missing=()
 for package in "${packages[@]}"; do
+  # A Node.js from elsewhere (such as NodeSource's) brings its own npm, which Debian's npm package
+  # conflicts with: the command is what the tests need.
+  [ "$package" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
