@@ -322,6 +322,7 @@ FolderSettings readSettings(const toml::table& document)
          tableKey({{"latest", rangeKey(settings.index.latest, IndexSettings::kMinLatest, IndexSettings::kMaxLatest)},
                    {"by", wordKey(settings.index.by, {{"days", LatestBy::Days}, {"entries", LatestBy::Entries}},
                                   "\"days\" か \"entries\" を指定してください")}})},
+        {"search", tableKey({{"on", boolKey(settings.search.on)}})},
     };
     readTable(document, "", readers, checker);
     checker.throwFirst();

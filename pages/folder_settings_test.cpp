@@ -24,7 +24,8 @@ std::string describe(const FolderSettings& s)
            " strict=" + (s.strict ? "true" : "false") + " publish=" + s.publish + " site.url=" + s.site.url +
            " site.title=" + s.site.title + " site.author=" + s.site.author + " feed.file=" + s.feed.file +
            " marks=" + (s.marks ? "true" : "false") + " index.latest=" + std::to_string(s.index.latest) +
-           " index.by=" + (s.index.by == LatestBy::Days ? "days" : "entries") + " copy=" + [&] {
+           " index.by=" + (s.index.by == LatestBy::Days ? "days" : "entries") +
+           " search.on=" + (s.search.on ? "true" : "false") + " copy=" + [&] {
                std::string list;
                for (const std::string& path : s.copy)
                    list += "[" + path + "]";
@@ -73,6 +74,8 @@ TEST(FolderSettingsText, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
              s.marks = true;
              s.index = {100, LatestBy::Entries};
          }},
+        {"search on", "[search]\non = true\n", [](FolderSettings& s) { s.search.on = true; }},
+        {"search off", "search.on = false\n", [](FolderSettings&) {}},
         {"the fewest latest days", "index.latest = 1\n", [](FolderSettings& s) { s.index.latest = 1; }},
         {"cp932", "encoding = \"cp932\"\n", [](FolderSettings& s) { s.encoding = EncodingSetting::Cp932; }},
         {"dotted keys and an inline table", "site.url = \"http://example.org/\"\nfeed = { file = \"d.xml\" }\n",
@@ -153,6 +156,8 @@ TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
         {"[index]\nlatest = 0\n", 2, "index.latest: 0 は範囲外です。1 から 100 までの整数を指定してください"},
         {"[index]\nlatest = 101\n", 2, "index.latest: 101 は範囲外です"},
         {"[index]\nlatest = -9223372036854775808\n", 2, "index.latest: -9223372036854775808 は範囲外です"},
+        {"[search]\non = \"yes\"\n", 2, "search.on: "},
+        {"[search]\nin = true\n", 2, "search.in: 知らないキーです。使えるキーは on です"},
         {"[index]\nby = \"Entries\"\n", 2, "index.by: \"days\" か \"entries\" を指定してください"},
         {"encoding = \"utf8\"\n", 1, "encoding: \"auto\"、\"cp932\"、\"utf-8\" のどれかを指定してください"},
         {"encoding = \"UTF-8\"\n", 1, "encoding: \"auto\""},
@@ -237,7 +242,7 @@ TEST(FolderSettingsText, LimitsAreRefusedBeforeParsing)
     } rows[] = {
         {"sixteen parts", "\n\n" + dottedKey(16) + " = 1\n",
          "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは copy, encoding, feed, index, "
-         "lines, marks, output, publish, site, strict です)"},
+         "lines, marks, output, publish, search, site, strict です)"},
         {"seventeen parts", "\n\n" + dottedKey(17) + " = 1\n", keyTooLong},
         {"thirty thousand parts", "\n\n" + dottedKey(30000) + " = 1\n", keyTooLong},
         {"in a table header", "\n\n[" + dottedKey(17) + "]\n", keyTooLong},

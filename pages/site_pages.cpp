@@ -5,6 +5,7 @@
 #include "generation_run.h"
 #include "page_lines.h"
 #include "run_context.h"
+#include "search_pages.h"
 #include "start_up.h"
 
 #include <algorithm>
@@ -159,6 +160,8 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
         result.months.push_back(pageNameOf(part.month));
     }
     context.diaryFile = plan.diary;
+    if (context.settings.search.on)
+        addSearchPages(run, plan.kept);
     for (const std::string& name : result.leftAsTheyWere)
         context.status("そのままにしました: " + name +
                        " (前後の月が変わりましたが、この月の日記は archive にありません)");
