@@ -236,9 +236,8 @@ void SearchIndexWriter::finish()
     std::string years;
     for (const std::string& year : years_)
         years += (years.empty() ? "" : ",") + year;
-    writeFile("meta",
-                    "{\"shards\":" + std::to_string(shards) + ",\"days\":" + std::to_string(nextId_) +
-                        ",\"years\":[" + years + "]}");
+    writeFile("meta", "{\"shards\":" + std::to_string(shards) + ",\"days\":" + std::to_string(nextId_) +
+                          ",\"years\":[" + years + "]}");
     LineWriter& script = pages_.add();
     script.open(folder_, "search.js");
     script.write(kSearchScript);

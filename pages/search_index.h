@@ -12,8 +12,8 @@
 #include "template_marks.h"
 
 #include <cstdint>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -96,9 +96,10 @@ TEST(SearchDays, ReadsDaysAndParagraphs)
 std::vector<std::pair<PageMonth, std::vector<SearchDay>>> generatedDiary(int years)
 {
     const std::vector<std::string> pieces = {
-        "初雪", "雪", "花", "花見", "ＡＢＣ", "ABC", "abc", "ｶﾀｶﾅ", "カタカナ", "ｶﾞｯｺｳ", "ガッコウ", "𠮷野家",
-        "京都", "東京", "の", "は", "を", "に", "、", "。", "雨", "晴れ", "図書館", "　", " ", "ﾊﾟﾝ", "パン",
-        "Ｒｕｓｔ", "Kyoto", "1999", "１９９９", "🍣", "「", "」", "ー", "ｰ", "&", "<", "\"", "\\"};
+        "初雪",     "雪",     "花",     "花見", "ＡＢＣ", "ABC", "abc",  "ｶﾀｶﾅ",     "カタカナ", "ｶﾞｯｺｳ",
+        "ガッコウ", "𠮷野家", "京都",   "東京", "の",     "は",  "を",   "に",       "、",       "。",
+        "雨",       "晴れ",   "図書館", "　",   " ",      "ﾊﾟﾝ", "パン", "Ｒｕｓｔ", "Kyoto",    "1999",
+        "１９９９", "🍣",      "「",     "」",   "ー",     "ｰ",   "&",    "<",        "\"",       "\\"};
     std::mt19937 random(31);
     std::vector<std::pair<PageMonth, std::vector<SearchDay>>> months;
     for (int year = 2001; year < 2001 + years; ++year)
@@ -149,11 +150,11 @@ TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
         index.finish();
         pages.publish();
     }
-    std::vector<std::string> queries = {"𠮷",   "𠮷野",   "ＡＢＣ",  "ABC",      "abc",      "ｶﾀｶﾅ",     "カタカナ",
-                                        "雪",   "初雪",   "花",      "京都 雪",  "ABC 花 ｶﾀｶﾅ", "ガッコウ", "ｶﾞｯｺｳ",
-                                        "パン", "ﾊﾟﾝ",   "Rust",    "Ｒｕｓｔ", "1999",     "19991999", "🍣",
-                                        "&",    "<",     "\"",      "\\",       "「雪",     "ー",       "ｰ",
-                                        "　雪　花　", "の は を", "ない", "雪雪雪雪雪雪雪雪"};
+    std::vector<std::string> queries = {
+        "𠮷",   "𠮷野",     "ＡＢＣ",  "ABC",         "abc",        "ｶﾀｶﾅ",     "カタカナ", "雪",
+        "初雪", "花",       "京都 雪", "ABC 花 ｶﾀｶﾅ", "ガッコウ",   "ｶﾞｯｺｳ",    "パン",     "ﾊﾟﾝ",
+        "Rust", "Ｒｕｓｔ", "1999",    "19991999",    "🍣",          "&",        "<",        "\"",
+        "\\",   "「雪",     "ー",      "ｰ",           "　雪　花　", "の は を", "ない",     "雪雪雪雪雪雪雪雪"};
     // And pieces of the days themselves, one to four characters long.
     std::mt19937 random(7);
     for (int i = 0; i < 300; ++i) {
@@ -243,7 +244,8 @@ TEST_F(SearchRun, IndexCoversTheDiaryAndEveryKeptMonth)
     const std::string meta = get("search-meta.js");
     EXPECT_EQ(meta, "mireltaSearch.put(\"meta\",{\"shards\":1,\"days\":3,\"years\":[[2026,0,2],[2027,2,1]]});\r\n");
     const std::string days = get("search-days-2026.js");
-    EXPECT_NE(days.find("[\"2026-11-01\",\"2026年11月01日（日）\",\"202611_1.html\",[\"\",\"ｶﾀｶﾅ\"]]"), std::string::npos);
+    EXPECT_NE(days.find("[\"2026-11-01\",\"2026年11月01日（日）\",\"202611_1.html\",[\"\",\"ｶﾀｶﾅ\"]]"),
+              std::string::npos);
     EXPECT_NE(days.find("初雪𠮷"), std::string::npos);
     EXPECT_EQ(days.find("wins"), std::string::npos);
     EXPECT_NE(get("search-shard-000.js").find("\"AB\":[2]"), std::string::npos);

@@ -8,9 +8,8 @@
 
 #include <set>
 
-namespace {
-
-std::vector<SearchDay> daysOfFile(const RunContext& context, const std::filesystem::path& path, const std::string& shown)
+std::vector<SearchDay> diaryDaysOf(const RunContext& context, const std::filesystem::path& path,
+                                   const std::string& shown)
 {
     FieldReader reader;
     FieldReader::Rules rules = context.diary.rules();
@@ -20,8 +19,6 @@ std::vector<SearchDay> daysOfFile(const RunContext& context, const std::filesyst
     return readSearchDays(reader, context.text());
 }
 
-}  // namespace
-
 void addSearchPages(FolderRun& run, const std::map<PageMonth, KeptMonthDiary>& kept)
 {
     RunContext& context = run.context();
@@ -29,7 +26,7 @@ void addSearchPages(FolderRun& run, const std::map<PageMonth, KeptMonthDiary>& k
     // its own stays with the diary's.
     const std::optional<PageMonth> diaryMonth = diaryMonthOf(context.state.year, context.state.month);
     std::map<PageMonth, std::vector<SearchDay>> fromDiary;
-    for (SearchDay& day : daysOfFile(context, context.diaryPath(), std::string(page::kDiarySource))) {
+    for (SearchDay& day : diaryDaysOf(context, context.diaryPath(), std::string(page::kDiarySource))) {
         const std::optional<PageMonth> month = monthOfDay(day);
         if (month || diaryMonth)
             fromDiary[month ? *month : *diaryMonth].push_back(std::move(day));
@@ -48,7 +45,7 @@ void addSearchPages(FolderRun& run, const std::map<PageMonth, KeptMonthDiary>& k
             continue;
         }
         const KeptMonthDiary& diary = kept.at(month);
-        index.addMonth(month, daysOfFile(context, diary.path, diary.shown));
+        index.addMonth(month, diaryDaysOf(context, diary.path, diary.shown));
     }
     index.finish();
 }

@@ -5,8 +5,17 @@
 #include "site_pages.h"
 
 #include <map>
+#include <vector>
 
 class FolderRun;
+
+struct RunContext;
+struct SearchDay;
+
+// The days of the diary at `path` (messages name it `shown`), read by the run's rules and encoding.
+// Throws FileError naming `shown` when it cannot be read.
+std::vector<SearchDay> diaryDaysOf(const RunContext& context, const std::filesystem::path& path,
+                                   const std::string& shown);
 
 // Adds the index and its script to `run`'s pages. Reads the run's diary and the kept month
 // diaries of months the diary has no days of. Throws FileError naming the diary that cannot be

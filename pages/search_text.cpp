@@ -41,20 +41,20 @@ char32_t composed(char32_t base, char32_t mark)
         isHaGyou(base))
         return base + 1;
     switch (base) {
-    case 0x30A6:
-        return 0x30F4;
-    case 0x30EF:
-        return 0x30F7;
-    case 0x30F0:
-        return 0x30F8;
-    case 0x30F1:
-        return 0x30F9;
-    case 0x30F2:
-        return 0x30FA;
-    case 0x30FD:
-        return 0x30FE;
-    default:
-        return 0;
+        case 0x30A6:
+            return 0x30F4;
+        case 0x30EF:
+            return 0x30F7;
+        case 0x30F0:
+            return 0x30F8;
+        case 0x30F1:
+            return 0x30F9;
+        case 0x30F2:
+            return 0x30FA;
+        case 0x30FD:
+            return 0x30FE;
+        default:
+            return 0;
     }
 }
 
@@ -110,8 +110,8 @@ bool isBlank(char c)
 // The code point of a reference's name between '&' and ';', or 0 when it names none.
 char32_t referenceCode(std::string_view name)
 {
-    static constexpr std::pair<std::string_view, char32_t> kNamed[] = {
-        {"amp", U'&'}, {"lt", U'<'}, {"gt", U'>'}, {"quot", U'"'}, {"apos", U'\''}, {"nbsp", 0xA0}};
+    static constexpr std::pair<std::string_view, char32_t> kNamed[] = {{"amp", U'&'},  {"lt", U'<'},    {"gt", U'>'},
+                                                                       {"quot", U'"'}, {"apos", U'\''}, {"nbsp", 0xA0}};
     for (const auto& [named, code] : kNamed)
         if (name == named)
             return code;
