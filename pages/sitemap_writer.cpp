@@ -28,7 +28,7 @@ std::string w3cTime(std::time_t when)
     std::tm parts{};
     gmtime_r(&when, &parts);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return text;
 }
 
