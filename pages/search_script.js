@@ -224,12 +224,19 @@
   function attach(box) {
     var input = box.querySelector('input');
     var asked = 0;
-    input.addEventListener('input', function () {
+    var ask = function () {
       var mine = ++asked;
       if (words(input.value).length === 0) { show(box, null); return; }
       search(input.value).then(function (answer) { if (mine === asked) show(box, answer); },
                                function (error) { if (mine === asked) box.querySelector('.mirelta-search-count').textContent = '読み込めません: ' + error.message; });
-    });
+    };
+    input.addEventListener('input', ask);
+    // A link may carry its query: index.html?q=京都
+    var given = new URLSearchParams(location.search).get('q');
+    if (given) {
+      input.value = given;
+      ask();
+    }
   }
 
   var api = { put: put, fold: foldText, search: search, setLoader: function (f) { loader = f; } };
