@@ -38,6 +38,11 @@ struct IndexSettings {
     LatestBy by = LatestBy::Days;
 };
 
+// The site's search: an index of every day and the script that reads it (search_index.h).
+struct SearchSettings {
+    bool on = false;
+};
+
 struct FolderSettings {
     EncodingSetting encoding = EncodingSetting::Auto;
     LinesSetting lines = LinesSetting::Fields;
@@ -49,6 +54,7 @@ struct FolderSettings {
     bool marks = false;  // replace the marks "<!-- mirelta:NAME -->" of the templates
     IndexSettings index;
     PagesSettings pages;
+    SearchSettings search;
     // Files and folders of the working folder copied beside the pages after each run, when the
     // pages go to another folder: relative paths (UTF-8) that stay inside the working folder.
     std::vector<std::string> copy;

@@ -25,7 +25,8 @@ std::string describe(const FolderSettings& s)
            " site.title=" + s.site.title + " site.author=" + s.site.author + " feed.file=" + s.feed.file +
            " marks=" + (s.marks ? "true" : "false") + " index.latest=" + std::to_string(s.index.latest) +
            " index.by=" + (s.index.by == LatestBy::Days ? "days" : "entries") +
-           " pages.form=" + (s.pages.form == PageForm::Html5 ? "html5" : "classic") + " copy=" + [&] {
+           " pages.form=" + (s.pages.form == PageForm::Html5 ? "html5" : "classic") +
+           " search.on=" + (s.search.on ? "true" : "false") + " copy=" + [&] {
                std::string list;
                for (const std::string& path : s.copy)
                    list += "[" + path + "]";
@@ -76,6 +77,8 @@ TEST(FolderSettingsText, ReadsEveryKeyAndKeepsTheDefaultsOfTheOthers)
          }},
         {"the html5 page form", "[pages]\nform = \"html5\"\n",
          [](FolderSettings& s) { s.pages.form = PageForm::Html5; }},
+        {"search on", "[search]\non = true\n", [](FolderSettings& s) { s.search.on = true; }},
+        {"search off", "search.on = false\n", [](FolderSettings&) {}},
         {"the fewest latest days", "index.latest = 1\n", [](FolderSettings& s) { s.index.latest = 1; }},
         {"cp932", "encoding = \"cp932\"\n", [](FolderSettings& s) { s.encoding = EncodingSetting::Cp932; }},
         {"dotted keys and an inline table", "site.url = \"http://example.org/\"\nfeed = { file = \"d.xml\" }\n",
@@ -156,6 +159,8 @@ TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
         {"[index]\nlatest = 0\n", 2, "index.latest: 0 は範囲外です。1 から 100 までの整数を指定してください"},
         {"[index]\nlatest = 101\n", 2, "index.latest: 101 は範囲外です"},
         {"[index]\nlatest = -9223372036854775808\n", 2, "index.latest: -9223372036854775808 は範囲外です"},
+        {"[search]\non = \"yes\"\n", 2, "search.on: "},
+        {"[search]\nin = true\n", 2, "search.in: 知らないキーです。使えるキーは on です"},
         {"[index]\nby = \"Entries\"\n", 2, "index.by: \"days\" か \"entries\" を指定してください"},
         {"[pages]\nform = \"html\"\n", 2, "pages.form: \"classic\" か \"html5\" を指定してください"},
         {"encoding = \"utf8\"\n", 1, "encoding: \"auto\"、\"cp932\"、\"utf-8\" のどれかを指定してください"},
@@ -241,7 +246,7 @@ TEST(FolderSettingsText, LimitsAreRefusedBeforeParsing)
     } rows[] = {
         {"sixteen parts", "\n\n" + dottedKey(16) + " = 1\n",
          "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは copy, encoding, feed, index, "
-         "lines, marks, output, pages, publish, site, strict です)"},
+         "lines, marks, output, pages, publish, search, site, strict です)"},
         {"seventeen parts", "\n\n" + dottedKey(17) + " = 1\n", keyTooLong},
         {"thirty thousand parts", "\n\n" + dottedKey(30000) + " = 1\n", keyTooLong},
         {"in a table header", "\n\n[" + dottedKey(17) + "]\n", keyTooLong},

@@ -152,6 +152,12 @@ std::vector<DiaryProblem> FolderRun::addDiary(const std::filesystem::path& diary
     return problems.takeKept();
 }
 
+PageSet& FolderRun::pageSet()
+{
+    held_->openPages();
+    return *held_->pages;
+}
+
 std::vector<std::filesystem::path> FolderRun::pendingPages() const
 {
     std::vector<std::filesystem::path> paths;

@@ -65,6 +65,8 @@ public:
     // also the index and the feed from it. Returns its warnings. Errors in it name mirelta.txt
     // and its own lines (the caller names another diary).
     std::vector<DiaryProblem> addDiary(const std::filesystem::path& diary, bool indexAndFeed);
+    // The run's page set, for pages besides the diaries' (the output folder is made first).
+    PageSet& pageSet();
     // The pages made so far, not yet published (their final paths).
     std::vector<std::filesystem::path> pendingPages() const;
     // Publishes every page, all or none, then copies the files of the `copy` setting that

@@ -5,6 +5,8 @@
 #include "generation_run.h"
 #include "page_lines.h"
 #include "run_context.h"
+#include "search_pages.h"
+#include "sitemap_writer.h"
 #include "start_up.h"
 
 #include <algorithm>
@@ -159,6 +161,10 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
         result.months.push_back(pageNameOf(part.month));
     }
     context.diaryFile = plan.diary;
+    if (context.settings.search.on)
+        addSearchPages(run, plan.kept);
+    if (!context.settings.site.url.empty())
+        addSitemapPage(run, plan.kept);
     for (const std::string& name : result.leftAsTheyWere)
         context.status("そのままにしました: " + name +
                        " (前後の月が変わりましたが、この月の日記は archive にありません)");

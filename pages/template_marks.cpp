@@ -7,6 +7,7 @@
 #include "line_sink.h"
 #include "page_lines.h"
 #include "run_context.h"
+#include "search_index.h"
 
 #include <cstdio>
 
@@ -173,6 +174,8 @@ std::string TemplateMarks::text(const TemplateMark& mark, const std::string& tem
         return "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"" +
                hrefOf(text, context_.settings.feed.file) + "\">";
     }
+    if (mark.name == "search")
+        return context_.settings.search.on ? text.fromUtf8(searchBoxHtml()) : std::string();
     if (mark.name == "title") {
         // Written once in the settings, shown as text wherever a template names it.
         std::string title;

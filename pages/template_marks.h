@@ -2,7 +2,8 @@
 // The marks a template may hold when the folder's settings say `marks = true`, and their texts
 // for one page: "months" (every month page, newest first, one a line), "month" (the page's
 // month), "prev" and "next" (links to the nearest month pages around it) and "feed" (the feed's
-// link) and "title" (the site's title, `[site] title`, or 日記 without one). Texts are in the folder's encoding. An
+// link), "title" (the site's title, `[site] title`, or 日記 without one) and "search" (the search
+// box and its script, with `[search] on = true`; nothing without). Texts are in the folder's encoding. An
 // unknown or unclosed mark throws FileError naming the template and its line, in a run and in the check alike.
 
 #include "template_copy.h"
@@ -15,7 +16,7 @@
 struct RunContext;
 
 // The names a template may use, in the order messages list them.
-inline constexpr std::string_view kMarkNames[] = {"feed", "month", "months", "next", "prev", "title"};
+inline constexpr std::string_view kMarkNames[] = {"feed", "month", "months", "next", "prev", "search", "title"};
 
 // A year and month, as a month page "YYYYMM_1.html" names it.
 struct PageMonth {

@@ -205,7 +205,9 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
          "href=\"index.html\">最新の日記</a>"
          "<!-- mirelta:next --></nav>\n</footer>\n</body>\n</html>\n"},
         {"header_index.txt", head("<!-- mirelta:title -->") +
-                                 "<header>\n<h1><!-- mirelta:title --></h1>\n</header>\n<main>\n<h2>最新の日記</h2>\n"},
+                                 "<header>\n<h1><!-- mirelta:title --></h1>\n</header>\n<main>\n"
+                                 "<!-- mirelta:search -->\n"
+                                 "<h2>最新の日記</h2>\n"},
         {"footer_index.txt", "</main>\n</body>\n</html>\n"},
         {"tuki.txt",
          "<nav class=\"months\" aria-label=\"月ごとの日記\">\n<h2>月ごとの日記</h2>\n<ul>\n"
@@ -219,6 +221,10 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
          "strict = true\n"
          "# テンプレートの <!-- mirelta:... --> を、月の一覧や前後の月へのリンクに置き換えます。\n"
          "marks = true\n"
+         "# 全ての日を検索できる索引 (search-*.js) とその script (search.js) を書き、\n"
+         "# テンプレートの <!-- mirelta:search --> の所に検索欄を置きます。\n"
+         "[search]\n"
+         "on = true\n"
          "\n"
          "# ページの形: \"html5\" は検証ツールが受け入れる HTML5 (\"classic\" は昔からの形)。\n"
          "[pages]\n"

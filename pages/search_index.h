@@ -1,0 +1,75 @@
+#pragma once
+// The site's search index: every day of every month, split so that a query loads only what it
+// needs. Files, all beside the pages and all scripts (so that they load from file:// too):
+//   search-meta.js          the number of shards and, per year, its first day id and count
+//   search-shard-NNN.js     for each key (a folded character, or two adjacent ones) of the
+//                           shard, the ids of the days holding it (ascending, as differences)
+//   search-days-YYYY.js     the days of a year: date, heading, page and plain paragraphs
+//   search.js               the script that searches them (search_script.js)
+// Day ids count the days oldest month first. The index narrows the days; the script decides by
+// an exact test of the folded day text (search_text.h).
+
+#include "template_marks.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class FieldReader;
+class PageSet;
+class TextEncoding;
+
+struct SearchDay {
+    std::string date;                     // "YYYY-MM-DD" from the date field
+    std::string heading;                  // "YYYY年MM月DD日（W）", as the day header shows it
+    std::string page;                     // "YYYYMM_1.html", the page the day is published on
+    std::vector<std::string> paragraphs;  // plain text (UTF-8); [0]: text before the first paragraph
+};
+
+// The days of the diary `reader` is open on, in file order (UTF-8, from the encoding `text`).
+// Text before the first date marker belongs to no day. Throws FileError as the reader does.
+std::vector<SearchDay> readSearchDays(FieldReader& reader, const TextEncoding& text);
+
+// The month a day belongs to by its date, when the date's year and month are digits (month 01-12).
+std::optional<PageMonth> monthOfDay(const SearchDay& day);
+
+// The day's text as the search tests it: the paragraphs joined by line ends, folded.
+std::string foldedDayText(const SearchDay& day);
+
+class SearchIndexWriter {
+public:
+    // The index files go into `pages`, whose folder is `folder`.
+    SearchIndexWriter(PageSet& pages, std::filesystem::path folder) : pages_(pages), folder_(std::move(folder)) {}
+
+    // Adds the days of `month`; months come oldest first. Throws FileError when a page cannot
+    // be written.
+    void addMonth(PageMonth month, const std::vector<SearchDay>& days);
+    // Writes the shards, the meta file and the script. Throws FileError as addMonth does.
+    void finish();
+
+    // The shards for `foldedChars` characters of folded text: a power of two from 1 to 256.
+    static int shardCountFor(std::uint64_t foldedChars);
+    // The shard of a key of one or two code points (FNV-1a over them; the script hashes alike).
+    static std::uint32_t keyHash(const std::u32string& key);
+
+private:
+    void closeYear();
+
+    void writeFile(const std::string& name, const std::string& json);
+
+    PageSet& pages_;
+    std::filesystem::path folder_;
+    int year_ = 0;
+    std::uint32_t yearFirst_ = 0;
+    std::string yearText_;
+    std::vector<std::string> years_;  // [year, first id, count] as JSON arrays
+    std::uint32_t nextId_ = 0;
+    std::uint64_t foldedChars_ = 0;
+    std::unordered_map<std::u32string, std::vector<std::uint32_t>> postings_;
+};
+
+// The search box that the mark <!-- mirelta:search --> places (UTF-8).
+std::string searchBoxHtml();

@@ -1,0 +1,249 @@
+// Searches the diary from the search-*.js files beside the page; no server, no network beyond
+// them. A day matches when its width-folded text holds every blank-separated word of the
+// folded query; the shards only narrow the days to test.
+(function (root) {
+  'use strict';
+
+  var HALF_KATAKANA = [
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x3099, 0x309A];
+  var VOICED = 0x3099, SEMI_VOICED = 0x309A;
+  var OTHER_VOICED = { 0x30A6: 0x30F4, 0x30EF: 0x30F7, 0x30F0: 0x30F8, 0x30F1: 0x30F9, 0x30F2: 0x30FA, 0x30FD: 0x30FE };
+
+  function foldOne(c) {
+    if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFEE0;
+    if (c === 0x3000 || c === 0xA0) return 0x20;
+    if (c >= 0xFF61 && c <= 0xFF9F) return HALF_KATAKANA[c - 0xFF61];
+    return c;
+  }
+
+  function isHaGyou(c) {
+    return c === 0x30CF || c === 0x30D2 || c === 0x30D5 || c === 0x30D8 || c === 0x30DB;
+  }
+
+  function composed(base, mark) {
+    if (mark === SEMI_VOICED) return isHaGyou(base) ? base + 2 : 0;
+    if ((base >= 0x30AB && base <= 0x30C2 && base % 2 === 1) || (base >= 0x30C4 && base <= 0x30C8 && base % 2 === 0) ||
+        isHaGyou(base)) return base + 1;
+    return OTHER_VOICED[base] || 0;
+  }
+
+  // The folded code points of `text`, each with the index in `text` (UTF-16) it starts from.
+  function foldWithPlaces(text) {
+    var codes = [], places = [];
+    for (var i = 0; i < text.length;) {
+      var raw = text.codePointAt(i);
+      var c = foldOne(raw);
+      if ((c === VOICED || c === SEMI_VOICED) && codes.length > 0) {
+        var both = composed(codes[codes.length - 1], c);
+        if (both) {
+          codes[codes.length - 1] = both;
+          i += raw > 0xFFFF ? 2 : 1;
+          continue;
+        }
+      }
+      codes.push(c);
+      places.push(i);
+      i += raw > 0xFFFF ? 2 : 1;
+    }
+    return { codes: codes, places: places };
+  }
+
+  function foldText(text) {
+    var codes = foldWithPlaces(text).codes, out = '';
+    for (var i = 0; i < codes.length; i += 4096) out += String.fromCodePoint.apply(null, codes.slice(i, i + 4096));
+    return out;
+  }
+
+  function words(query) {
+    return foldText(query).split(/[ \t\r\n]+/).filter(function (w) { return w.length > 0; });
+  }
+
+  // FNV-1a over the key's code points, as the index writer hashes them.
+  function keyHash(codes) {
+    var h = 2166136261;
+    for (var i = 0; i < codes.length; ++i) {
+      h ^= codes[i];
+      h = Math.imul(h, 16777619) >>> 0;
+    }
+    return h >>> 0;
+  }
+
+  // The keys a word's days all hold: the character itself, or every pair of adjacent ones.
+  function keysOf(word) {
+    var codes = Array.from(word, function (ch) { return ch.codePointAt(0); });
+    if (codes.length === 1) return [codes];
+    var keys = [];
+    for (var i = 0; i + 1 < codes.length; ++i) keys.push([codes[i], codes[i + 1]]);
+    return keys;
+  }
+
+  var loaded = {}, pending = {};
+
+  function put(name, data) {
+    loaded[name] = data;
+  }
+
+  function has(name) {
+    return Object.prototype.hasOwnProperty.call(loaded, name);
+  }
+
+  // Loads search-NAME.js from beside this script as a <script>, which file:// pages allow; the
+  // file hands its data to put() as it runs.
+  var base = '';
+  if (typeof document !== 'undefined' && document.currentScript) base = document.currentScript.src.replace(/[^\/]*$/, '');
+  function loadByScript(name) {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = base + 'search-' + name + '.js';
+      script.onload = function () { resolve(); };
+      script.onerror = function () { reject(new Error('search-' + name + '.js')); };
+      document.head.appendChild(script);
+    });
+  }
+  var loader = loadByScript;
+
+  function load(name) {
+    if (has(name)) return Promise.resolve(loaded[name]);
+    if (!pending[name]) {
+      pending[name] = loader(name).then(function () {
+        delete pending[name];
+        if (!has(name)) throw new Error('search-' + name + '.js');
+        return loaded[name];
+      }, function (error) {
+        delete pending[name];
+        throw error;
+      });
+    }
+    return pending[name];
+  }
+
+  function pad(n) { return ('00' + n).slice(-3); }
+
+  function daysOf(list) {
+    var ids = [], id = 0;
+    for (var i = 0; i < list.length; ++i) { id += list[i]; ids.push(id); }
+    return ids;
+  }
+
+  function intersect(a, b) {
+    var out = [], i = 0, j = 0;
+    while (i < a.length && j < b.length) {
+      if (a[i] === b[j]) { out.push(a[i]); ++i; ++j; } else if (a[i] < b[j]) ++i; else ++j;
+    }
+    return out;
+  }
+
+  function snippetOf(text, word) {
+    var folded = foldWithPlaces(text);
+    var wordCodes = Array.from(word, function (ch) { return ch.codePointAt(0); });
+    for (var i = 0; i + wordCodes.length <= folded.codes.length; ++i) {
+      var k = 0;
+      while (k < wordCodes.length && folded.codes[i + k] === wordCodes[k]) ++k;
+      if (k < wordCodes.length) continue;
+      var start = folded.places[i];
+      var end = i + k < folded.places.length ? folded.places[i + k] : text.length;
+      var from = Math.max(0, start - 30), to = Math.min(text.length, end + 50);
+      return { before: (from > 0 ? '…' : '') + text.slice(from, start), match: text.slice(start, end),
+               after: text.slice(end, to) + (to < text.length ? '…' : '') };
+    }
+    return null;
+  }
+
+  // The days that hold every word of `query`, newest first: { count, days: [{ date, heading, link,
+  // snippet: { before, match, after } }] }.
+  function search(query) {
+    var ws = words(query);
+    if (ws.length === 0) return Promise.resolve({ count: 0, days: [] });
+    return load('meta').then(function (meta) {
+      var keys = [];
+      ws.forEach(function (w) { keys = keys.concat(keysOf(w)); });
+      return Promise.all(keys.map(function (key) {
+        var shard = 'shard-' + pad(keyHash(key) & (meta.shards - 1));
+        return load(shard).then(function (data) {
+          var list = data[String.fromCodePoint.apply(null, key)];
+          return list ? daysOf(list) : [];
+        });
+      })).then(function (lists) {
+        var ids = lists.reduce(intersect);
+        var years = meta.years.filter(function (y) {
+          return ids.some(function (id) { return id >= y[1] && id < y[1] + y[2]; });
+        });
+        return Promise.all(years.map(function (y) { return load('days-' + ('000' + y[0]).slice(-4)); }))
+          .then(function (stores) {
+            var found = [];
+            stores.forEach(function (store) {
+              ids.forEach(function (id) {
+                var day = store.days[id - store.first];
+                if (id < store.first || !day) return;
+                var text = day[3].join('\n');
+                var folded = foldText(text);
+                if (!ws.every(function (w) { return folded.indexOf(w) >= 0; })) return;
+                var paragraph = 0;
+                while (paragraph < day[3].length && foldText(day[3][paragraph]).indexOf(ws[0]) < 0) ++paragraph;
+                var anchor = paragraph === 0 ? day[0] : day[0].slice(8) + '-' + paragraph;
+                found.push({ id: id, date: day[0], heading: day[1], link: day[2] + '#' + anchor,
+                             snippet: snippetOf(day[3][paragraph] || '', ws[0]) });
+              });
+            });
+            found.sort(function (a, b) { return a.date < b.date ? 1 : a.date > b.date ? -1 : b.id - a.id; });
+            return { count: found.length, days: found };
+          });
+      });
+    });
+  }
+
+  function show(box, answer) {
+    var list = box.querySelector('.mirelta-search-results');
+    var count = box.querySelector('.mirelta-search-count');
+    list.textContent = '';
+    count.textContent = answer ? answer.count + '日' : '';
+    if (!answer) return;
+    answer.days.forEach(function (day) {
+      var item = document.createElement('li');
+      var link = document.createElement('a');
+      link.href = day.link;
+      link.textContent = day.heading;
+      item.appendChild(link);
+      if (day.snippet) {
+        var p = document.createElement('p');
+        p.appendChild(document.createTextNode(day.snippet.before));
+        var mark = document.createElement('mark');
+        mark.textContent = day.snippet.match;
+        p.appendChild(mark);
+        p.appendChild(document.createTextNode(day.snippet.after));
+        item.appendChild(p);
+      }
+      list.appendChild(item);
+    });
+  }
+
+  function attach(box) {
+    var input = box.querySelector('input');
+    var asked = 0;
+    var ask = function () {
+      var mine = ++asked;
+      if (words(input.value).length === 0) { show(box, null); return; }
+      search(input.value).then(function (answer) { if (mine === asked) show(box, answer); },
+                               function (error) { if (mine === asked) box.querySelector('.mirelta-search-count').textContent = '読み込めません: ' + error.message; });
+    };
+    input.addEventListener('input', ask);
+    // A link may carry its query: index.html?q=京都
+    var given = new URLSearchParams(location.search).get('q');
+    if (given) {
+      input.value = given;
+      ask();
+    }
+  }
+
+  var api = { put: put, fold: foldText, search: search, setLoader: function (f) { loader = f; } };
+  root.mireltaSearch = api;
+  if (typeof document !== 'undefined') {
+    var start = function () { Array.prototype.forEach.call(document.querySelectorAll('.mirelta-search'), attach); };
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start); else start();
+  }
+  if (typeof module !== 'undefined' && module.exports) module.exports = api;
+})(typeof globalThis !== 'undefined' ? globalThis : this);

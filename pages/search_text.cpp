@@ -1,0 +1,248 @@
+#include "search_text.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// The full-width katakana of U+FF61..U+FF9F; the two sound marks become the combining ones.
+constexpr std::array<char16_t, 63> kHalfKatakana = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x3099, 0x309A};
+
+constexpr char32_t kVoiced = 0x3099;
+constexpr char32_t kSemiVoiced = 0x309A;
+
+char32_t foldOne(char32_t c)
+{
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return c - 0xFEE0;
+    if (c == 0x3000 || c == 0x00A0)
+        return U' ';
+    if (c >= 0xFF61 && c <= 0xFF9F)
+        return kHalfKatakana[c - 0xFF61];
+    return c;
+}
+
+bool isHaGyou(char32_t c)
+{
+    return c == 0x30CF || c == 0x30D2 || c == 0x30D5 || c == 0x30D8 || c == 0x30DB;
+}
+
+// The composed katakana of `base` and a combining sound mark, or 0 when there is none.
+char32_t composed(char32_t base, char32_t mark)
+{
+    if (mark == kSemiVoiced)
+        return isHaGyou(base) ? base + 2 : 0;
+    if ((base >= 0x30AB && base <= 0x30C2 && base % 2 == 1) || (base >= 0x30C4 && base <= 0x30C8 && base % 2 == 0) ||
+        isHaGyou(base))
+        return base + 1;
+    switch (base) {
+        case 0x30A6:
+            return 0x30F4;
+        case 0x30EF:
+            return 0x30F7;
+        case 0x30F0:
+            return 0x30F8;
+        case 0x30F1:
+            return 0x30F9;
+        case 0x30F2:
+            return 0x30FA;
+        case 0x30FD:
+            return 0x30FE;
+        default:
+            return 0;
+    }
+}
+
+// The next code point of `text` from `pos`, moving `pos` past it; U+FFFD for a bad sequence.
+char32_t nextCodePoint(std::string_view text, std::size_t& pos)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        ++pos;
+        return 0xFFFD;
+    }
+    if (pos + length > text.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            ++pos;
+            return 0xFFFD;
+        }
+        code = (code << 6) | (byte(pos + i) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        ++pos;
+        return 0xFFFD;
+    }
+    pos += length;
+    return code;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The code point of a reference's name between '&' and ';', or 0 when it names none.
+char32_t referenceCode(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, char32_t> kNamed[] = {{"amp", U'&'},  {"lt", U'<'},    {"gt", U'>'},
+                                                                       {"quot", U'"'}, {"apos", U'\''}, {"nbsp", 0xA0}};
+    for (const auto& [named, code] : kNamed)
+        if (name == named)
+            return code;
+    if (name.size() < 2 || name[0] != '#')
+        return 0;
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8)
+        return 0;
+    std::uint32_t code = 0;
+    for (const char c : digits) {
+        int value = -1;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            value = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            value = c - 'A' + 10;
+        if (value < 0)
+            return 0;
+        code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(value);
+    }
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return code;
+}
+
+bool opensTag(std::string_view html, std::size_t at)
+{
+    if (at + 1 >= html.size())
+        return false;
+    const char next = html[at + 1];
+    return (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' || next == '!' || next == '?';
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::string plainText(std::string_view html)
+{
+    std::string text;
+    text.reserve(html.size());
+    std::size_t pos = 0;
+    while (pos < html.size()) {
+        const char c = html[pos];
+        if (c == '<' && opensTag(html, pos)) {
+            const bool comment = html.substr(pos, 4) == "<!--";
+            const std::size_t end = comment ? html.find("-->", pos + 4) : html.find('>', pos + 1);
+            if (end != std::string_view::npos) {
+                pos = end + (comment ? 3 : 1);
+                continue;
+            }
+        } else if (c == '&') {
+            const std::size_t end = html.find(';', pos + 1);
+            if (end != std::string_view::npos && end - pos <= 12)
+                if (const char32_t code = referenceCode(html.substr(pos + 1, end - pos - 1))) {
+                    appendUtf8(text, code);
+                    pos = end + 1;
+                    continue;
+                }
+        }
+        text += c;
+        ++pos;
+    }
+    return text;
+}
+
+std::u32string foldedCodePoints(std::string_view text)
+{
+    std::u32string folded;
+    folded.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t code = foldOne(nextCodePoint(text, pos));
+        if ((code == kVoiced || code == kSemiVoiced) && !folded.empty())
+            if (const char32_t both = composed(folded.back(), code)) {
+                folded.back() = both;
+                continue;
+            }
+        folded += code;
+    }
+    return folded;
+}
+
+std::string foldForSearch(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (const char32_t code : foldedCodePoints(text))
+        appendUtf8(folded, code);
+    return folded;
+}
+
+std::vector<std::string> queryWords(std::string_view folded)
+{
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < folded.size()) {
+        while (pos < folded.size() && isBlank(folded[pos]))
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < folded.size() && !isBlank(folded[pos]))
+            ++pos;
+        if (pos > start)
+            words.emplace_back(folded.substr(start, pos - start));
+    }
+    return words;
+}
+
+bool holdsEveryWord(std::string_view folded, const std::vector<std::string>& words)
+{
+    for (const std::string& word : words)
+        if (folded.find(word) == std::string_view::npos)
+            return false;
+    return !words.empty();
+}
