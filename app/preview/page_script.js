@@ -4,7 +4,7 @@
   if (!window.EventSource) return;
   var id = 'mirelta-problems';
   /* The problems stand in a bar at the foot of the window, so the page's title and newest day stay
-     in view; its heading opens and folds the list (folded at a phone's width), and × closes it
+     in view; its heading opens and folds the list (folded at a phone's width), and its close button closes it
      until the next rebuild. The glyph comes from the style, so the box's text is the heading and
      the problems alone. */
   var css = '#' + id + '{position:fixed;left:0;right:0;bottom:0;max-height:60%;overflow:auto;z-index:2147483647;' +
