@@ -14,15 +14,6 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // What a response reads from: the file, and the script at split.
 struct Body {
     ServedFile file;
@@ -68,7 +59,7 @@ std::string contentType(std::string_view path)
     const auto slash = path.rfind('/');
     const std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash)
                                       ? std::string()
-                                      : lower(path.substr(dot + 1));
+                                      : asciiLower(path.substr(dot + 1));
     static const std::pair<const char*, const char*> types[] = {
         {"html", "text/html"},      {"htm", "text/html"},     {"css", "text/css"},    {"js", "text/javascript"},
         {"xml", "application/xml"}, {"png", "image/png"},     {"jpg", "image/jpeg"},  {"jpeg", "image/jpeg"},
@@ -95,7 +86,7 @@ std::optional<off_t> lastBodyEnd(int fd, off_t size)
             continue;
         if (got <= 0)
             return std::nullopt;
-        buffer = carry + lower(std::string_view(chunk.data(), static_cast<size_t>(got)));
+        buffer = carry + asciiLower(std::string_view(chunk.data(), static_cast<size_t>(got)));
         const off_t bufferStart = position - static_cast<off_t>(carry.size());
         const auto at = buffer.rfind(tag);
         if (at != std::string::npos)
@@ -126,4 +117,13 @@ MHD_Response* fileResponse(ServedFile file, const std::string& script)
     }
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type.c_str());
     return response;
+}
+
+std::string asciiLower(std::string_view text)
+{
+    std::string out(text);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }

@@ -21,3 +21,6 @@ MHD_Response* fileResponse(ServedFile file, const std::string& script);
 // it cannot be read. '<' is never a second byte of a code page 932 character, so a match is a real
 // tag in either encoding.
 std::optional<off_t> lastBodyEnd(int fd, off_t size);
+
+// `text` with the ASCII capitals made small (file name extensions, host names, markup).
+std::string asciiLower(std::string_view text);

@@ -9,15 +9,6 @@
 
 namespace {
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // Sends response (or, when it is null, a plain 500) with the headers every answer carries.
 MHD_Result send(MHD_Connection* connection, unsigned status, MHD_Response* response)
 {
@@ -66,7 +57,7 @@ MHD_Result serveFile(const PreviewRoutes& routes, MHD_Connection* connection, st
 
 bool hostAllowed(std::string_view host)
 {
-    std::string name = lower(host);
+    std::string name = asciiLower(host);
     const auto colon = name.rfind(':');
     if (colon != std::string::npos) {
         const auto port = name.substr(colon + 1);
