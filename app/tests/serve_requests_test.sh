@@ -102,10 +102,18 @@ check "only 127.0.0.1 listens, not ::1" bash -c "! curl -s -o /dev/null --connec
 # The whole of 127.0.0.0/8 is this machine: a server bound to every address would answer 127.0.0.2.
 check "only 127.0.0.1 listens, not 127.0.0.2" bash -c "! curl -s -o /dev/null --connect-timeout 2 http://127.0.0.2:$port/"
 
-# A body is never read: other methods get 405 at once, even with a body that never ends.
-got=$(curl -s -o /dev/null -w '%{http_code}' --max-time 20 -X POST -H 'Transfer-Encoding: chunked' \
-  --data-binary @<(head -c 1000000 /dev/zero) "http://127.0.0.1:$port/")
-check "a chunked POST gets 405, not $got" test "$got" = 405
+# A body is never read: other methods get 405 at once, even with a body that never ends. The client
+# sends the start of a chunk and then only reads: a client that goes on sending into a connection
+# the server has closed may see it reset before it reads the answer, which says nothing of the server.
+got=$(timeout 20 python3 - "$port" <<'PY'
+import socket, sys
+request = b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\nxxxx"
+with socket.create_connection(("127.0.0.1", int(sys.argv[1]))) as client:
+    client.sendall(request)  # one write: the server may close as soon as the head is in
+    print(client.makefile("rb").readline().decode().rstrip())
+PY
+)
+check "a chunked POST gets 405 at once, not '$got'" test "$got" = "HTTP/1.1 405 Method Not Allowed"
 got=$(curl -s -o /dev/null -w '%{http_code}' -X DELETE "http://127.0.0.1:$port/index.html")
 check "DELETE gets 405, not $got" test "$got" = 405
 # A range past the end: the whole file, never a 206 with a wrong length.
