@@ -246,7 +246,7 @@ TEST(FolderSettingsText, LimitsAreRefusedBeforeParsing)
     } rows[] = {
         {"sixteen parts", "\n\n" + dottedKey(16) + " = 1\n",
          "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは copy, encoding, feed, index, "
-         "lines, marks, output, pages, publish, search, site, strict です)"},
+         "lines, marks, output, pages, publish, search, site, strict, tags です)"},
         {"seventeen parts", "\n\n" + dottedKey(17) + " = 1\n", keyTooLong},
         {"thirty thousand parts", "\n\n" + dottedKey(30000) + " = 1\n", keyTooLong},
         {"in a table header", "\n\n[" + dottedKey(17) + "]\n", keyTooLong},
