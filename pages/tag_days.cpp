@@ -73,6 +73,11 @@ public:
         if (day_)
             addOpening(" ");
     }
+    // Whether the next line of text matters: most lines of a diary are read past unconverted.
+    bool wantsText() const
+    {
+        return day_ && (firstField_ || awaitingFirstLine_ || (openingChars_ > 0 && !day_->openingCut));
+    }
     // A line of text (UTF-8), or its first part when it is long.
     void text(std::string_view line)
     {
@@ -94,6 +99,8 @@ public:
                 awaitingFirstLine_ = false;
             }
         }
+        if (!awaitingFirstLine_ && (openingChars_ == 0 || day_->openingCut))
+            return;
         const std::string plain = plainText(own);
         if (awaitingFirstLine_ && !day_->tagged.empty()) {
             std::string first;
@@ -179,7 +186,8 @@ void readTagDays(const RunContext& context, const std::filesystem::path& path, c
             days.paragraph();
             continue;
         }
-        days.text(text.toUtf8(field));
+        if (days.wantsText())
+            days.text(text.toUtf8(field));
         while (reader.fieldContinues())
             reader.readFieldPart();
     }
