@@ -73,10 +73,20 @@ public:
         if (day_)
             addOpening(" ");
     }
-    // Whether the next line of text matters: most lines of a diary are read past unconverted.
-    bool wantsText() const
+    // Whether the line of text `raw` (in the folder's encoding) matters: most lines of a diary
+    // are read past unconverted, among them a paragraph's first line without a '[' when only
+    // the tags are wanted.
+    bool wantsText(std::string_view raw)
     {
-        return day_ && (firstField_ || awaitingFirstLine_ || (openingChars_ > 0 && !day_->openingCut));
+        if (!day_)
+            return false;
+        if (openingChars_ > 0 && !day_->openingCut)
+            return true;
+        if (firstField_ && !awaitingFirstLine_ && raw.find('[') == std::string_view::npos) {
+            firstField_ = false;
+            return false;
+        }
+        return firstField_ || awaitingFirstLine_;
     }
     // A line of text (UTF-8), or its first part when it is long.
     void text(std::string_view line)
@@ -186,7 +196,7 @@ void readTagDays(const RunContext& context, const std::filesystem::path& path, c
             days.paragraph();
             continue;
         }
-        if (days.wantsText())
+        if (days.wantsText(field))
             days.text(text.toUtf8(field));
         while (reader.fieldContinues())
             reader.readFieldPart();
