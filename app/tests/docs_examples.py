@@ -6,7 +6,8 @@ Each page's examples run in order in one fresh home folder (HOME=.../home/me, so
 /home/me/diary in the text), with LANG=C.UTF-8 unless a command sets its own, TZ=UTC and
 SOURCE_DATE_EPOCH at 2027-01-31 12:00 UTC unless a command sets its own. A line starting with
 "$ " is a command (standard error goes with standard output, as in a terminal); the lines up to
-the next command are its output. --watch and --serve are ended with Ctrl+C after a few seconds.
+the next command are its output. --watch and --serve (the command itself, not in a pipeline) are ended with Ctrl+C once their first
+run has said how it went.
 What differs from run to run is compared as a pattern: the seconds a run took, the time of day,
 the preview's port.
 Arguments: MIRELTA PROJECT-FOLDER"""
@@ -14,9 +15,11 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 mirelta = os.path.realpath(sys.argv[1])
 project = sys.argv[2]
@@ -62,10 +65,22 @@ def run(command, home):
     env.pop("LC_MESSAGES", None)
     env.pop("LANGUAGE", None)
     if "--watch" in command or "--serve" in command:
-        command = "timeout -s INT 4 " + command + "; true"
-    done = subprocess.run(["bash", "-c", command], cwd=home, env=env, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=60)
-    text = done.stdout.decode("utf-8", "replace").replace(home, "/home/me")
+        # Ended with Ctrl+C once the first run has said how it went (at most a minute).
+        process = subprocess.Popen(["bash", "-c", "exec " + command], cwd=home, env=env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        lines = []
+        deadline = time.monotonic() + 60
+        for raw in process.stdout:
+            lines.append(raw)
+            if re.match(rb"(done|mirelta):|http://", raw) or time.monotonic() > deadline:
+                break
+        process.send_signal(signal.SIGINT)
+        rest, _ = process.communicate(timeout=30)
+        output = b"".join(lines) + rest
+    else:
+        output = subprocess.run(["bash", "-c", command], cwd=home, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=60).stdout
+    text = output.decode("utf-8", "replace").replace(home, "/home/me")
     return text.splitlines()
 
 
