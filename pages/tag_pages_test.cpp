@@ -4,6 +4,7 @@
 
 #include "tag_pages.h"
 
+#include "diary_check.h"
 #include "file_error.h"
 #include "run_folder.h"
 #include "tag_name.h"
@@ -128,6 +129,27 @@ TEST_F(TagRun, AnUnclosedBracketIsAWarningNamingItsLineAndColumn)
     for (const DiaryProblem& problem : result.warnings)
         if (problem.kind == ProblemKind::UnclosedTag && problem.line == 8)
             EXPECT_NE(problem.message.find("カンマ"), std::string::npos) << problem.message;
+}
+
+// The check finds it too, and only where tags are on.
+TEST_F(TagRun, TheCheckWarnsAboutAnUnclosedBracketWhenTagsAreOn)
+{
+    put("mirelta.txt", crlf({"<date>", "20270103日", "<par>", "本文", "<par>", "[旅行 京都"}));
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "tags on" : "tags off");
+        if (!on)
+            put("mirelta.toml", "encoding = \"utf-8\"\nmarks = true\n");
+        CollectingReporter problems;
+        checkDiary(folder_, problems);
+        std::vector<std::pair<long, long>> places;
+        for (const DiaryProblem& problem : problems.problems) {
+            EXPECT_EQ(problem.kind, ProblemKind::UnclosedTag) << problem.message;
+            EXPECT_EQ(problem.severity, Severity::Warning);
+            places.emplace_back(problem.line, problem.column);
+        }
+        const std::vector<std::pair<long, long>> expected = {{6, 1}}, none;
+        EXPECT_EQ(places, on ? expected : none);
+    }
 }
 
 TEST_F(TagRun, ATagTemplateThatFailsLeavesEveryPageAsItWas)
