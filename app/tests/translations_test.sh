@@ -6,8 +6,6 @@
 set -uo pipefail
 lupdate=$1 lrelease=$2 app=$3
 shift 3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 
 cp "$app/translations/mirelta_ja.ts" "$work/ja.ts"
