@@ -16,19 +16,23 @@ namespace {
 void appendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(text.substr(from, i - from));
+        from = i + 1;
+        if (byte >= 0x20) {
             out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
+            out += static_cast<char>(byte);
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
             out += escaped;
-        } else {
-            out += c;
         }
     }
+    out.append(text.substr(from));
     out += '"';
 }
 
@@ -117,6 +121,43 @@ std::string foldedDayText(const SearchDay& day)
     return foldForSearch(text);
 }
 
+void SearchKeyTable::add(std::uint64_t key, std::uint32_t id)
+{
+    if ((entries_.size() + 1) * 2 > slots_.size())
+        grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = slotOf(key);; slot = (slot + 1) & mask) {
+        if (slots_[slot] == 0) {
+            entries_.emplace_back(key, std::vector<std::uint32_t>{id});
+            slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+            return;
+        }
+        auto& [held, ids] = entries_[slots_[slot] - 1];
+        if (held == key) {
+            if (ids.back() != id)  // a day's key counts once
+                ids.push_back(id);
+            return;
+        }
+    }
+}
+
+std::size_t SearchKeyTable::slotOf(std::uint64_t key) const
+{
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+}
+
+void SearchKeyTable::grow()
+{
+    slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::size_t slot = slotOf(entries_[i].first);
+        while (slots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
 // Each file hands its data to the script when it loads, as a <script> can from file:// too.
 void SearchIndexWriter::writeFile(const std::string& name, const std::string& json)
 {
@@ -173,18 +214,13 @@ void SearchIndexWriter::addMonth(PageMonth month, const std::vector<SearchDay>& 
 
         // Every folded character and every pair of adjacent ones, once per day.
         foldedChars_ += folded.size();
-        dayKeys_.clear();
         for (std::size_t i = 0; i < folded.size(); ++i) {
             if (isBlank(folded[i]))
                 continue;
-            dayKeys_.push_back(folded[i]);
+            postings_.add(folded[i], id);
             if (i + 1 < folded.size() && !isBlank(folded[i + 1]))
-                dayKeys_.push_back((static_cast<std::uint64_t>(folded[i]) + 1) << 21 | folded[i + 1]);
+                postings_.add((static_cast<std::uint64_t>(folded[i]) + 1) << 21 | folded[i + 1], id);
         }
-        std::sort(dayKeys_.begin(), dayKeys_.end());
-        dayKeys_.erase(std::unique(dayKeys_.begin(), dayKeys_.end()), dayKeys_.end());
-        for (const std::uint64_t key : dayKeys_)
-            postings_[key].push_back(id);
     }
     text += "]}";
     char name[16];
@@ -201,7 +237,7 @@ void SearchIndexWriter::finish()
     // Keys in code point order within a shard, so that the same days give the same bytes.
     std::vector<std::pair<std::u32string, const std::vector<std::uint32_t>*>> keys;
     keys.reserve(postings_.size());
-    for (const auto& [packed, ids] : postings_) {
+    for (const auto& [packed, ids] : postings_.entries()) {
         std::u32string key;
         if (packed < (1u << 21))
             key.push_back(static_cast<char32_t>(packed));

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class FieldReader;
@@ -40,6 +39,23 @@ std::optional<PageMonth> monthOfDay(const SearchDay& day);
 
 // The day's text as the search tests it: the paragraphs joined by line ends, folded.
 std::string foldedDayText(const SearchDay& day);
+
+// The days of each key, as the index gathers them: a key packed in one number (a character as
+// itself, a pair (a, b) as (a + 1) << 21 | b) and the ascending ids of the days that hold it.
+class SearchKeyTable {
+public:
+    // Adds day `id` to `key`'s days; ids come in ascending order, each day's keys together.
+    void add(std::uint64_t key, std::uint32_t id);
+    std::size_t size() const { return entries_.size(); }
+    const std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>>& entries() const { return entries_; }
+
+private:
+    std::size_t slotOf(std::uint64_t key) const;
+    void grow();
+
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>> entries_;
+    std::vector<std::uint32_t> slots_;  // open addressing: 1 + the entry's place, 0 when free
+};
 
 class SearchIndexWriter {
 public:
@@ -69,9 +85,7 @@ private:
     std::vector<std::string> written_;
     std::uint32_t nextId_ = 0;
     std::uint64_t foldedChars_ = 0;
-    std::vector<std::uint64_t> dayKeys_;  // a day's keys, reused from day to day
-    // A key packed in one number: a character as itself, a pair (a, b) as (a + 1) << 21 | b.
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> postings_;
+    SearchKeyTable postings_;
 };
 
 // The search box that the mark <!-- mirelta:search --> places (UTF-8).
