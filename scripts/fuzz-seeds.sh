@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes seed corpora for the fuzz targets from examples/ and examples-utf8/ (and the settings
-# in README.md) into the folder given.
+# in the guide's examples) into the folder given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$1
@@ -35,9 +35,9 @@ run_seed examples-utf8 examples-utf8 feed >"$out/generation_run/sample-utf8-feed
 # Each diary inside the other encoding's templates, whose charset declarations disagree with it.
 run_seed examples examples-utf8 >"$out/generation_run/cp932-diary-utf8-templates"
 run_seed examples-utf8 examples >"$out/generation_run/utf8-diary-cp932-templates"
-# Settings: the README's examples, the UTF-8 sample's, and the forms of TOML a key can take.
+# Settings: the guide's examples, the UTF-8 sample's, and the forms of TOML a key can take.
 awk '/^```toml$/ { n++; keep = 1; next } /^```$/ { keep = 0 } keep { print > (out "/folder_settings/readme-" n) }' \
-  out="$out" README.md
+  out="$out" README.md docs/*.md
 cp examples-utf8/mirelta.toml "$out/folder_settings/examples-utf8"
 cat >"$out/folder_settings/key-forms" <<'EOF'
 site.url = "https://example.org/"

@@ -36,17 +36,17 @@ version=$(sed -n 's/^project(mirelta VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 check "the package is named after the version in CMakeLists.txt ($version)" \
   test "$(basename "$package")" = "mirelta_${version}_amd64.deb"
 
-# lintian: no error; every warning is explained in the README's packaging notes.
+# lintian: no error; every warning is explained in the packaging notes (docs/packaging.md).
 if ! lintian --fail-on none --tag-display-limit 0 "$package" >"$scratch/lintian.txt" 2>"$scratch/lintian.err"; then
   fail "lintian runs" "$(cat "$scratch/lintian.err")"
 fi
 errors=$(grep '^E:' "$scratch/lintian.txt")
 unexplained=$(grep '^W:' "$scratch/lintian.txt" | while read -r _ _ tag _; do
-  grep -q -- "\`$tag\`" README.md || echo "$tag"
+  grep -q -- "\`$tag\`" docs/packaging.md || echo "$tag"
 done | sort -u)
 check "lintian reports no error" test -z "$errors"
 [ -z "$errors" ] || echo "$errors" | sed 's/^/     /'
-check "every lintian warning is explained in README.md" test -z "$unexplained"
+check "every lintian warning is explained in docs/packaging.md" test -z "$unexplained"
 [ -z "$unexplained" ] || echo "$unexplained" | sed 's/^/     unexplained: /'
 
 control=$(dpkg-deb -f "$package" Depends Recommends Homepage)

@@ -128,7 +128,7 @@ for page in "${pages[@]}"; do
   done
 done
 
-# The screenshots of the index, for the README (the page itself, not the measured copy).
+# The screenshots of the index, for the guide (docs/daily-use.md) (the page itself, not the measured copy).
 if [ -n "$shots" ]; then
   for width in 390 1000; do
     cat >"$work/site/frame-$width.html" <<FRAME
