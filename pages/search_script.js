@@ -72,12 +72,14 @@
     return h >>> 0;
   }
 
-  // The keys a word's days all hold: the character itself, or every pair of adjacent ones.
+  // Keys a word's days all hold: the character itself, or pairs of adjacent ones covering the
+  // word (every other pair and the last: the text test decides, so fewer shards load).
   function keysOf(word) {
     var codes = Array.from(word, function (ch) { return ch.codePointAt(0); });
     if (codes.length === 1) return [codes];
     var keys = [];
-    for (var i = 0; i + 1 < codes.length; ++i) keys.push([codes[i], codes[i + 1]]);
+    for (var i = 0; i + 1 < codes.length; i += 2) keys.push([codes[i], codes[i + 1]]);
+    if (codes.length % 2 === 1) keys.push([codes[codes.length - 2], codes[codes.length - 1]]);
     return keys;
   }
 
