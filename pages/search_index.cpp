@@ -16,19 +16,23 @@ namespace {
 void appendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(text.substr(from, i - from));
+        from = i + 1;
+        if (byte >= 0x20) {
             out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
+            out += static_cast<char>(byte);
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
             out += escaped;
-        } else {
-            out += c;
         }
     }
+    out.append(text.substr(from));
     out += '"';
 }
 
@@ -117,11 +121,49 @@ std::string foldedDayText(const SearchDay& day)
     return foldForSearch(text);
 }
 
+void SearchKeyTable::add(std::uint64_t key, std::uint32_t id)
+{
+    if ((entries_.size() + 1) * 2 > slots_.size())
+        grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = slotOf(key);; slot = (slot + 1) & mask) {
+        if (slots_[slot] == 0) {
+            entries_.emplace_back(key, std::vector<std::uint32_t>{id});
+            slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+            return;
+        }
+        auto& [held, ids] = entries_[slots_[slot] - 1];
+        if (held == key) {
+            if (ids.back() != id)  // a day's key counts once
+                ids.push_back(id);
+            return;
+        }
+    }
+}
+
+std::size_t SearchKeyTable::slotOf(std::uint64_t key) const
+{
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+}
+
+void SearchKeyTable::grow()
+{
+    slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::size_t slot = slotOf(entries_[i].first);
+        while (slots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots_[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
 // Each file hands its data to the script when it loads, as a <script> can from file:// too.
 void SearchIndexWriter::writeFile(const std::string& name, const std::string& json)
 {
     LineWriter& page = pages_.add();
-    page.open(folder_, "search-" + name + ".js");
+    written_.push_back("search-" + name + ".js");
+    page.open(folder_, written_.back());
     page.write("mireltaSearch.put(\"" + name + "\",");
     page.write(json);
     page.writeLine(");");
@@ -148,100 +190,109 @@ std::uint32_t SearchIndexWriter::keyHash(const std::u32string& key)
 
 void SearchIndexWriter::addMonth(PageMonth month, const std::vector<SearchDay>& days)
 {
-    if (month.year != year_)
-        closeYear();
-    if (yearText_.empty()) {
-        year_ = month.year;
-        yearFirst_ = nextId_;
-    }
+    if (days.empty())
+        return;
+    const std::uint32_t first = nextId_;
+    std::string text = "{\"first\":" + std::to_string(first) + ",\"days\":[";
+    std::u32string folded;
     for (const SearchDay& day : days) {
         const std::uint32_t id = nextId_++;
-        yearText_ += yearText_.empty() ? "" : ",";
-        yearText_ += '[';
-        appendJsonString(yearText_, day.date);
-        yearText_ += ',';
-        appendJsonString(yearText_, day.heading);
-        yearText_ += ',';
-        appendJsonString(yearText_, day.page);
-        yearText_ += ",[";
+        text += id > first ? ",[" : "[";
+        appendJsonString(text, day.date);
+        text += ',';
+        appendJsonString(text, day.heading);
+        text += ',';
+        appendJsonString(text, day.page);
+        text += ",[";
+        folded.clear();
         for (std::size_t i = 0; i < day.paragraphs.size(); ++i) {
-            yearText_ += i > 0 ? "," : "";
-            appendJsonString(yearText_, day.paragraphs[i]);
+            text += i > 0 ? "," : "";
+            appendJsonString(text, day.paragraphs[i]);
+            folded.append(i > 0 ? U"\n" : U"").append(foldedCodePoints(day.paragraphs[i]));
         }
-        yearText_ += "]]";
+        text += "]]";
 
         // Every folded character and every pair of adjacent ones, once per day.
-        std::u32string text;
-        for (const std::string& paragraph : day.paragraphs)
-            text.append(text.empty() ? U"" : U"\n").append(foldedCodePoints(paragraph));
-        foldedChars_ += text.size();
-        std::vector<std::u32string> keys;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (isBlank(text[i]))
+        foldedChars_ += folded.size();
+        for (std::size_t i = 0; i < folded.size(); ++i) {
+            if (isBlank(folded[i]))
                 continue;
-            keys.emplace_back(1, text[i]);
-            if (i + 1 < text.size() && !isBlank(text[i + 1]))
-                keys.push_back(text.substr(i, 2));
+            postings_.add(folded[i], id);
+            if (i + 1 < folded.size() && !isBlank(folded[i + 1]))
+                postings_.add((static_cast<std::uint64_t>(folded[i]) + 1) << 21 | folded[i + 1], id);
         }
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-        for (const std::u32string& key : keys)
-            postings_[key].push_back(id);
     }
-}
-
-void SearchIndexWriter::closeYear()
-{
-    if (yearText_.empty())
-        return;
+    text += "]}";
     char name[16];
-    std::snprintf(name, sizeof name, "days-%04d", year_);
-    writeFile(name, "{\"first\":" + std::to_string(yearFirst_) + ",\"days\":[" + yearText_ + "]}");
-    years_.push_back("[" + std::to_string(year_) + "," + std::to_string(yearFirst_) + "," +
-                     std::to_string(nextId_ - yearFirst_) + "]");
-    yearText_.clear();
+    std::snprintf(name, sizeof name, "days-%04d%02d", month.year % 10000, month.month);
+    writeFile(name, text);
+    months_ += months_.empty() ? "[" : ",[";
+    months_ += std::to_string(month.year * 100 + month.month) + "," + std::to_string(first) + "," +
+               std::to_string(nextId_ - first) + "]";
 }
 
 void SearchIndexWriter::finish()
 {
-    closeYear();
     const int shards = shardCountFor(foldedChars_);
-    std::vector<std::vector<const std::pair<const std::u32string, std::vector<std::uint32_t>>*>> byShard(shards);
-    for (const auto& entry : postings_)
-        byShard[keyHash(entry.first) & static_cast<std::uint32_t>(shards - 1)].push_back(&entry);
-    for (int shard = 0; shard < shards; ++shard) {
-        // Keys in code point order, so that the same days give the same bytes.
-        auto& entries = byShard[shard];
-        std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-        std::string json = "{";
-        for (const auto* entry : entries) {
-            std::string key;
-            for (const char32_t code : entry->first)
-                appendUtf8(key, code);
-            json += json.size() > 1 ? "," : "";
-            appendJsonString(json, key);
-            json += ":[";
-            std::uint32_t last = 0;
-            for (std::size_t i = 0; i < entry->second.size(); ++i) {
-                json += (i > 0 ? "," : "") + std::to_string(entry->second[i] - last);
-                last = entry->second[i];
-            }
-            json += ']';
+    // Keys in code point order within a shard, so that the same days give the same bytes.
+    std::vector<std::pair<std::u32string, const std::vector<std::uint32_t>*>> keys;
+    keys.reserve(postings_.size());
+    for (const auto& [packed, ids] : postings_.entries()) {
+        std::u32string key;
+        if (packed < (1u << 21))
+            key.push_back(static_cast<char32_t>(packed));
+        else
+            key = {static_cast<char32_t>((packed >> 21) - 1), static_cast<char32_t>(packed & 0x1FFFFF)};
+        keys.emplace_back(std::move(key), &ids);
+    }
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> byShard(shards, "{");
+    for (const auto& [key, ids] : keys) {
+        std::string& json = byShard[keyHash(key) & static_cast<std::uint32_t>(shards - 1)];
+        json += json.size() > 1 ? "," : "";
+        std::string utf8;
+        for (const char32_t code : key)
+            appendUtf8(utf8, code);
+        appendJsonString(json, utf8);
+        json += ":[";
+        std::uint32_t last = 0;
+        for (std::size_t i = 0; i < ids->size(); ++i) {
+            json += i > 0 ? "," : "";
+            json += std::to_string((*ids)[i] - last);
+            last = (*ids)[i];
         }
-        json += '}';
+        json += ']';
+    }
+    for (int shard = 0; shard < shards; ++shard) {
+        byShard[shard] += '}';
         char name[16];
         std::snprintf(name, sizeof name, "shard-%03d", shard);
-        writeFile(name, json);
+        writeFile(name, byShard[shard]);
+        std::string().swap(byShard[shard]);
     }
-    std::string years;
-    for (const std::string& year : years_)
-        years += (years.empty() ? "" : ",") + year;
     writeFile("meta", "{\"shards\":" + std::to_string(shards) + ",\"days\":" + std::to_string(nextId_) +
-                          ",\"years\":[" + years + "]}");
+                          ",\"months\":[" + months_ + "]}");
     LineWriter& script = pages_.add();
     script.open(folder_, "search.js");
     script.write(kSearchScript);
     script.close();
+    removeStaleFiles();
+}
+
+// The index files of earlier runs that this one did not write: shards beyond today's count, the
+// months that have no days now, and the files of other layouts.
+void SearchIndexWriter::removeStaleFiles()
+{
+    std::sort(written_.begin(), written_.end());
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        const bool indexFile =
+            (name.starts_with("search-shard-") || name.starts_with("search-days-")) && name.ends_with(".js");
+        if (indexFile && !std::binary_search(written_.begin(), written_.end(), name))
+            pages_.removeWhenPublished(entry->path());
+    }
 }
 
 std::string searchBoxHtml()

@@ -1,13 +1,15 @@
 #pragma once
 // The site's search index: every day of every month, split so that a query loads only what it
 // needs. Files, all beside the pages and all scripts (so that they load from file:// too):
-//   search-meta.js          the number of shards and, per year, its first day id and count
+//   search-meta.js          the number of shards and, per month, its first day id and count
 //   search-shard-NNN.js     for each key (a folded character, or two adjacent ones) of the
 //                           shard, the ids of the days holding it (ascending, as differences)
-//   search-days-YYYY.js     the days of a year: date, heading, page and plain paragraphs
+//   search-days-YYYYMM.js   the days of a month: date, heading, page and plain paragraphs
 //   search.js               the script that searches them (search_script.js)
 // Day ids count the days oldest month first. The index narrows the days; the script decides by
-// an exact test of the folded day text (search_text.h).
+// an exact test of the folded day text (search_text.h), loading the months newest first and only
+// as many as the answer shown needs. A change to one month leaves the other months' files and
+// the shards of keys it does not touch with the same bytes.
 
 #include "template_marks.h"
 
@@ -15,7 +17,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class FieldReader;
@@ -39,6 +40,23 @@ std::optional<PageMonth> monthOfDay(const SearchDay& day);
 // The day's text as the search tests it: the paragraphs joined by line ends, folded.
 std::string foldedDayText(const SearchDay& day);
 
+// The days of each key, as the index gathers them: a key packed in one number (a character as
+// itself, a pair (a, b) as (a + 1) << 21 | b) and the ascending ids of the days that hold it.
+class SearchKeyTable {
+public:
+    // Adds day `id` to `key`'s days; ids come in ascending order, each day's keys together.
+    void add(std::uint64_t key, std::uint32_t id);
+    std::size_t size() const { return entries_.size(); }
+    const std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>>& entries() const { return entries_; }
+
+private:
+    std::size_t slotOf(std::uint64_t key) const;
+    void grow();
+
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>> entries_;
+    std::vector<std::uint32_t> slots_;  // open addressing: 1 + the entry's place, 0 when free
+};
+
 class SearchIndexWriter {
 public:
     // The index files go into `pages`, whose folder is `folder`.
@@ -47,7 +65,9 @@ public:
     // Adds the days of `month`; months come oldest first. Throws FileError when a page cannot
     // be written.
     void addMonth(PageMonth month, const std::vector<SearchDay>& days);
-    // Writes the shards, the meta file and the script. Throws FileError as addMonth does.
+    // Writes the shards, the meta file and the script, and has the set remove, once the pages
+    // are in place, the index files of `folder` that this index no longer has (shards beyond its
+    // count, months it has no days of). Throws FileError as addMonth does.
     void finish();
 
     // The shards for `foldedChars` characters of folded text: a power of two from 1 to 256.
@@ -56,19 +76,16 @@ public:
     static std::uint32_t keyHash(const std::u32string& key);
 
 private:
-    void closeYear();
-
     void writeFile(const std::string& name, const std::string& json);
+    void removeStaleFiles();
 
     PageSet& pages_;
     std::filesystem::path folder_;
-    int year_ = 0;
-    std::uint32_t yearFirst_ = 0;
-    std::string yearText_;
-    std::vector<std::string> years_;  // [year, first id, count] as JSON arrays
+    std::string months_;  // [YYYYMM, first id, count] for each month, as JSON arrays
+    std::vector<std::string> written_;
     std::uint32_t nextId_ = 0;
     std::uint64_t foldedChars_ = 0;
-    std::unordered_map<std::u32string, std::vector<std::uint32_t>> postings_;
+    SearchKeyTable postings_;
 };
 
 // The search box that the mark <!-- mirelta:search --> places (UTF-8).

@@ -133,15 +133,11 @@ std::string readAll(const fs::path& path)
     return text.str();
 }
 
-class SearchIndexFiles : public ScratchFolder {};
+class SearchIndexFiles : public ScratchFolder {
+protected:
+    bool haveNode() { return std::system("node --version > /dev/null 2>&1") == 0; }
 
-// The script's answers, from the files the index writer wrote, are exactly the days a plain scan
-// of the folded texts finds, newest first.
-TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
-{
-    if (std::system("node --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "node is not installed";
-    const auto months = generatedDiary(6);
+    void writeIndex(const std::vector<std::pair<PageMonth, std::vector<SearchDay>>>& months)
     {
         PageSet pages(folder_);
         SearchIndexWriter index(pages, folder_);
@@ -150,6 +146,43 @@ TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
         index.finish();
         pages.publish();
     }
+
+    // Runs `body` in node with `api` (search.js of the folder) and `loaded` (the files the
+    // script loaded, in order) defined; returns what it writes to out.txt.
+    std::string runNode(const std::string& body)
+    {
+        std::ofstream(folder_ / "driver.js") << R"(
+const fs = require('fs'), path = require('path');
+const dir = process.argv[2];
+const api = require(path.join(dir, 'search.js'));
+const loaded = [];
+api.setLoader(name => {
+  const file = path.join(dir, 'search-' + name + '.js');
+  loaded.push(name);
+  delete require.cache[file];
+  require(file);
+  return Promise.resolve();
+});
+const queries = fs.readFileSync(path.join(dir, 'queries.txt'), 'utf8').split('\n').filter(q => q.length > 0);
+(async () => {
+  let out = '';
+)" << body << R"(
+  fs.writeFileSync(path.join(dir, 'out.txt'), out);
+})();
+)";
+        EXPECT_EQ(std::system(("node " + (folder_ / "driver.js").string() + " " + folder_.string()).c_str()), 0);
+        return readAll(folder_ / "out.txt");
+    }
+};
+
+// The script's answers, from the files the index writer wrote, are exactly the days a plain scan
+// of the folded texts finds, newest first, with that count.
+TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
+{
+    if (!haveNode())
+        GTEST_SKIP() << "node is not installed";
+    const auto months = generatedDiary(6);
+    writeIndex(months);
     std::vector<std::string> queries = {
         "𠮷",   "𠮷野",     "ＡＢＣ",  "ABC",         "abc",        "ｶﾀｶﾅ",     "カタカナ", "雪",
         "初雪", "花",       "京都 雪", "ABC 花 ｶﾀｶﾅ", "ガッコウ",   "ｶﾞｯｺｳ",    "パン",     "ﾊﾟﾝ",
@@ -187,23 +220,12 @@ TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
         expected += "\n";
     }
     list.close();
-    std::ofstream(folder_ / "driver.js") << R"(
-const fs = require('fs'), path = require('path');
-const dir = process.argv[2];
-const api = require(path.join(dir, 'search.js'));
-api.setLoader(name => { require(path.join(dir, 'search-' + name + '.js')); return Promise.resolve(); });
-const queries = fs.readFileSync(path.join(dir, 'queries.txt'), 'utf8').split('\n').filter(q => q.length > 0);
-(async () => {
-  let out = '';
+    const std::string answers = runNode(R"(
   for (const q of queries) {
     const answer = await api.search(q);
     out += [answer.count].concat(answer.days.map(d => d.date)).join(' ') + '\n';
-  }
-  fs.writeFileSync(path.join(dir, 'answers.txt'), out);
-})();
-)";
-    ASSERT_EQ(std::system(("node " + (folder_ / "driver.js").string() + " " + folder_.string()).c_str()), 0);
-    const std::string answers = readAll(folder_ / "answers.txt");
+  })");
+
     std::istringstream want(expected), got(answers);
     std::string wantLine, gotLine;
     for (const std::string& query : queries) {
@@ -228,6 +250,62 @@ const queries = fs.readFileSync(path.join(dir, 'queries.txt'), 'utf8').split('\n
     EXPECT_EQ(countOf("ない"), 0);
 }
 
+// A common query loads the meta file, its shards and only the newest months that hold the days
+// shown, not the whole diary; a word of two characters or fewer is counted from the index alone.
+TEST_F(SearchIndexFiles, CommonQueryLoadsOnlyTheMonthsShown)
+{
+    if (!haveNode())
+        GTEST_SKIP() << "node is not installed";
+    const auto months = generatedDiary(6);
+    writeIndex(months);
+    std::ofstream(folder_ / "queries.txt", std::ios::binary) << "京都\nの\n図書館\n";
+    const std::string out = runNode(R"(
+  for (const q of queries) {
+    loaded.length = 0;
+    api.reset();
+    const answer = await api.search(q, 20);
+    const days = loaded.filter(n => n.startsWith('days-'));
+    const bytes = loaded.reduce((sum, n) => sum + fs.statSync(path.join(dir, 'search-' + n + '.js')).size, 0);
+    out += [answer.count, answer.atLeast, answer.days.length, days.join(','), bytes].join(' ') + '\n';
+  })");
+    std::uint64_t allBytes = 0;
+    for (const auto& entry : fs::directory_iterator(folder_))
+        if (entry.path().filename().string().starts_with("search-"))
+            allBytes += entry.file_size();
+    const auto scanCount = [&](const std::string& word) {
+        int count = 0;
+        for (const auto& [month, days] : months)
+            for (const SearchDay& day : days)
+                count += holdsEveryWord(foldedDayText(day), {word}) ? 1 : 0;
+        return count;
+    };
+    std::istringstream lines(out);
+    for (const std::string word : {"京都", "の", "図書館"}) {
+        SCOPED_TRACE(word);
+        std::string line;
+        std::getline(lines, line);
+        std::istringstream fields(line);
+        int count = 0, shown = 0;
+        std::string atLeast, days;
+        std::uint64_t bytes = 0;
+        fields >> count >> atLeast >> shown >> days >> bytes;
+        ASSERT_GT(scanCount(word), 100);
+        EXPECT_EQ(shown, 20);
+        // The newest months first; a few of the 72 are enough for 20 days.
+        EXPECT_TRUE(days.starts_with("days-200612,days-200611")) << days;
+        EXPECT_LE(std::count(days.begin(), days.end(), ','), 6) << days;
+        EXPECT_LT(bytes * 5, allBytes) << bytes << " of " << allBytes;
+        if (word != "図書館") {
+            EXPECT_EQ(count, scanCount(word));
+            EXPECT_EQ(atLeast, "false");
+        } else {
+            EXPECT_EQ(atLeast, "true");
+            EXPECT_GE(count, 20);
+            EXPECT_LT(count, scanCount(word));
+        }
+    }
+}
+
 class SearchRun : public RunFolder {};
 
 TEST_F(SearchRun, IndexCoversTheDiaryAndEveryKeptMonth)
@@ -242,14 +320,67 @@ TEST_F(SearchRun, IndexCoversTheDiaryAndEveryKeptMonth)
     run();
     EXPECT_NE(get("index.html").find("<script src=\"search.js\" defer></script>"), std::string::npos);
     const std::string meta = get("search-meta.js");
-    EXPECT_EQ(meta, "mireltaSearch.put(\"meta\",{\"shards\":1,\"days\":3,\"years\":[[2026,0,2],[2027,2,1]]});\r\n");
-    const std::string days = get("search-days-2026.js");
-    EXPECT_NE(days.find("[\"2026-11-01\",\"2026年11月01日（日）\",\"202611_1.html\",[\"\",\"ｶﾀｶﾅ\"]]"),
-              std::string::npos);
-    EXPECT_NE(days.find("初雪𠮷"), std::string::npos);
-    EXPECT_EQ(days.find("wins"), std::string::npos);
+    EXPECT_EQ(meta,
+              "mireltaSearch.put(\"meta\",{\"shards\":1,\"days\":3,\"months\":[[202611,0,1],[202612,1,1],"
+              "[202701,2,1]]});\r\n");
+    EXPECT_EQ(get("search-days-202611.js"),
+              "mireltaSearch.put(\"days-202611\",{\"first\":0,\"days\":[[\"2026-11-01\",\"2026年11月01日（日）\","
+              "\"202611_1.html\",[\"\",\"ｶﾀｶﾅ\"]]]});\r\n");
+    const std::string december = get("search-days-202612.js");
+    EXPECT_NE(december.find("初雪𠮷"), std::string::npos);
+    EXPECT_EQ(december.find("wins"), std::string::npos);
     EXPECT_NE(get("search-shard-000.js").find("\"AB\":[2]"), std::string::npos);
     EXPECT_FALSE(get("search.js").empty());
+}
+
+// A save that changes the newest month rewrites that month's file, the meta file and the shards
+// of the keys it touches; the other months keep their files as they were.
+TEST_F(SearchRun, SaveRewritesOnlyTheFilesItChanges)
+{
+    putTemplates();
+    put("mirelta.toml", "marks = true\n[pages]\nform = \"html5\"\n[search]\non = true\n");
+    putDiary({{"20261208火", "初雪"}});
+    fs::create_directories(folder_ / "archive");
+    put("archive/202610.txt", sjLines(diaryLines({{"20261001木", "紅葉"}})));
+    put("archive/202611.txt", sjLines(diaryLines({{"20261101日", "ｶﾀｶﾅ"}})));
+    run();
+    putDiary({{"20261208火", "初雪"}, {"20261209水", "雪"}});
+    std::vector<std::string> written;
+    for (const fs::path& page : run().pages)
+        if (page.filename().string().starts_with("search"))
+            written.push_back(page.filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"search-days-202612.js", "search-meta.js", "search-shard-000.js"}));
+}
+
+// Index files that a run no longer writes go once the new ones are in place: shards beyond a
+// smaller count, months without days, and the year files of the earlier layout.
+TEST_F(SearchRun, FilesNoLongerWrittenAreRemoved)
+{
+    putTemplates();
+    put("mirelta.toml", "marks = true\n[search]\non = true\n");
+    std::string longText;
+    for (int i = 0; i < 2000; ++i)
+        longText += "雪が降る日" + std::to_string(i);
+    putDiary({{"20261208火", longText}});
+    fs::create_directories(folder_ / "archive");
+    put("archive/202611.txt", sjLines(diaryLines({{"20261101日", "ｶﾀｶﾅ"}})));
+    run();
+    ASSERT_TRUE(fs::exists(folder_ / "search-shard-001.js")) << listing();
+    ASSERT_TRUE(fs::exists(folder_ / "search-days-202611.js"));
+    put("search-days-2026.js", "mireltaSearch.put(\"days-2026\",{});\r\n");
+    put("search-notes.txt", "mine\r\n");
+    fs::remove(folder_ / "archive/202611.txt");
+    putDiary({{"20261208火", "雪"}});
+    run();
+    const std::string files = listing();
+    EXPECT_TRUE(fs::exists(folder_ / "search-shard-000.js")) << files;
+    EXPECT_TRUE(fs::exists(folder_ / "search-days-202612.js")) << files;
+    EXPECT_TRUE(fs::exists(folder_ / "search-notes.txt")) << files;
+    for (const char* gone : {"search-shard-001.js", "search-days-202611.js", "search-days-2026.js"}) {
+        SCOPED_TRACE(gone);
+        EXPECT_FALSE(fs::exists(folder_ / gone)) << files;
+    }
 }
 
 TEST_F(SearchRun, OffWritesNoIndexAndAnEmptyMark)

@@ -72,12 +72,14 @@
     return h >>> 0;
   }
 
-  // The keys a word's days all hold: the character itself, or every pair of adjacent ones.
+  // Keys a word's days all hold: the character itself, or pairs of adjacent ones covering the
+  // word (every other pair and the last: the text test decides, so fewer shards load).
   function keysOf(word) {
     var codes = Array.from(word, function (ch) { return ch.codePointAt(0); });
     if (codes.length === 1) return [codes];
     var keys = [];
-    for (var i = 0; i + 1 < codes.length; ++i) keys.push([codes[i], codes[i + 1]]);
+    for (var i = 0; i + 1 < codes.length; i += 2) keys.push([codes[i], codes[i + 1]]);
+    if (codes.length % 2 === 1) keys.push([codes[codes.length - 2], codes[codes.length - 1]]);
     return keys;
   }
 
@@ -153,11 +155,30 @@
     return null;
   }
 
-  // The days that hold every word of `query`, newest first: { count, days: [{ date, heading, link,
-  // snippet: { before, match, after } }] }.
-  function search(query) {
+  // The months of `meta` whose days `ids` (ascending) are among, newest first, each with its ids.
+  function monthsOf(meta, ids) {
+    var groups = [], m = meta.months.length - 1;
+    for (var i = ids.length - 1; i >= 0; --i) {
+      while (m >= 0 && ids[i] < meta.months[m][1]) --m;
+      if (m < 0) break;
+      var month = meta.months[m];
+      if (ids[i] >= month[1] + month[2]) continue;
+      if (groups.length === 0 || groups[groups.length - 1].month !== month[0]) groups.push({ month: month[0], ids: [] });
+      groups[groups.length - 1].ids.push(ids[i]);
+    }
+    return groups;
+  }
+
+  // The days that hold every word of `query`, newest first, at most `limit` of them (all when it
+  // is left out): { count, atLeast, days: [{ date, heading, link, snippet: { before, match, after } }] }.
+  // A word of one or two characters is a key of the index, whose days then are the answer: its
+  // count is known, and only the months of the days shown are loaded. Longer words are tested
+  // in the days' text, month by month, newest first, until `limit` days are found; the count is
+  // then of the months tested, `atLeast` set when some were left.
+  function search(query, limit) {
     var ws = words(query);
-    if (ws.length === 0) return Promise.resolve({ count: 0, days: [] });
+    if (!limit) limit = Infinity;
+    if (ws.length === 0) return Promise.resolve({ count: 0, atLeast: false, days: [] });
     return load('meta').then(function (meta) {
       var keys = [];
       ws.forEach(function (w) { keys = keys.concat(keysOf(w)); });
@@ -169,38 +190,49 @@
         });
       })).then(function (lists) {
         var ids = lists.reduce(intersect);
-        var years = meta.years.filter(function (y) {
-          return ids.some(function (id) { return id >= y[1] && id < y[1] + y[2]; });
-        });
-        return Promise.all(years.map(function (y) { return load('days-' + ('000' + y[0]).slice(-4)); }))
-          .then(function (stores) {
-            var found = [];
-            stores.forEach(function (store) {
-              ids.forEach(function (id) {
-                var day = store.days[id - store.first];
-                if (id < store.first || !day) return;
-                var text = day[3].join('\n');
-                var folded = foldText(text);
-                if (!ws.every(function (w) { return folded.indexOf(w) >= 0; })) return;
-                var paragraph = 0;
-                while (paragraph < day[3].length && foldText(day[3][paragraph]).indexOf(ws[0]) < 0) ++paragraph;
-                var anchor = paragraph === 0 ? day[0] : day[0].slice(8) + '-' + paragraph;
-                found.push({ id: id, date: day[0], heading: day[1], link: day[2] + '#' + anchor,
-                             snippet: snippetOf(day[3][paragraph] || '', ws[0]) });
-              });
-            });
-            found.sort(function (a, b) { return a.date < b.date ? 1 : a.date > b.date ? -1 : b.id - a.id; });
-            return { count: found.length, days: found };
+        var keyed = ws.every(function (w) { return Array.from(w).length <= 2; });
+        var groups = monthsOf(meta, ids), found = [];
+        var test = function (store, group) {
+          group.ids.forEach(function (id) {
+            var day = store.days[id - store.first];
+            if (!day) return;
+            var text = day[3].join('\n');
+            var folded = foldText(text);
+            if (!ws.every(function (w) { return folded.indexOf(w) >= 0; })) return;
+            var paragraph = 0;
+            while (paragraph < day[3].length && foldText(day[3][paragraph]).indexOf(ws[0]) < 0) ++paragraph;
+            var anchor = paragraph === 0 ? day[0] : day[0].slice(8) + '-' + paragraph;
+            found.push({ id: id, date: day[0], heading: day[1], link: day[2] + '#' + anchor,
+                         snippet: snippetOf(day[3][paragraph] || '', ws[0]) });
           });
+        };
+        // Months in rounds of 1, 2, 4, ... loaded together, until the days shown are found.
+        var next = function (from, size) {
+          if (from >= groups.length || found.length >= limit) return Promise.resolve(from);
+          var round = groups.slice(from, from + size);
+          return Promise.all(round.map(function (group) { return load('days-' + group.month); })).then(function (stores) {
+            stores.forEach(function (store, i) { test(store, round[i]); });
+            return next(from + round.length, size * 2);
+          });
+        };
+        return next(0, 1).then(function (tested) {
+          found.sort(function (a, b) { return a.date < b.date ? 1 : a.date > b.date ? -1 : b.id - a.id; });
+          var atLeast = !keyed && tested < groups.length;
+          return { count: keyed ? ids.length : found.length, atLeast: atLeast, days: found.slice(0, limit) };
+        });
       });
     });
   }
 
-  function show(box, answer) {
+  var PAGE = 20;
+
+  function show(box, answer, more) {
     var list = box.querySelector('.mirelta-search-results');
     var count = box.querySelector('.mirelta-search-count');
+    var old = box.querySelector('.mirelta-search-more');
+    if (old) old.parentNode.removeChild(old);
     list.textContent = '';
-    count.textContent = answer ? answer.count + '日' : '';
+    count.textContent = answer ? answer.count + '日' + (answer.atLeast ? '以上' : '') : '';
     if (!answer) return;
     answer.days.forEach(function (day) {
       var item = document.createElement('li');
@@ -219,18 +251,29 @@
       }
       list.appendChild(item);
     });
+    if (answer.atLeast || answer.days.length < answer.count) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'mirelta-search-more';
+      button.textContent = 'もっと見る';
+      button.addEventListener('click', more);
+      list.parentNode.insertBefore(button, list.nextSibling);
+    }
   }
 
   function attach(box) {
     var input = box.querySelector('input');
-    var asked = 0;
+    var asked = 0, limit = PAGE;
     var ask = function () {
       var mine = ++asked;
       if (words(input.value).length === 0) { show(box, null); return; }
-      search(input.value).then(function (answer) { if (mine === asked) show(box, answer); },
-                               function (error) { if (mine === asked) box.querySelector('.mirelta-search-count').textContent = '読み込めません: ' + error.message; });
+      search(input.value, limit).then(function (answer) {
+        if (mine === asked) show(box, answer, function () { limit += PAGE; ask(); });
+      }, function (error) {
+        if (mine === asked) box.querySelector('.mirelta-search-count').textContent = '読み込めません: ' + error.message;
+      });
     };
-    input.addEventListener('input', ask);
+    input.addEventListener('input', function () { limit = PAGE; ask(); });
     // A link may carry its query: index.html?q=京都
     var given = new URLSearchParams(location.search).get('q');
     if (given) {
@@ -239,7 +282,8 @@
     }
   }
 
-  var api = { put: put, fold: foldText, search: search, setLoader: function (f) { loader = f; } };
+  var api = { put: put, fold: foldText, search: search, setLoader: function (f) { loader = f; },
+              reset: function () { loaded = {}; pending = {}; } };
   root.mireltaSearch = api;
   if (typeof document !== 'undefined') {
     var start = function () { Array.prototype.forEach.call(document.querySelectorAll('.mirelta-search'), attach); };

@@ -149,8 +149,10 @@ std::string plainText(std::string_view html)
                     continue;
                 }
         }
-        text += c;
-        ++pos;
+        // Up to the next mark that may start a tag or a reference, as it is.
+        const std::size_t next = std::min(html.find_first_of("<&", pos + 1), html.size());
+        text.append(html.substr(pos, next - pos));
+        pos = next;
     }
     return text;
 }

@@ -126,8 +126,10 @@ void PageSet::publish()
     for (const auto& page : pages_)
         if (!page->name().empty() && !page->tempPath().empty())
             pages.push_back(page.get());
-    if (pages.empty())
+    if (pages.empty()) {
+        removeStale();
         return;
+    }
     refuseTakenPaths(pages);
     // Every page reaches the disk before any replaces an old one.
     for (LineWriter* page : pages)
@@ -147,8 +149,10 @@ void PageSet::publish()
             page->discard();
             return true;
         });
-        if (pages.empty())
+        if (pages.empty()) {
+            removeStale();
             return;
+        }
     }
     std::vector<std::filesystem::path> staged;
     for (LineWriter* page : pages)
@@ -182,6 +186,14 @@ void PageSet::publish()
     sys::syncFolder(folder_);
     for (LineWriter* page : pages)
         published_.push_back(page->finalPath());
+    removeStale();
+}
+
+void PageSet::removeStale() noexcept
+{
+    for (const std::filesystem::path& stale : stale_)
+        sys::removePath(stale);
+    stale_.clear();
 }
 
 bool sameFileBytes(const std::filesystem::path& page, const std::filesystem::path& existing)

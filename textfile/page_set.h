@@ -44,6 +44,11 @@ public:
     // final name: that file is not replaced (its time stays) and is not among the published.
     void keepUnchanged(bool keep) { keepUnchanged_ = keep; }
 
+    // A file of an earlier run that no page of this set refers to any more: publish() removes it
+    // once the pages are in place (also when no page changed). One that cannot be removed stays,
+    // as it harms nothing; a set that is not published leaves it.
+    void removeWhenPublished(std::filesystem::path stale) { stale_.push_back(std::move(stale)); }
+
     // The final paths of the published pages, in the order they were added.
     std::vector<std::filesystem::path> publishedPaths() const { return published_; }
 
@@ -53,6 +58,7 @@ public:
 
 private:
     struct Backup;
+    void removeStale() noexcept;
     void keepOldPage(const LineWriter& page, Backup& backup);
     void putBack(std::vector<Backup>& backups, std::size_t renamed) noexcept;
     void refuseTakenPaths(const std::vector<LineWriter*>& pages) const;
@@ -61,6 +67,7 @@ private:
     std::vector<std::unique_ptr<LineWriter>> pages_;
     std::vector<std::filesystem::path> published_;
     std::vector<std::filesystem::path> readOnly_;
+    std::vector<std::filesystem::path> stale_;
     Rename rename_;
     bool keepUnchanged_ = false;
 };

@@ -175,6 +175,44 @@ TEST_F(PageSetTest, FailedRenamePutsEveryOldPageBack)
     }
 }
 
+// A file of an earlier run that no page refers to any more goes only once the new pages are in
+// place: a failed or missing publish leaves it for the old pages that may still refer to it.
+TEST_F(PageSetTest, StaleFileGoesOnlyOnceThePagesAreInPlace)
+{
+    enum class Ending { Published, NothingChanged, RenameFails, NotPublished };
+    const struct Row {
+        const char* what;
+        Ending ending;
+        bool gone;
+    } rows[] = {
+        {"published", Ending::Published, true},
+        {"every page as it was", Ending::NothingChanged, true},
+        {"a rename fails", Ending::RenameFails, false},
+        {"not published", Ending::NotPublished, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string& name : kNames)
+            put(name, "new " + name + "\r\n");
+        put("search-shard-001.js", "old");
+        {
+            PageSet pages(folder_);
+            pages.keepUnchanged(row.ending == Ending::NothingChanged);
+            writePages(pages, folder_);
+            if (row.ending != Ending::NothingChanged)
+                std::filesystem::remove(folder_ / kNames[0]);
+            pages.removeWhenPublished(folder_ / "search-shard-001.js");
+            if (row.ending == Ending::RenameFails)
+                pages.setRename([](const std::filesystem::path&, const std::filesystem::path&) { return EPERM; });
+            if (row.ending == Ending::RenameFails)
+                EXPECT_THROW(pages.publish(), FileError);
+            else if (row.ending != Ending::NotPublished)
+                pages.publish();
+        }
+        EXPECT_EQ(std::filesystem::exists(folder_ / "search-shard-001.js"), !row.gone);
+    }
+}
+
 TEST_F(PageSetTest, FolderWhereAPageGoesFailsBeforeAnyRename)
 {
     put(kNames[0], "old 0");
