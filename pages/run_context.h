@@ -6,6 +6,7 @@
 #include "diary_problems.h"
 #include "field_reader.h"
 #include "folder_settings.h"
+#include "latest_days_records.h"
 #include "page_lines.h"
 #include "run_host.h"
 #include "run_state.h"
@@ -34,6 +35,8 @@ struct RunContext {
     std::vector<std::string> runMonthPages;
     // The month pages written so far and not yet published, by name: where they can be read.
     std::map<std::string, std::filesystem::path> pendingMonthPages;
+    // The days of the month pages this run made (html5 form): where its index takes them from.
+    LatestDaysRecords days;
 
     RunContext(std::filesystem::path workFolder, RunState& runState, RunHost& runHost, ScratchTexts& texts)
         : folder(std::move(workFolder)), output(folder), state(runState), host(runHost), scratch(texts)
