@@ -29,9 +29,10 @@ struct RunContext {
     // The diary the run reads when it is not the folder's mirelta.txt (a kept month diary).
     std::filesystem::path diaryFile;
     FieldReader input;  // templates and month pages, one at a time
-    // The month pages ("YYYYMM_1.html") this run writes, besides those in the output folder: the
-    // month list and the links to the months around a page name them all, even before they are
-    // written. Set by a run over several months before its first page.
+    // Every month page ("YYYYMM_1.html") of the site once this run is published: those in the
+    // output folder and those the run writes. The month list and the links to the months around a
+    // page name them all, even before they are written; when it is set, the marks need not list
+    // the output folder again. Set by a run over the site before its first page; empty otherwise.
     std::vector<std::string> runMonthPages;
     // The month pages written so far and not yet published, by name: where they can be read.
     std::map<std::string, std::filesystem::path> pendingMonthPages;
