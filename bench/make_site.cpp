@@ -2,8 +2,9 @@
 // month before the current one, the current month's mirelta.txt, the five templates with marks
 // (months, month, prev, next, feed) and a mirelta.toml with marks = true, the pages written to
 // public/ inside the folder and the feed on.
-//   make_site FOLDER [YEARS=20] [KILOBYTES_A_MONTH=14] [SEED=1] [ENCODING=cp932]
-// ENCODING is cp932 or utf-8. The months end with 2026年12月, the current one. The same
+//   make_site FOLDER [YEARS=20] [KILOBYTES_A_MONTH=14] [SEED=1] [ENCODING=cp932] [LIST=index]
+// ENCODING is cp932 or utf-8. LIST "every" puts the month list on every month page as well (its
+// footer), so that a new month changes every page. The months end with 2026年12月, the current one. The same
 // arguments always give the same bytes.
 
 #include "cp932_codec.h"
@@ -107,7 +108,8 @@ std::string monthDiary(int year, int month, std::uint64_t bytes, Random& random)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_site FOLDER [YEARS] [KILOBYTES_A_MONTH] [SEED] [cp932|utf-8]\n");
+        std::fprintf(stderr,
+                     "usage: make_site FOLDER [YEARS] [KILOBYTES_A_MONTH] [SEED] [cp932|utf-8] [index|every]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -115,6 +117,7 @@ int main(int argc, char** argv)
     const double kilobytes = argc > 3 ? std::atof(argv[3]) : 14;
     Random random(argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1);
     utf8Folder = argc > 5 && std::string(argv[5]) == "utf-8";
+    const bool listOnEveryPage = argc > 6 && std::string(argv[6]) == "every";
     if (years < 1 || kilobytes <= 0) {
         std::fprintf(stderr, "make_site: YEARS and KILOBYTES_A_MONTH must be positive\n");
         return 2;
@@ -142,7 +145,9 @@ int main(int argc, char** argv)
               "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset +
                   "\">\n<title>日記 <!-- mirelta:month --></title>\n<!-- mirelta:feed -->\n</head>\n<body>\n"
                   "<p><!-- mirelta:prev --> <!-- mirelta:next --></p>\n");
-    writeFile(folder / "footer_tuki.txt", "<p><!-- mirelta:prev --> <!-- mirelta:next --></p>\n</body>\n</html>\n");
+    writeFile(folder / "footer_tuki.txt", std::string("<p><!-- mirelta:prev --> <!-- mirelta:next --></p>\n") +
+                                              (listOnEveryPage ? "<ul>\n<!-- mirelta:months -->\n</ul>\n" : "") +
+                                              "</body>\n</html>\n");
     writeFile(folder / "header_index.txt",
               "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset +
                   "\">\n<title>日記</title>\n<!-- mirelta:feed -->\n</head>\n<body>\n");

@@ -5,6 +5,7 @@
 #include "page_lines.h"
 #include "run_context.h"
 #include "run_setup.h"
+#include "site_pages.h"
 #include "start_up.h"
 #include "template_marks.h"
 
@@ -24,6 +25,10 @@ void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter)
     NullSink nowhere;
     DiaryConverter(context, nowhere).convert();
     context.diary.close();
+    // The month pages a run would leave as they are, as the run decides it.
+    for (const std::string& name : pagesLeftAsTheyWere(context))
+        reporter.report(DiaryProblem(ProblemKind::PageLeftAsItWas, 0, 1,
+                                     "実行しても " + name + " はそのままです (" + leftAsItWasReason() + ")"));
     // A run reads every template whole, by the rules it reads the diary by: a template it
     // cannot read (missing, a folder, not UTF-8 in a UTF-8 folder) fails it, so it is an error
     // here as well.

@@ -188,6 +188,95 @@ TEST_F(DiaryCheck, CleanDiariesReportNothing)
     EXPECT_TRUE(reporter.problems.empty());
 }
 
+// A day of another month is a problem only where the run leaves it on the diary's page: in a folder
+// with marks a later month's day goes on its own month's page, and only an earlier month's day is
+// warned about (beginning a new month would not fix that).
+TEST_F(DiaryCheck, OtherMonthWarningsFollowWhereTheRunPublishesTheDay)
+{
+    const std::string otherMonth = "の日ですが、ページは202612_1.htmlです: この日へのリンクは ";
+    const std::string newMonth = "。月が変わったら mirelta --new-month で新しい mirelta.txt を始めてください";
+    struct Row {
+        const char* name;
+        bool marks;
+        std::vector<std::string> diary;  // UTF-8 lines
+        std::vector<std::string> diagnostics;
+    } rows[] = {
+        {"a later month, no marks",
+         false,
+         {"<date>", "20261203木", "<date>", "20270101金"},
+         {"mirelta.txt:4:1: warning: 2027年01月" + otherMonth + "202701_1.html を指します" + newMonth}},
+        {"a later month, marks", true, {"<date>", "20261203木", "<date>", "20270101金"}, {}},
+        {"two later months, marks", true, {"<date>", "20261203木", "<date>", "20270101金", "<date>", "20270201月"}, {}},
+        {"an earlier month, marks",
+         true,
+         {"<date>", "20261201火", "<date>", "20261130月"},
+         {"mirelta.txt:4:1: warning: 前の日 (2026年12月01日, 2行目) より前の日です: 日は古い順に書いてください",
+          "mirelta.txt:4:1: warning: 2026年11月" + otherMonth + "202611_1.html を指します"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put("mirelta.toml", row.marks ? "marks = true\n" : "");
+        EXPECT_EQ(check(sjLines(row.diary)), row.diagnostics);
+    }
+}
+
+// When the diary brings a new month page and the month templates list the months, a month page
+// without a kept diary keeps its old list: the check names it, as the run does, and a kept diary
+// for that month takes the warning away.
+TEST_F(DiaryCheck, NamesTheMonthPagesARunWouldLeaveAsTheyWere)
+{
+    putTemplates();
+    put("mirelta.toml", "marks = true\n");
+    put("header_tuki.txt", "<ul>\r\n<!-- mirelta:months -->\r\n</ul>\r\n");
+    put("202610_1.html", "old\r\n");
+    put("202611_1.html", "old\r\n");
+    put("202612_1.html", "old\r\n");
+    std::filesystem::create_directories(folder_ / "archive");
+    put("archive/202610.txt", sjLines(diaryLines({{"20261001木", "十月。"}})));
+    const std::vector<std::string> december = {"<date>", "20261230水", "<date>", "20261231木"};
+    std::vector<std::string> intoJanuary = december;
+    intoJanuary.insert(intoJanuary.end(), {"<date>", "20270101金"});
+    const std::string left =
+        "mirelta.txt: warning: 実行しても 202611_1.html はそのままです "
+        "(前後の月が変わりましたが、この月の日記は archive にありません)";
+    struct Row {
+        const char* name;
+        std::vector<std::string> diary;
+        bool novemberKept;
+        std::vector<std::string> diagnostics;
+    } rows[] = {
+        {"no new month", december, false, {}},
+        {"a new month, November not kept", intoJanuary, false, {left}},
+        {"a new month, November kept", intoJanuary, true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(folder_ / "archive/202611.txt");
+        if (row.novemberKept)
+            put("archive/202611.txt", sjLines(diaryLines({{"20261101日", "十一月。"}})));
+        put("mirelta.txt", sjLines(row.diary));
+        CollectingReporter reporter;
+        checkDiary(folder_, reporter);
+        std::vector<std::string> lines;
+        for (const DiaryProblem& problem : reporter.problems)
+            lines.push_back(formatProblem(problem, "mirelta.txt"));
+        EXPECT_EQ(lines, row.diagnostics);
+    }
+
+    // The run leaves the page the check named, and then the month is there: nothing more to name.
+    std::filesystem::remove(folder_ / "archive/202611.txt");
+    put("mirelta.txt", sjLines(intoJanuary));
+    RunState state;
+    FakeHost host;
+    ScratchTexts scratch;
+    const RunResult result = runGeneration(folder_, state, host, scratch);
+    EXPECT_EQ(result.keptPages, std::vector<std::string>{"202611_1.html"});
+    EXPECT_EQ(get("202611_1.html"), "old\r\n");
+    CollectingReporter after;
+    checkDiary(folder_, after);
+    EXPECT_TRUE(after.problems.empty());
+}
+
 TEST_F(DiaryCheck, TheSampleReportsNothing)
 {
     CollectingReporter reporter;

@@ -2,6 +2,7 @@
 
 #include "calendar_text.h"
 #include "diary_field_checks.h"
+#include "diary_months.h"
 #include "page_lines.h"
 #include "text_encoding.h"
 
@@ -130,6 +131,15 @@ void DiaryChecker::countEarlyField(std::string_view field, const FieldPlace& pla
 
 namespace {
 
+// Whether the date field's year and month (`yearMonth`) are a month after the page's, read as a
+// new month's days are split from the diary.
+bool laterMonthOf(std::string_view yearMonth, std::string_view pageYear, std::string_view pageMonth)
+{
+    const std::optional<PageMonth> day = diaryMonthOf(yearMonth.substr(0, 4), yearMonth.substr(4));
+    const std::optional<PageMonth> page = diaryMonthOf(pageYear, pageMonth);
+    return day && page && *day > *page;
+}
+
 // What a weekday written in another form than the kanji should be: "Sun", "日曜", half-width
 // kana and the like are told to be written as the one kanji.
 std::string weekdayAdvice(const std::string& written, std::string_view expected)
@@ -167,12 +177,16 @@ void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
     previousDay_ = day;
     previousDayLine_ = line;
     const std::string_view yearMonth = text_.firstChars(field, 6);
-    if (pageDated_ && (yearMonth.substr(0, 4) != pageYear_ || yearMonth.substr(4) != pageMonth_)) {
+    const bool laterMonth = laterMonthOf(yearMonth, pageYear_, pageMonth_);
+    if (pageDated_ && (yearMonth.substr(0, 4) != pageYear_ || yearMonth.substr(4) != pageMonth_) &&
+        !(laterMonth && laterMonthsOnOwnPages_)) {
         report(ProblemKind::OtherMonth, line, column, [&] {
-            return std::string(dateText(day).substr(0, dateText(day).find("月") + 3) + "の日ですが、ページは" +
-                               shown(page::monthPageName(pageYear_, pageMonth_)) + "です: この日へのリンクは " +
-                               shown(page::monthPageName(yearMonth.substr(0, 4), yearMonth.substr(4))) +
-                               " を指します。月が変わったら mirelta --new-month で新しい mirelta.txt を始めてください");
+            // Only a day of a later month is fixed by beginning a new month.
+            return std::string(
+                dateText(day).substr(0, dateText(day).find("月") + 3) + "の日ですが、ページは" +
+                shown(page::monthPageName(pageYear_, pageMonth_)) + "です: この日へのリンクは " +
+                shown(page::monthPageName(yearMonth.substr(0, 4), yearMonth.substr(4))) + " を指します" +
+                (laterMonth ? "。月が変わったら mirelta --new-month で新しい mirelta.txt を始めてください" : ""));
         });
     }
     // The weekday stands last on the line.

@@ -53,6 +53,9 @@ public:
     void textFieldPart(std::string_view part, bool last);
     // After the diary's last field.
     void end();
+    // Days of a month after the page's are published on their own month's page (a folder with
+    // marks), so they are no problem: only days of an earlier month are warned about.
+    void setLaterMonthsOnOwnPages(bool on) { laterMonthsOnOwnPages_ = on; }
 
 private:
     void checkTextField(std::string_view field, const FieldPlace& place);
@@ -78,6 +81,7 @@ private:
     const TextEncoding& text_;
     bool fieldRules_;
     std::string pageYear_;
+    bool laterMonthsOnOwnPages_ = false;
     std::string pageMonth_;
     ProblemReporter& reporter_;
     std::string fullWidthLess_;     // ＜ in the folder's encoding

@@ -1,6 +1,9 @@
 #include "diary_converter.h"
 
+#include "calendar_text.h"
+#include "diary_months.h"
 #include "file_error.h"
+#include "latest_days_records.h"
 #include "line_sink.h"
 #include "number_text.h"
 #include "page_lines.h"
@@ -18,6 +21,7 @@ void DiaryConverter::convert()
     provenBy_ = proveBytesOf(context_.text());
     checker_.emplace(context_.text(), context_.settings.lines, context_.state.year, context_.state.month,
                      *context_.problems);
+    checker_->setLaterMonthsOnOwnPages(daysOnOwnMonthPages(context_));
     const TextEncoding::Pieces& pieces = context_.text().pieces();
     DiaryDate& date = context_.state.lastDate;
     while (!diary.atEnd()) {
@@ -44,6 +48,8 @@ void DiaryConverter::convert()
                 page::html5DayHeaderLine(line_, context_.text(), date.year, date.month, date.day, date.weekday);
             else
                 page::dayHeaderLine(line_, pieces, date.year, date.month, date.day, date.weekday);
+            if (days_)
+                days_->beginDay(parseDate(date.year, date.month, date.day));
             page_.writeLine(line_);
             paraNumber_ = "1";
             anchorStale_ = true;

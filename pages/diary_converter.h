@@ -14,12 +14,18 @@
 #include "page_lines.h"
 #include "run_state.h"
 
+class LatestDaysRecords;
 class LineSink;
 struct RunContext;
 
 class DiaryConverter {
 public:
-    DiaryConverter(RunContext& context, LineSink& page) : context_(context), page_(page) {}
+    // `days`, when given, is told where each day header starts (the page's bytes reach it through
+    // `page`).
+    DiaryConverter(RunContext& context, LineSink& page, LatestDaysRecords* days = nullptr)
+        : context_(context), page_(page), days_(days)
+    {
+    }
 
     // Reads mirelta.txt (the context's diary, opened here unless it is open) to its end, writes
     // into `page` and leaves the last date in the run state. Everything the diary check finds
@@ -38,6 +44,7 @@ private:
 
     RunContext& context_;
     LineSink& page_;
+    LatestDaysRecords* days_;
     std::optional<DiaryChecker> checker_;  // made when the conversion starts
     std::string line_;
     std::string paraNumber_;    // the paragraph counter of the current day

@@ -60,6 +60,24 @@ std::optional<PageMonth> diaryMonthOf(std::string_view year, std::string_view mo
     return PageMonth{value / 100, value % 100};
 }
 
+bool daysOnOwnMonthPages(const RunContext& context)
+{
+    return context.settings.marks && diaryMonthOf(context.state.year, context.state.month).has_value();
+}
+
+std::set<PageMonth> diaryMonthsOf(RunContext& context, const std::filesystem::path& diary, const std::string& shown,
+                                  PageMonth diaryMonth)
+{
+    NullSink kept;
+    NullSink later;
+    MonthSplit probe(numberOf(diaryMonth), kept, later);
+    feed(context, diary, shown, probe, kept);
+    std::set<PageMonth> months{diaryMonth};
+    for (const std::string& date : probe.movedDates())
+        months.insert(monthOfDate(date));
+    return months;
+}
+
 std::vector<DiaryMonthPart> splitDiaryMonths(RunContext& context, const std::filesystem::path& diary,
                                              const std::string& shown, PageMonth diaryMonth,
                                              const std::filesystem::path& tempFolder)

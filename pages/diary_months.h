@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ struct DiaryMonthPart {
 
 // The diary's month from its year and month texts (four and two ASCII digits, month 01-12).
 std::optional<PageMonth> diaryMonthOf(std::string_view year, std::string_view month);
+
+// Whether a run publishes each day of the context's diary on its own month's page: in a folder
+// with marks whose diary names a month (its year and month as diaryMonthOf reads them).
+bool daysOnOwnMonthPages(const RunContext& context);
+
+// The months whose pages a run writes for the diary at `diary` of `diaryMonth`: its own and
+// those of its later days, read without writing anything. Throws as splitDiaryMonths.
+std::set<PageMonth> diaryMonthsOf(RunContext& context, const std::filesystem::path& diary, const std::string& shown,
+                                  PageMonth diaryMonth);
 
 // The parts of the diary at `diary`, oldest month first, for a diary of `diaryMonth`. The
 // temporaries go to `tempFolder`. Throws FileError naming `shown` when the diary cannot be read,

@@ -39,6 +39,7 @@ enum class ProblemKind {
     UnclosedTag,      // a "[" that starts a paragraph's tags and is not closed on its line
     InvalidBytes,     // bytes that are no characters of code page 932 (they pass through)
     MoreProblems,     // how many more problems a run found than it keeps
+    PageLeftAsItWas,  // a month page whose links change that a run leaves as it was (no kept diary)
     // Warnings about a header template.
     CharsetDiffers,    // a declared charset that is not the encoding the pages are written in
     CharsetsDisagree,  // a declared charset other than one declared before it

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <regex>
+
 namespace {
 
 TEST(Html5Lines, DayMonthAndParagraphLinesInEachEncoding)
@@ -123,6 +125,68 @@ TEST_F(Html5Run, UnchangedPagesKeepTheirFilesAndOnlyReplacedOnesAreListed)
     EXPECT_EQ(changed.pages[0].filename(), "199912_1.html");
     EXPECT_NE(inode("199912_1.html"), monthInode);
     EXPECT_EQ(inode("index.html"), indexInode);
+}
+
+// The index of the html5 form takes the latest days from the diaries: the five days reach back
+// into December, whose page in the output folder is anything but what its kept diary makes. The
+// index shows what archive/199912.txt holds, whatever that page holds.
+TEST_F(Html5Run, IndexTakesTheDaysOfAnEarlierMonthFromItsKeptDiaryNotItsPage)
+{
+    const std::vector<DiaryDay> december = {
+        {"19991229水", "Kept: the 29th."}, {"19991230木", "Kept: the 30th."}, {"19991231金", "Kept: the 31st."}};
+    const std::vector<DiaryDay> january = {{"20000101土", "New year."}, {"20000102日", "Second day."}};
+    // What becomes of December's page after its own run, before January's.
+    enum class Change { None, EditedByHand, Stale, ClassicForm };
+    const struct Case {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"the page as made", Change::None},
+        {"edited by hand", Change::EditedByHand},
+        {"stale: made before the last day was written", Change::Stale},
+        {"of the classic form, before the form was switched", Change::ClassicForm},
+    };
+    std::filesystem::create_directories(folder_ / "archive");
+    put("archive/199912.txt", sjLines(diaryLines(december)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putDiary(december);
+        run();
+        switch (c.change) {
+            case Change::None:
+                break;
+            case Change::EditedByHand: {
+                std::string page = get("199912_1.html");
+                page.replace(page.find("Kept: the 30th."), 15, "Edited by hand");
+                put("199912_1.html", page);
+                break;
+            }
+            case Change::Stale:
+                putDiary({december.begin(), december.end() - 1});
+                run();
+                break;
+            case Change::ClassicForm:
+                put("mirelta.toml", "");
+                run();
+                put("mirelta.toml", "[pages]\nform = \"html5\"\n");
+                break;
+        }
+        putDiary(january);
+        run();
+        const std::string index = cp932::toUtf8(get("index.html"));
+        std::vector<std::string> days;
+        const std::regex header("<h3 id=\"([0-9-]+)\">");
+        for (std::sregex_iterator it(index.begin(), index.end(), header), end; it != end; ++it)
+            days.push_back((*it)[1]);
+        EXPECT_EQ(days,
+                  (std::vector<std::string>{"2000-01-02", "2000-01-01", "1999-12-31", "1999-12-30", "1999-12-29"}));
+        for (const char* text : {"Kept: the 29th.", "Kept: the 30th.", "Kept: the 31st.", "New year."})
+            EXPECT_NE(index.find(text), std::string::npos) << text;
+        EXPECT_EQ(index.find("Edited by hand"), std::string::npos);
+        EXPECT_EQ(index.find("<h4>"), std::string::npos);
+        // The days link to the pages they stand on.
+        EXPECT_NE(index.find("href=\"199912_1.html#31-1\""), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -26,7 +26,12 @@ void IndexPageWriter::write()
     const MarkText footerMarks = marksOf(page::kIndexFooter);
     copyHeaderTemplate(context_.input, context_.folder, std::string(page::kIndexHeader), page_, context_.output,
                        std::string(page::kIndexPage), marks ? &headerMarks : nullptr);
-    LatestDaysExtractor(context_, monthPagePath_).collect();
+    // The html5 form takes the days from the diaries; the classic form reads them back from the
+    // month pages, as it always did.
+    if (context_.settings.pages.form == PageForm::Html5)
+        context_.days.collect(context_);
+    else
+        LatestDaysExtractor(context_, monthPagePath_).collect();
     page_.write(page::kCrlf);
     context_.scratch.writeCollectedDays(page_);
     page_.write(page::kCrlf);

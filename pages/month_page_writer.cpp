@@ -3,6 +3,7 @@
 #include "diary_converter.h"
 #include "display_text.h"
 #include "file_error.h"
+#include "latest_days_records.h"
 #include "line_writer.h"
 #include "page_lines.h"
 #include "page_trailer.h"
@@ -37,7 +38,16 @@ void MonthPageWriter::write()
                     ? page::html5MonthHeadingItem(pieces, state.year, state.month)
                     : page::monthHeadingItem(pieces, state.month) + std::string(page::kCrlf));
     context_.status(status::kConverting);
-    DiaryConverter(context_, page_).convert();
+    // The html5 form's index takes its days from the diaries: this page's days are kept as they
+    // are converted, unless a kept month diary can give them again.
+    if (context_.settings.pages.form == PageForm::Html5 && context_.days.wantsRecording(context_, state.monthFile)) {
+        DayRecordingSink recorded(page_, context_.days);
+        context_.days.beginMonth(state.monthFile);
+        DiaryConverter(context_, recorded, &context_.days).convert();
+        context_.days.endMonth(page::endMarker(context_.settings.pages.form));
+    } else {
+        DiaryConverter(context_, page_).convert();
+    }
     context_.status(status::kConverted);
     writePageTrailer(context_, page_, true, {page::kMonthHeader, page::kMonthFooter});
     copyTemplate(context_.input, context_.folder, std::string(page::kMonthFooter), page_,

@@ -6,6 +6,7 @@
 #include "diary_problems.h"
 #include "field_reader.h"
 #include "folder_settings.h"
+#include "latest_days_records.h"
 #include "page_lines.h"
 #include "run_host.h"
 #include "run_state.h"
@@ -28,15 +29,18 @@ struct RunContext {
     // The diary the run reads when it is not the folder's mirelta.txt (a kept month diary).
     std::filesystem::path diaryFile;
     FieldReader input;  // templates and month pages, one at a time
-    // The month pages ("YYYYMM_1.html") this run writes, besides those in the output folder: the
-    // month list and the links to the months around a page name them all, even before they are
-    // written. Set by a run over several months before its first page.
+    // Every month page ("YYYYMM_1.html") of the site once this run is published: those in the
+    // output folder and those the run writes. The month list and the links to the months around a
+    // page name them all, even before they are written; when it is set, the marks need not list
+    // the output folder again. Set by a run over the site before its first page; empty otherwise.
     std::vector<std::string> runMonthPages;
     // The month pages written so far and not yet published, by name: where they can be read.
     std::map<std::string, std::filesystem::path> pendingMonthPages;
     // The texts of marks that a run works out from the diaries before its pages (UTF-8), by name:
     // "tags", "onthisday", and "tag" while a tag page is written. A mark not here is empty.
     std::map<std::string, std::string> preparedMarks;
+    // The days of the month pages this run made (html5 form): where its index takes them from.
+    LatestDaysRecords days;
 
     RunContext(std::filesystem::path workFolder, RunState& runState, RunHost& runHost, ScratchTexts& texts)
         : folder(std::move(workFolder)), output(folder), state(runState), host(runHost), scratch(texts)

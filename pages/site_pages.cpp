@@ -87,21 +87,63 @@ std::map<PageMonth, KeptMonthDiary> keptMonthDiariesOf(const std::filesystem::pa
     return kept;
 }
 
+SitePagesDecision decideSitePages(RunContext& context, const SitePagesPlan& plan, const std::set<PageMonth>& written)
+{
+    SitePagesDecision decision;
+    for (const PageMonth& month : plan.alwaysWrite)
+        if (!written.contains(month) && plan.kept.contains(month))
+            decision.fromKept.insert(month);
+
+    const std::set<PageMonth> before = publishedMonths(context);
+    decision.after = before;
+    decision.after.insert(written.begin(), written.end());
+    decision.after.insert(decision.fromKept.begin(), decision.fromKept.end());
+    std::set<PageMonth> added;
+    std::set_difference(decision.after.begin(), decision.after.end(), before.begin(), before.end(),
+                        std::inserter(added, added.end()));
+    for (const PageMonth& month : changedByNewMonths(context, decision.after, added)) {
+        if (written.contains(month) || decision.fromKept.contains(month))
+            continue;
+        if (plan.kept.contains(month))
+            decision.fromKept.insert(month);
+        else
+            decision.leftAsTheyWere.push_back(pageNameOf(month));
+    }
+    return decision;
+}
+
+std::string leftAsItWasReason()
+{
+    return "前後の月が変わりましたが、この月の日記は archive にありません";
+}
+
+std::vector<std::string> pagesLeftAsTheyWere(RunContext& context)
+{
+    if (!daysOnOwnMonthPages(context))
+        return {};
+    SitePagesPlan plan;
+    plan.kept = keptMonthDiariesOf(context.folder);
+    const std::set<PageMonth> written = diaryMonthsOf(context, context.diaryPath(), std::string(page::kDiarySource),
+                                                      *diaryMonthOf(context.state.year, context.state.month));
+    return decideSitePages(context, plan, written).leftAsTheyWere;
+}
+
 SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
 {
     RunContext& context = run.context();
     SitePagesResult result;
+    context.days.setKept(plan.kept);
     context.diaryFile = plan.diary;
     readYearMonth(context);
     context.diary.close();
-    const std::optional<PageMonth> diaryMonth = diaryMonthOf(context.state.year, context.state.month);
-    if (!diaryMonth) {
+    if (!daysOnOwnMonthPages(context)) {
         result.warnings = run.addDiary(plan.diary, true);
         return result;
     }
+    const PageMonth diaryMonth = *diaryMonthOf(context.state.year, context.state.month);
 
     std::vector<DiaryMonthPart> parts =
-        splitDiaryMonths(context, context.diaryPath(), std::string(page::kDiarySource), *diaryMonth, context.output);
+        splitDiaryMonths(context, context.diaryPath(), std::string(page::kDiarySource), diaryMonth, context.output);
     if (plan.diaryLineOf)
         for (DiaryMonthPart& part : parts)
             part.lineOf = [inPart = part.lineOf, inDiary = plan.diaryLineOf](long line) {
@@ -110,34 +152,17 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
     std::set<PageMonth> written;
     for (const DiaryMonthPart& part : parts)
         written.insert(part.month);
-    std::set<PageMonth> fromKept;
-    for (const PageMonth& month : plan.alwaysWrite)
-        if (!written.contains(month) && plan.kept.contains(month))
-            fromKept.insert(month);
-
-    const std::set<PageMonth> before = publishedMonths(context);
-    std::set<PageMonth> after = before;
-    after.insert(written.begin(), written.end());
-    after.insert(fromKept.begin(), fromKept.end());
-    std::set<PageMonth> added;
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
-    for (const PageMonth& month : changedByNewMonths(context, after, added)) {
-        if (written.contains(month) || fromKept.contains(month))
-            continue;
-        if (plan.kept.contains(month))
-            fromKept.insert(month);
-        else
-            result.leftAsTheyWere.push_back(pageNameOf(month));
-    }
+    SitePagesDecision decision = decideSitePages(context, plan, written);
+    result.leftAsTheyWere = std::move(decision.leftAsTheyWere);
     context.runMonthPages.clear();
-    for (const PageMonth& month : after)
+    for (const PageMonth& month : decision.after)
         context.runMonthPages.push_back(pageNameOf(month));
     if (context.settings.tags.on)
         addTagPages(run, plan.kept);
     prepareOnThisDay(context, plan.kept);
 
     // The kept months first, then the diary's months, the newest last with the index and the feed.
-    for (const PageMonth& month : fromKept) {
+    for (const PageMonth& month : decision.fromKept) {
         const KeptMonthDiary& kept = plan.kept.at(month);
         result.diaries.push_back(kept.shown);
         context.status("「" + kept.shown + "」を読み込みます");
@@ -171,7 +196,6 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
     if (!context.settings.site.url.empty())
         addSitemapPage(run, plan.kept);
     for (const std::string& name : result.leftAsTheyWere)
-        context.status("そのままにしました: " + name +
-                       " (前後の月が変わりましたが、この月の日記は archive にありません)");
+        context.status("そのままにしました: " + name + " (" + leftAsItWasReason() + ")");
     return result;
 }

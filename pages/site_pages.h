@@ -9,6 +9,7 @@
 
 #include "diary_months.h"
 #include "diary_problems.h"
+#include "kept_month_diary.h"
 
 #include <filesystem>
 #include <functional>
@@ -19,14 +20,7 @@
 #include <vector>
 
 class FolderRun;
-
-// A kept month diary: where it is read from, how messages name it and, when it is a part of
-// another file, the lines of that file.
-struct KeptMonthDiary {
-    std::filesystem::path path;
-    std::string shown;                 // "archive/YYYYMM.txt"
-    std::function<long(long)> lineOf;  // empty: its own lines
-};
+struct RunContext;
 
 struct SitePagesPlan {
     std::filesystem::path diary;               // the diary to publish; empty: mirelta.txt
@@ -45,6 +39,23 @@ struct SitePagesResult {
 
 // The kept month diaries of the folder (archive/YYYYMM.txt with a month 01-12), by month.
 std::map<PageMonth, KeptMonthDiary> keptMonthDiariesOf(const std::filesystem::path& folder);
+
+// Which month pages a run over a diary whose days touch the months `written` makes from kept
+// month diaries besides them, and which month pages whose marks change it leaves as they were
+// (no kept diary): the one place this is decided, for the run and for the check.
+struct SitePagesDecision {
+    std::set<PageMonth> fromKept;             // made again from their kept month diaries
+    std::vector<std::string> leftAsTheyWere;  // page names
+    std::set<PageMonth> after;                // the month pages once the run is published
+};
+SitePagesDecision decideSitePages(RunContext& context, const SitePagesPlan& plan, const std::set<PageMonth>& written);
+
+// The month pages a run over the context's diary (its year and month read) would leave as they
+// were, by decideSitePages; none when the run does not publish days on their own month pages.
+// Writes nothing. Throws FileError when the diary, a template or the output folder cannot be read.
+std::vector<std::string> pagesLeftAsTheyWere(RunContext& context);
+// Why a page is left as it was, in the words of the run and of the check.
+std::string leftAsItWasReason();
 
 // Adds the pages to `run` (not yet published). Falls back to the one page of the diary, as a
 // folder without marks has it, when the diary's year and month are not a month. Throws FileError

@@ -37,13 +37,6 @@ std::optional<PageMonth> monthOf(std::string_view year, std::string_view month)
     return PageMonth{y, m};
 }
 
-std::string pageName(PageMonth month)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "%04d%02d_1.html", month.year, month.month);
-    return name;
-}
-
 // "YYYY年M月" in the folder's encoding.
 std::string monthText(const TextEncoding& text, std::string_view year, std::string_view month)
 {
@@ -59,12 +52,42 @@ std::string monthText(const TextEncoding& text, PageMonth month)
     return monthText(text, year, std::to_string(month.month));
 }
 
+// `value` in decimal, with leading zeros to `width` digits.
+void appendDigits(std::string& out, int value, int width)
+{
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || count < width);
+    while (count > 0)
+        out += digits[--count];
+}
+
+// <a href="YYYYMM_1.html" rel="REL">YYYY年M月</a> (the year of four digits, the month without a 0).
+// A month list made for every page of a long site holds many of these: they are appended in
+// place, without formatting calls or temporary strings.
+void appendMonthLink(std::string& out, const TextEncoding& text, PageMonth month, std::string_view rel)
+{
+    out.append("<a href=\"");
+    appendDigits(out, month.year, 4);
+    appendDigits(out, month.month, 2);
+    out.append("_1.html\"");
+    if (!rel.empty())
+        out.append(" rel=\"").append(rel).append("\"");
+    out.append(">");
+    appendDigits(out, month.year, 4);
+    out.append(text.pieces().year);
+    appendDigits(out, month.month, 1);
+    out.append(text.pieces().month).append("</a>");
+}
+
 std::string monthLink(const TextEncoding& text, PageMonth month, std::string_view rel)
 {
-    std::string link = "<a href=\"" + pageName(month) + "\"";
-    if (!rel.empty())
-        link.append(" rel=\"").append(rel).append("\"");
-    return link + ">" + monthText(text, month) + "</a>";
+    std::string link;
+    appendMonthLink(link, text, month, rel);
+    return link;
 }
 
 // The feed's file name as it may stand in an href: bytes that a URL cannot hold as they are,
@@ -144,10 +167,13 @@ TemplateMarks::TemplateMarks(const RunContext& context, std::string_view year, s
 {
     if (month_)
         monthText_ = monthText(context.text(), *month_);
-    for (const std::string& name :
-         regularFileNames(context.output, context.settings.output.string(),
-                          [](std::string_view name) { return monthOfPageName(name).has_value(); }))
-        monthPages_.insert(*monthOfPageName(name));
+    // A run over the whole site names every month page the site will hold (those in the output
+    // folder among them) before its first page, so the folder is not listed again for each page.
+    if (context.runMonthPages.empty())
+        for (const std::string& name :
+             regularFileNames(context.output, context.settings.output.string(),
+                              [](std::string_view name) { return monthOfPageName(name).has_value(); }))
+            monthPages_.insert(*monthOfPageName(name));
     if (const auto own = monthOfPageName(context.state.monthFile))
         monthPages_.insert(*own);
     for (const std::string& name : context.runMonthPages)
@@ -166,11 +192,11 @@ std::string TemplateMarks::text(const TemplateMark& mark, const std::string& tem
     }
     if (mark.name == "months") {
         std::string list;
-        for (auto month = monthPages_.rbegin(); month != monthPages_.rend(); ++month)
-            list.append(list.empty() ? "" : page::kCrlf)
-                .append("<li>")
-                .append(monthLink(text, *month, ""))
-                .append("</li>");
+        for (auto month = monthPages_.rbegin(); month != monthPages_.rend(); ++month) {
+            list.append(list.empty() ? "" : page::kCrlf).append("<li>");
+            appendMonthLink(list, text, *month, "");
+            list.append("</li>");
+        }
         return list;
     }
     if (mark.name == "prev") {
