@@ -269,12 +269,21 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
 // none; remembered for the last few fields asked.
 std::string_view DiaryChecker::resembled(std::string_view field, bool bytesProven)
 {
-    for (const Resemblance& known : resemblances_)
-        if (!known.field.empty() && known.bytesProven == bytesProven && known.field == field)
-            return known.marker;
+    // The field asked last time is asked again most often (a run of "<br>" lines).
+    const auto same = [&](const Resemblance& known) {
+        return !known.field.empty() && known.bytesProven == bytesProven && known.field == field;
+    };
+    if (same(resemblances_[lastResemblance_]))
+        return resemblances_[lastResemblance_].marker;
+    for (std::size_t i = 0; i < kResemblancesKept; ++i)
+        if (same(resemblances_[i])) {
+            lastResemblance_ = i;
+            return resemblances_[i].marker;
+        }
     const bool mayResemble = !bytesProven || fewEnoughCharacters(field);
     const std::string_view marker = mayResemble ? resembledMarker(shown(field)) : std::string_view();
     Resemblance& kept = resemblances_[nextResemblance_];
+    lastResemblance_ = nextResemblance_;
     nextResemblance_ = (nextResemblance_ + 1) % kResemblancesKept;
     kept.field.assign(field);
     kept.bytesProven = bytesProven;
@@ -288,6 +297,9 @@ std::string_view DiaryChecker::resembled(std::string_view field, bool bytesProve
 // character that is neither, so no look-alike is missed.
 bool DiaryChecker::endsLikeMarker(std::string_view field) const
 {
+    // Most such lines are tags that end right there (no blank nor ideographic space ends in '>').
+    if (field.ends_with('>'))
+        return true;
     for (;;) {
         if (field.ends_with(' ') || field.ends_with('\t'))
             field.remove_suffix(1);

@@ -107,6 +107,7 @@ private:
     static constexpr std::size_t kResemblancesKept = 8;
     std::array<Resemblance, kResemblancesKept> resemblances_;
     std::size_t nextResemblance_ = 0;
+    std::size_t lastResemblance_ = 0;  // the one found or kept last
 
     // A text field that continues, checked for bytes part by part: a character may be split
     // between parts, so the bytes that may start one wait for the next part.

@@ -13,6 +13,27 @@
 
 #include <algorithm>
 
+// Reads the next field and works out its place from the fields before it on the same line (inline:
+// it runs for every field).
+[[gnu::always_inline]] inline std::string_view DiaryConverter::readField(FieldReader& diary, bool whole)
+{
+    const std::string_view field = whole ? diary.readWholeField() : diary.readField();
+    if (diary.line() != place_.line) {
+        place_.line = diary.line();
+        lineChars_ = 0;
+    }
+    place_.blanksSkipped = diary.blanksSkipped();
+    place_.quotes = diary.quotes();
+    place_.endedAtComma = diary.endedAtComma();
+    place_.continues = diary.fieldContinues();
+    place_.bytesProven = diary.fieldProven() && diary.rules().proveBytes == provenBy_;
+    place_.column = lineChars_ + static_cast<long>(diary.blanksSkipped()) + 1;
+    if (diary.endedAtComma())  // the comma's column
+        lineChars_ = place_.column + static_cast<long>(context_.text().charCount(field)) + std::min(diary.quotes(), 2);
+    place_.commaColumn = lineChars_;
+    return field;
+}
+
 void DiaryConverter::convert()
 {
     FieldReader& diary = context_.diary;
@@ -80,26 +101,6 @@ DiaryDate DiaryConverter::splitDate(std::string_view dateField, const RunContext
     date.month = text.lastChars(text.firstChars(dateField, 6), 2);
     date.day = text.lastChars(text.firstChars(dateField, 8), 2);
     return date;
-}
-
-// Reads the next field and works out its place from the fields before it on the same line.
-std::string_view DiaryConverter::readField(FieldReader& diary, bool whole)
-{
-    const std::string_view field = whole ? diary.readWholeField() : diary.readField();
-    if (diary.line() != place_.line) {
-        place_.line = diary.line();
-        lineChars_ = 0;
-    }
-    place_.blanksSkipped = diary.blanksSkipped();
-    place_.quotes = diary.quotes();
-    place_.endedAtComma = diary.endedAtComma();
-    place_.continues = diary.fieldContinues();
-    place_.bytesProven = diary.fieldProven() && diary.rules().proveBytes == provenBy_;
-    place_.column = lineChars_ + static_cast<long>(diary.blanksSkipped()) + 1;
-    if (diary.endedAtComma())  // the comma's column
-        lineChars_ = place_.column + static_cast<long>(context_.text().charCount(field)) + std::min(diary.quotes(), 2);
-    place_.commaColumn = lineChars_;
-    return field;
 }
 
 void DiaryConverter::takeDate(FieldReader& diary)

@@ -351,7 +351,7 @@ void FieldReader::skipRest()
         readFieldPart();
 }
 
-std::string_view FieldReader::readField()
+std::string_view FieldReader::readFieldSlow()
 {
     skipRest();
     try {
@@ -428,13 +428,29 @@ std::string_view FieldReader::quotedOrBlankField()
 }
 
 // The first of `stops` at or after `from` in the buffer, or end_. The stops of 64 bytes are found
-// at once and kept as bits, so that each of the many short fields of a line costs a shift and a
-// count rather than a search of its own.
+// at once and kept as bits, so that each of the many short fields (or short lines) that follow
+// costs a shift and a count rather than a search of its own, most of them in readKnownField().
 [[gnu::always_inline]] inline std::size_t FieldReader::nextStop(const Stops& stops, std::size_t from)
 {
-    // Whole lines are long enough to be searched for each.
-    if (stops.a != ',')
-        return static_cast<std::size_t>(stops.find(data_ + from, data_ + end_) - data_);
+    if (stops.a != ',') {
+        // Whole lines: most are long enough to be searched for each; only after a short one are
+        // the ends of the 64 bytes from its start kept as bits, for the short lines that often
+        // follow it, and forgotten again at the first line longer than that.
+        const std::size_t offset = from - bitsFrom_;
+        if (offset < 64 && bitsStop_ == stops.a) {
+            if (const std::uint64_t bits = stopBits_ >> offset)
+                return from + static_cast<std::size_t>(__builtin_ctzll(bits));
+            bitsStop_ = '\0';
+            return static_cast<std::size_t>(stops.find(data_ + bitsFrom_ + 64, data_ + end_) - data_);
+        }
+        const std::size_t stop = static_cast<std::size_t>(stops.find(data_ + from, data_ + end_) - data_);
+        if (stop - from < 32 && end_ - from >= 64) {
+            stopBits_ = stops.bitsOf(data_ + from);
+            bitsFrom_ = from;
+            bitsStop_ = stops.a;
+        }
+        return stop;
+    }
     for (;;) {
         const std::size_t offset = from - bitsFrom_;
         if (offset < 64 && bitsStop_ == stops.a) {

@@ -70,7 +70,11 @@ public:
     // that continues is skipped first. Throws FileError (ReadPastEnd) at the end,
     // (ReadFailed) when the file cannot be read or changed while it was read, or (NotUtf8) as
     // the rules say.
-    std::string_view readField();
+    std::string_view readField()
+    {
+        std::string_view field;
+        return readKnownField(field) ? field : readFieldSlow();
+    }
     // Whether the field last read has parts not yet handed out.
     bool fieldContinues() const { return phase_ != Phase::None; }
     // The next part of a field that continues; empty when there is none.
@@ -115,6 +119,42 @@ private:
     // inside a verbatim line.
     enum class Phase { None, Quoted, Unquoted, Line };
 
+    // The common field, read inline: it starts no blank nor quote, its end is among the stops
+    // already found (see nextStop) and is a comma or a CR LF, and its bytes are proven when a
+    // proof is wanted. False, with nothing changed, for any other field.
+    bool readKnownField(std::string_view& field)
+    {
+        const char stopA = rules_.verbatimLines ? '\r' : ',';
+        const std::size_t start = pos_;
+        const std::size_t offset = start - bitsFrom_;
+        if (phase_ != Phase::None || skipLf_ || offset >= 64 || bitsStop_ != stopA)
+            return false;
+        const std::uint64_t bits = stopBits_ >> offset;
+        const char first = data_[start];
+        if (bits == 0 || (!rules_.verbatimLines && (first == ' ' || first == '"')))
+            return false;
+        const std::size_t stop = start + static_cast<std::size_t>(__builtin_ctzll(bits));
+        const bool comma = data_[stop] == ',';
+        const bool crLf = data_[stop] == '\r' && stop + 1 < end_ && data_[stop + 1] == '\n';
+        if ((!comma && !crLf) || stop - start > maxHeld_)
+            return false;
+        // Bytes not yet proven are proven by the slow path; a UTF-8 check other than the proof
+        // is made there too.
+        const bool proven = start >= provenFrom_ && stop <= provenEnd_;
+        if ((rules_.proveBytes != Rules::Bytes::Unchecked && !proven) ||
+            (rules_.requireUtf8 && rules_.proveBytes != Rules::Bytes::Utf8))
+            return false;
+        fieldProven_ = rules_.proveBytes != Rules::Bytes::Unchecked;
+        fieldLine_ = line_;
+        blanks_ = 0;
+        quotes_ = 0;
+        endedAtComma_ = comma;
+        pos_ = comma ? stop + 1 : stop + 2;
+        line_ += comma ? 0 : 1;
+        field = std::string_view(data_ + start, stop - start);
+        return true;
+    }
+    std::string_view readFieldSlow();
     // Makes at least one byte available at pos_; false at the end of the file.
     bool fill() { return (pos_ < end_ && !skipLf_) || fillSlow(); }
     bool fillSlow();

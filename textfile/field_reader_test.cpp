@@ -338,6 +338,91 @@ TEST(FieldReader, FindsTheEndOfFieldsOfEveryLength)
     }
 }
 
+// Many short fields and lines after one another, as a diary of short lines has them: most are
+// read from the ends found 64 bytes at once, which must give what a field-by-field reading gives
+// for every kind of field start and line end (a lone LF after another, a lone CR, a blank, a
+// quote), in memory and from files read in chunks that cut them anywhere.
+TEST_F(FieldReaderFile, ShortFieldsAndLinesOfEveryShape)
+{
+    struct Expected {
+        std::string text;
+        long line;
+        std::string shape;  // blanks, quotes, then "," when a comma ended it
+        bool operator==(const Expected&) const = default;
+    };
+    std::mt19937 random(11);
+    const char* const ends[] = {",", "\r\n", "\n", "\r"};
+    for (const bool verbatim : {false, true}) {
+        SCOPED_TRACE(verbatim ? "verbatim lines" : "fields");
+        std::string bytes;
+        std::vector<Expected> expected;
+        long line = 1;
+        std::string verbatimLine;
+        bool afterCr = false;
+        while (bytes.size() < 30'000) {
+            std::string text(random() % 7, 'x');
+            for (char& c : text)
+                c = static_cast<char>('a' + random() % 26);
+            // After a lone CR, a line that starts with LF would make the two one line end.
+            const char* end = ends[random() % 4];
+            if (afterCr && text.empty() && end[0] == '\n')
+                text = "z";
+            std::string written = text;
+            std::string shape = "00";
+            if (!verbatim && random() % 8 == 0) {
+                written = "  " + text;
+                shape = "20";
+            } else if (!verbatim && random() % 8 == 0) {
+                written = "\"" + text + ",q\"";
+                text += ",q";
+                shape = "02";
+            }
+            bytes += written + end;
+            afterCr = std::string(end) == "\r";
+            if (verbatim) {
+                verbatimLine += written;
+                if (std::string(end) == ",") {
+                    verbatimLine += ",";
+                    continue;
+                }
+                expected.push_back({verbatimLine, line++, "00"});
+                verbatimLine.clear();
+                continue;
+            }
+            const bool comma = std::string(end) == ",";
+            expected.push_back({text, line, shape + (comma ? "," : "")});
+            line += comma ? 0 : 1;
+        }
+        bytes += verbatimLine.empty() ? "last\r\n" : "\r\n";
+        expected.push_back({verbatimLine.empty() ? "last" : verbatimLine, line, "00"});
+        put("short.txt", bytes);
+        for (const std::size_t chunk : {0u, 97u, 256u, 4096u}) {
+            SCOPED_TRACE(chunk);
+            const ChunkSize chunkSize(chunk > 0 ? chunk : ReadAhead::kChunkSize);
+            FieldReader reader;
+            FieldReader::Rules rules;
+            rules.verbatimLines = verbatim;
+            rules.proveBytes = FieldReader::Rules::Bytes::Cp932;
+            reader.setRules(rules);
+            if (chunk == 0)
+                reader.openBytes(bytes, "short.txt");
+            else
+                reader.open(folder_ / "short.txt", "short.txt");
+            std::vector<Expected> fields;
+            while (!reader.atEnd()) {
+                std::string text(reader.readField());
+                fields.push_back({std::move(text), reader.line(),
+                                  std::to_string(reader.blanksSkipped()) + std::to_string(reader.quotes()) +
+                                      (reader.endedAtComma() ? "," : "")});
+            }
+            ASSERT_EQ(fields.size(), expected.size());
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                ASSERT_EQ(fields[i], expected[i])
+                    << "field " << i << ": " << fields[i].text << " / " << fields[i].line << " / " << fields[i].shape;
+        }
+    }
+}
+
 TEST_F(FieldReaderFile, StreamsFieldsAcrossBufferBoundaries)
 {
     // Fields of every length around the 256 KiB buffer, with a CR LF split over a boundary.

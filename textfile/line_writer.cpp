@@ -18,6 +18,32 @@ namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 
+// memcpy for the few bytes of a short line without a call: two fixed-size copies that overlap
+// cover any size between their size and twice it, reading and writing only the n bytes.
+[[gnu::always_inline]] inline void copyBytes(char* to, const char* from, std::size_t n)
+{
+    const auto overlapping = [&]<std::size_t size>() __attribute__((always_inline))
+    {
+        char head[size];
+        char tail[size];
+        std::memcpy(head, from, size);
+        std::memcpy(tail, from + n - size, size);
+        std::memcpy(to, head, size);
+        std::memcpy(to + n - size, tail, size);
+    };
+    if (n > 16)
+        std::memcpy(to, from, n);
+    else if (n >= 8)
+        overlapping.template operator()<8>();
+    else if (n >= 4)
+        overlapping.template operator()<4>();
+    else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 }  // namespace
 
 LineWriter::LineWriter() = default;
@@ -90,7 +116,7 @@ void LineWriter::writeLine(std::string_view item)
 {
     if (item.size() + 2 <= buffer_.capacity - buffer_.size) {
         char* end = buffer_.bytes.get() + buffer_.size;
-        std::memcpy(end, item.data(), item.size());
+        copyBytes(end, item.data(), item.size());
         std::memcpy(end + item.size(), "\r\n", 2);
         buffer_.size += item.size() + 2;
         return;

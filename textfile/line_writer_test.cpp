@@ -63,6 +63,26 @@ TEST_F(LineWriterTest, LargeItemsKeepTheirOrder)
     EXPECT_EQ(get("page.html"), expected);
 }
 
+// Short items are copied without a call, in pieces that overlap: every size up to and past the
+// largest such piece, each byte its own, must come out as it went in.
+TEST_F(LineWriterTest, ItemsOfEverySizeKeepEveryByte)
+{
+    std::string expected;
+    {
+        LineWriter page;
+        page.open(folder_, "page.html");
+        for (std::size_t size = 0; size <= 40; ++size) {
+            std::string item(size, ' ');
+            for (std::size_t i = 0; i < size; ++i)
+                item[i] = static_cast<char>('A' + (size + i) % 58);
+            page.writeLine(item);
+            expected += item + "\r\n";
+        }
+        page.publish();
+    }
+    EXPECT_EQ(get("page.html"), expected);
+}
+
 TEST_F(LineWriterTest, MissingFolderIsAnError)
 {
     LineWriter page;
