@@ -5,6 +5,7 @@
 
 #include "test_folder.h"
 #include "text_encoding.h"
+#include "thrown_error.h"
 
 #include <gtest/gtest.h>
 
@@ -313,14 +314,11 @@ TEST(DiaryProblems, RunsFailOnPagesThatCannotBeMadeAndStrictRunsOnEveryError)
                 EXPECT_EQ(reporter.takeKept().size(), 1u);
                 continue;
             }
-            try {
-                reporter.report(problem);
-                FAIL() << "kept";
-            } catch (const FileError& error) {
-                EXPECT_EQ(error.kind(), row.failure);
-                EXPECT_EQ(error.file(), "mirelta.txt");
-                EXPECT_EQ(error.line(), 7);
-            }
+            const auto error = thrownError([&] { reporter.report(problem); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), row.failure);
+            EXPECT_EQ(error->file(), "mirelta.txt");
+            EXPECT_EQ(error->line(), 7);
         }
     }
     // A warning never fails a run.

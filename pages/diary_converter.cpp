@@ -7,6 +7,7 @@
 #include "page_lines.h"
 #include "run_context.h"
 #include "run_setup.h"
+#include "tag_links.h"
 
 #include <algorithm>
 
@@ -26,7 +27,16 @@ void DiaryConverter::convert()
         if (field == page::kParagraphMarker) {
             checker_->marker(field, place_);
             writeParagraphAnchor(diary.line());
-        } else if (field == page::kDateMarker) {
+            paragraphStart_ = context_.settings.tags.on;
+            continue;
+        }
+        std::optional<std::string> tagged;
+        if (paragraphStart_) {
+            paragraphStart_ = false;
+            if (field != page::kDateMarker)
+                tagged = paragraphFirstLine(context_, field, place_.line, place_.column, place_.endedAtComma);
+        }
+        if (field == page::kDateMarker) {
             checker_->marker(field, place_);
             takeDate(diary);
             page_.writeLine(page::kSeparatorBlank);
@@ -40,11 +50,11 @@ void DiaryConverter::convert()
             anchorStale_ = true;
         } else if (!diary.fieldContinues()) {
             checker_->textField(field, place_);
-            page_.writeLine(field);
+            page_.writeLine(tagged ? *tagged : field);
         } else {
             checker_->textField(field, place_);
             // A field too long to hold goes through part by part.
-            page_.write(field);
+            page_.write(tagged ? *tagged : field);
             while (diary.fieldContinues()) {
                 const std::string_view part = diary.readFieldPart();
                 checker_->textFieldPart(part, !diary.fieldContinues());

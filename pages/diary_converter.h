@@ -43,6 +43,7 @@ private:
     std::string paraNumber_;    // the paragraph counter of the current day
     page::AnchorParts anchor_;  // for the day of the last date marker
     bool anchorStale_ = true;
+    bool paragraphStart_ = false;  // with tags on: the next text line is a paragraph's first
 
     // Where the field last read stands: its column counts the characters of its line before it.
     FieldPlace place_;

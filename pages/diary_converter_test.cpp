@@ -4,6 +4,7 @@
 #include "run_context.h"
 #include "string_sink.h"
 #include "test_folder.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -161,28 +162,22 @@ TEST_F(Converter, FailuresNameTheDiaryAndLine)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.diary);
         state = RunState{};
-        try {
-            convert(row.diary);
-            FAIL() << "converted";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), row.kind);
-            EXPECT_EQ(error.file(), "mirelta.txt");
-            EXPECT_EQ(error.line(), row.line);
-            EXPECT_NE(std::string(error.what()).find("mirelta.txt"), std::string::npos);
-        }
+        const auto error = thrownError([&] { convert(row.diary); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), row.kind);
+        EXPECT_EQ(error->file(), "mirelta.txt");
+        EXPECT_EQ(error->line(), row.line);
+        EXPECT_NE(std::string(error->what()).find("mirelta.txt"), std::string::npos);
     }
 }
 
 TEST_F(Converter, MissingDiaryFails)
 {
     StringSink page;
-    try {
-        DiaryConverter(context, page).convert();
-        FAIL() << "converted";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::FileNotFound);
-        EXPECT_EQ(error.file(), "mirelta.txt");
-    }
+    const auto error = thrownError([&] { DiaryConverter(context, page).convert(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::FileNotFound);
+    EXPECT_EQ(error->file(), "mirelta.txt");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "calendar_text.h"
 #include "message_text.h"
 #include "page_lines.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -15,27 +16,15 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The code point at `pos` of UTF-8 text and the length of its sequence (1 for a stray byte).
-char32_t codePoint(std::string_view text, std::size_t& pos)
-{
-    const auto b = static_cast<unsigned char>(text[pos]);
-    std::size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    if (pos + length > text.size())
-        length = 1;
-    char32_t code = length == 1 ? b : b & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        code = (code << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
-    pos += length;
-    return code;
-}
-
 // Full-width forms as ASCII, capitals as small letters, blanks (also the ideographic one)
 // left out; anything else beyond ASCII becomes '?'.
 std::string folded(std::string_view utf8)
 {
     std::string text;
     for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t c = codePoint(utf8, pos);
+        const utf8::Decoded decoded = utf8::decode(utf8, pos);
+        pos += decoded.length;
+        char32_t c = decoded.code;
         if (c >= 0xFF01 && c <= 0xFF5E)
             c -= 0xFEE0;
         if (c == ' ' || c == '\t' || c == 0x3000)

@@ -36,6 +36,7 @@ enum class ProblemKind {
     DayHeaderInText,  // a text line starting "<h4>", taken for a day header by the index
     MarkerWithText,   // "<date>" or "<par>" with more on its line
     MarkerLookalike,  // a line that looks like a marker but is none
+    UnclosedTag,      // a "[" that starts a paragraph's tags and is not closed on its line
     InvalidBytes,     // bytes that are no characters of code page 932 (they pass through)
     MoreProblems,     // how many more problems a run found than it keeps
     // Warnings about a header template.

@@ -32,14 +32,11 @@ std::string joinUrl(std::string_view url, std::string_view path)
 void appendXmlText(std::string& out, std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = utf8::sequenceLength(text, at);
+        const utf8::Decoded c = utf8::decode(text, at);
+        const std::size_t length = c.length;
         const auto byte = static_cast<unsigned char>(text[at]);
-        if (length == 1 && byte >= 0x80) {
-            ++at;  // not UTF-8
-            continue;
-        }
-        if (length == 3 && text.compare(at, 2, "\xEF\xBF") == 0 && static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
-            at += 3;  // U+FFFE, U+FFFF
+        if (!c.valid || c.code == 0xFFFE || c.code == 0xFFFF) {
+            at += length;  // not UTF-8, or not a character XML can hold
             continue;
         }
         switch (byte) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include "file_error.h"
 #include "test_files.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -98,12 +99,9 @@ TEST_F(ReachingSettingsTest, FolderIsResolvedThroughLinksAndRelativeNames)
 TEST_F(ReachingSettingsTest, LoopOfLinksIsAnErrorNamingThePath)
 {
     fs::create_directory_symlink("loop", work_ / "loop");
-    try {
-        reachingSettings(work_, "", work_ / "loop" / "x");
-        FAIL() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_NE(std::string(error.what()).find("loop"), std::string::npos) << error.what();
-    }
+    const auto error = thrownError([&] { reachingSettings(work_, "", work_ / "loop" / "x"); });
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->what()).find("loop"), std::string::npos) << error->what();
 }
 
 const ReachingSettings kAgreed{"/home/a/diary", "rsync -a public/ host:www/", "/srv/www"};
@@ -245,15 +243,12 @@ TEST(AgreementStore, DamagedTextIsAnErrorWithItsLine)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        try {
-            AgreementStore::parse(row.text, "/home/a/.config/mirelta/agreed.toml");
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FailureKind::BadSetting);
-            EXPECT_EQ(error.file(), "/home/a/.config/mirelta/agreed.toml");
-            EXPECT_EQ(error.line(), row.line) << error.what();
-            EXPECT_NE(std::string(error.what()).find(row.detail), std::string::npos) << error.what();
-        }
+        const auto error = thrownError([&] { AgreementStore::parse(row.text, "/home/a/.config/mirelta/agreed.toml"); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), FailureKind::BadSetting);
+        EXPECT_EQ(error->file(), "/home/a/.config/mirelta/agreed.toml");
+        EXPECT_EQ(error->line(), row.line) << error->what();
+        EXPECT_NE(std::string(error->what()).find(row.detail), std::string::npos) << error->what();
     }
 }
 
@@ -327,14 +322,11 @@ TEST_F(AgreementFile, LoadRefusesWhatIsNotASmallFile)
     EXPECT_TRUE(AgreementStore::load(file()).entries().empty());
 
     std::ofstream(file(), std::ios::binary | std::ios::app) << "\n";
-    try {
-        AgreementStore::load(file());
-        ADD_FAILURE() << "a file over the limit was read";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::ReadFailed);
-        EXPECT_NE(std::string(error.what()).find("大きすぎ"), std::string::npos) << error.what();
-        EXPECT_NE(std::string(error.what()).find("agreed.toml"), std::string::npos) << error.what();
-    }
+    const auto error = thrownError([&] { AgreementStore::load(file()); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::ReadFailed);
+    EXPECT_NE(std::string(error->what()).find("大きすぎ"), std::string::npos) << error->what();
+    EXPECT_NE(std::string(error->what()).find("agreed.toml"), std::string::npos) << error->what();
 
     fs::remove(file());
     ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);  // would hang a reader that opened it blocking
@@ -348,14 +340,11 @@ TEST_F(AgreementFile, DamagedFileNamesTheFileAndLine)
 {
     fs::create_directories(file().parent_path());
     std::ofstream(file(), std::ios::binary) << "[[folder]]\npath = \"/a\"\n\npublish = 'x\n";
-    try {
-        agreedByUser(kAgreed, file());
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.line(), 4);
-        EXPECT_NE(std::string(error.what()).find(file().native()), std::string::npos) << error.what();
-        EXPECT_NE(std::string(error.what()).find("4行目"), std::string::npos) << error.what();
-    }
+    const auto error = thrownError([&] { agreedByUser(kAgreed, file()); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->line(), 4);
+    EXPECT_NE(std::string(error->what()).find(file().native()), std::string::npos) << error->what();
+    EXPECT_NE(std::string(error->what()).find("4行目"), std::string::npos) << error->what();
 }
 
 TEST_F(AgreementFile, DeepKeyIsRefusedWithItsLineNotParsed)
@@ -367,14 +356,11 @@ TEST_F(AgreementFile, DeepKeyIsRefusedWithItsLineNotParsed)
     std::ofstream(file(), std::ios::binary) << "# mine\n" << key << " = 1\n";
     for (const auto& load : {std::function<void()>([&] { AgreementStore::load(file()); }),
                              std::function<void()>([&] { recordAgreement(kAgreed, file()); })}) {
-        try {
-            load();
-            ADD_FAILURE() << "read";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FailureKind::BadSetting);
-            EXPECT_EQ(error.line(), 2);
-            EXPECT_NE(std::string(error.what()).find("agreed.toml"), std::string::npos) << error.what();
-        }
+        const auto error = thrownError([&] { load(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), FailureKind::BadSetting);
+        EXPECT_EQ(error->line(), 2);
+        EXPECT_NE(std::string(error->what()).find("agreed.toml"), std::string::npos) << error->what();
     }
 }
 

@@ -326,6 +326,7 @@ FolderSettings readSettings(const toml::table& document)
          tableKey({{"form", wordKey(settings.pages.form, {{"classic", PageForm::Classic}, {"html5", PageForm::Html5}},
                                     "\"classic\" か \"html5\" を指定してください")}})},
         {"search", tableKey({{"on", boolKey(settings.search.on)}})},
+        {"tags", tableKey({{"on", boolKey(settings.tags.on)}})},
     };
     readTable(document, "", readers, checker);
     checker.throwFirst();

@@ -43,6 +43,11 @@ struct SearchSettings {
     bool on = false;
 };
 
+// Tags: "[name]" at the start of a paragraph, and a page for each tag (tag_pages.h).
+struct TagsSettings {
+    bool on = false;
+};
+
 struct FolderSettings {
     EncodingSetting encoding = EncodingSetting::Auto;
     LinesSetting lines = LinesSetting::Fields;
@@ -55,6 +60,7 @@ struct FolderSettings {
     IndexSettings index;
     PagesSettings pages;
     SearchSettings search;
+    TagsSettings tags;
     // Files and folders of the working folder copied beside the pages after each run, when the
     // pages go to another folder: relative paths (UTF-8) that stay inside the working folder.
     std::vector<std::string> copy;

@@ -8,6 +8,7 @@
 
 #include "file_error.h"
 #include "test_files.h"
+#include "thrown_error.h"
 #include "unprivileged_child.h"
 
 namespace {
@@ -204,30 +205,24 @@ TEST(FolderSettingsText, BadTextNamesTheLineAndTheKey)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.toml);
-        try {
-            parseFolderSettings(row.toml);
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FailureKind::BadSetting);
-            EXPECT_EQ(error.file(), "mirelta.toml");
-            EXPECT_EQ(error.line(), row.line);
-            const std::string start =
-                "設定が正しくありません: mirelta.toml " + std::to_string(row.line) + "行目 (" + row.detail;
-            EXPECT_EQ(std::string(error.what()).substr(0, start.size()), start) << error.what();
-        }
+        const auto error = thrownError([&] { parseFolderSettings(row.toml); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), FailureKind::BadSetting);
+        EXPECT_EQ(error->file(), "mirelta.toml");
+        EXPECT_EQ(error->line(), row.line);
+        const std::string start =
+            "設定が正しくありません: mirelta.toml " + std::to_string(row.line) + "行目 (" + row.detail;
+        EXPECT_EQ(std::string(error->what()).substr(0, start.size()), start) << error->what();
     }
 }
 
 TEST(FolderSettingsText, WholeMessageForABadWord)
 {
-    try {
-        parseFolderSettings("encoding = \"auto\"\n# how lines become fields\nlines = \"field\"\n");
-        FAIL() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_STREQ(
-            error.what(),
-            "設定が正しくありません: mirelta.toml 3行目 (lines: \"fields\" か \"verbatim\" を指定してください)");
-    }
+    const auto error = thrownError(
+        [&] { parseFolderSettings("encoding = \"auto\"\n# how lines become fields\nlines = \"field\"\n"); });
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->what(),
+                 "設定が正しくありません: mirelta.toml 3行目 (lines: \"fields\" か \"verbatim\" を指定してください)");
 }
 
 // Limits are checked before the parser sees the text: a key of thousands of parts overflowed the
@@ -246,7 +241,7 @@ TEST(FolderSettingsText, LimitsAreRefusedBeforeParsing)
     } rows[] = {
         {"sixteen parts", "\n\n" + dottedKey(16) + " = 1\n",
          "設定が正しくありません: mirelta.toml 3行目 (a: 知らないキーです。使えるキーは copy, encoding, feed, index, "
-         "lines, marks, output, pages, publish, search, site, strict です)"},
+         "lines, marks, output, pages, publish, search, site, strict, tags です)"},
         {"seventeen parts", "\n\n" + dottedKey(17) + " = 1\n", keyTooLong},
         {"thirty thousand parts", "\n\n" + dottedKey(30000) + " = 1\n", keyTooLong},
         {"in a table header", "\n\n[" + dottedKey(17) + "]\n", keyTooLong},
@@ -286,43 +281,31 @@ TEST_F(FolderSettingsFile, LimitsHoldForAFile)
 {
     put("mirelta.toml", "");
     fs::resize_file(folder_ / "mirelta.toml", 600u * 1024 * 1024);  // sparse: takes no room
-    try {
-        loadFolderSettings(folder_);
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::BadSetting);
-        EXPECT_EQ(error.file(), "mirelta.toml");
-        EXPECT_NE(std::string(error.what()).find("64 KiB"), std::string::npos) << error.what();
-    }
+    const auto error = thrownError([&] { loadFolderSettings(folder_); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::BadSetting);
+    EXPECT_EQ(error->file(), "mirelta.toml");
+    EXPECT_NE(std::string(error->what()).find("64 KiB"), std::string::npos) << error->what();
     put("mirelta.toml", "strict = true\n" + dottedKey(30000) + " = 1\n");
-    try {
-        loadFolderSettings(folder_);
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.line(), 2);
-    }
+    const auto longKey = thrownError([&] { loadFolderSettings(folder_); });
+    ASSERT_TRUE(longKey);
+    EXPECT_EQ(longKey->line(), 2);
 }
 
 TEST_F(FolderSettingsFile, UnreadableFileFailsLikeOtherInputs)
 {
     fs::create_directory(folder_ / "mirelta.toml");
-    try {
-        loadFolderSettings(folder_);
-        ADD_FAILURE() << "no error for a folder";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::NotAFile);
-        EXPECT_EQ(error.file(), "mirelta.toml");
-    }
+    const auto error = thrownError([&] { loadFolderSettings(folder_); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::NotAFile);
+    EXPECT_EQ(error->file(), "mirelta.toml");
     fs::remove(folder_ / "mirelta.toml");
 
     // A FIFO is refused at once, never waited on.
     ASSERT_EQ(::mkfifo((folder_ / "mirelta.toml").c_str(), 0600), 0);
-    try {
-        loadFolderSettings(folder_);
-        ADD_FAILURE() << "no error for a FIFO";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::NotAFile);
-    }
+    const auto fifo = thrownError([&] { loadFolderSettings(folder_); });
+    ASSERT_TRUE(fifo);
+    EXPECT_EQ(fifo->kind(), FailureKind::NotAFile);
     fs::remove(folder_ / "mirelta.toml");
 
     // Refused by its permission bits, as its owner meets them; once readable, it is read.

@@ -3,6 +3,7 @@
 #include "file_error.h"
 #include "run_folder.h"
 #include "status_messages.h"
+#include "thrown_error.h"
 #include "unprivileged_child.h"
 
 #include <sys/stat.h>
@@ -168,13 +169,10 @@ TEST_F(GenerationRun, FailureKeepsTheOldPages)
         row.breakIt(folder_);
         const std::string before = listing();
         host.messages.clear();
-        try {
-            run();
-            FAIL() << "ran";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), row.kind);
-            EXPECT_EQ(error.file(), row.file);
-        }
+        const auto error = thrownError([&] { run(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), row.kind);
+        EXPECT_EQ(error->file(), row.file);
         EXPECT_EQ(get("199912_1.html"), "old month page\r\n");
         if (std::filesystem::is_regular_file(folder_ / "index.html")) {
             EXPECT_EQ(get("index.html"), "old index\r\n");
@@ -321,14 +319,11 @@ TEST_F(CheckedRun, StrictFailsBeforeWritingAnything)
     put("199912_1.html", "old page");
     put("index.html", "old index");
     put("mirelta.toml", "strict = true\n");
-    try {
-        run();
-        FAIL() << "ran";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::NotADate);
-        EXPECT_EQ(error.file(), "mirelta.txt");
-        EXPECT_EQ(error.line(), 14);
-    }
+    const auto error = thrownError([&] { run(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::NotADate);
+    EXPECT_EQ(error->file(), "mirelta.txt");
+    EXPECT_EQ(error->line(), 14);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(get("199912_1.html"), "old page");
     EXPECT_EQ(get("index.html"), "old index");

@@ -4,6 +4,7 @@
 #include "run_context.h"
 #include "status_messages.h"
 #include "test_folder.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -254,16 +255,13 @@ TEST_F(Extractor, Failures)
         SCOPED_TRACE(row.month + "/" + row.day);
         host.messages.clear();
         put("1999" + row.month + "_1.html", sjLines(row.page));
-        try {
-            collect("1999", row.month, row.day);
-            FAIL() << "collected";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), row.kind);
-            EXPECT_EQ(error.file(), row.file);
-            // A value of the diary names the line of the date it came from.
-            if (row.file == "mirelta.txt") {
-                EXPECT_EQ(error.line(), 14);
-            }
+        const auto error = thrownError([&] { collect("1999", row.month, row.day); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), row.kind);
+        EXPECT_EQ(error->file(), row.file);
+        // A value of the diary names the line of the date it came from.
+        if (row.file == "mirelta.txt") {
+            EXPECT_EQ(error->line(), 14);
         }
         EXPECT_EQ(host.messages.size(), row.messageAppended ? 1u : 0u);
     }

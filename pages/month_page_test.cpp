@@ -1,6 +1,7 @@
 #include "file_error.h"
 #include "run_folder.h"
 #include "status_messages.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -68,12 +69,9 @@ TEST_F(MonthPage, NamesThatLeaveTheFolderAreRefused)
         SCOPED_TRACE(second);
         putTemplates();
         put("mirelta.txt", "<date>\r\n" + second + "\r\n");
-        try {
-            run();
-            FAIL() << "ran";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FailureKind::UnsafePageName);
-        }
+        const auto error = thrownError([&] { run(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), FailureKind::UnsafePageName);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(listing(),
                   "footer_index.txt\nfooter_tuki.txt\nheader_index.txt\nheader_tuki.txt\nmirelta.txt\ntuki.txt\n");

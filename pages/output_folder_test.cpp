@@ -5,6 +5,7 @@
 #include "folder_lock.h"
 #include "generation_run.h"
 #include "run_folder.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -74,13 +75,10 @@ TEST_F(OutputFolder, OutputThatIsAFileFails)
 {
     putFolder("public");
     put("public", "a file\r\n");
-    try {
-        run();
-        FAIL() << "ran";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::WriteFailed);
-        EXPECT_EQ(error.file(), "public");
-    }
+    const auto error = thrownError([&] { run(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::WriteFailed);
+    EXPECT_EQ(error->file(), "public");
     EXPECT_EQ(get("public"), "a file\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "index.html"));
 }
@@ -95,12 +93,9 @@ TEST_F(OutputFolder, TheOutputFolderTakesTurnsToo)
         GTEST_SKIP() << "this file system takes no locks";
     RunOptions noWait;
     noWait.waitForFolder = false;
-    try {
-        runGeneration(folder_, state, host, scratch, noWait);
-        FAIL() << "ran";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::FolderInUse);
-    }
+    const auto error = thrownError([&] { runGeneration(folder_, state, host, scratch, noWait); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::FolderInUse);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "public" / "index.html"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "file_error.h"
 #include "run_folder.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -20,14 +21,11 @@ TEST_F(ReadOnlyInputs, FeedNamedLikeAnInputFailsTheRunBeforeAnythingIsWritten)
         put("mirelta.toml", settings);
         const std::string diary = get("mirelta.txt");
         const std::string before = listing();
-        try {
-            run();
-            ADD_FAILURE() << "ran";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FailureKind::BadSetting);
-            EXPECT_EQ(error.file(), "mirelta.toml");
-            EXPECT_EQ(error.line(), 4);
-        }
+        const auto error = thrownError([&] { run(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), FailureKind::BadSetting);
+        EXPECT_EQ(error->file(), "mirelta.toml");
+        EXPECT_EQ(error->line(), 4);
         EXPECT_EQ(listing(), before);
         EXPECT_EQ(get("mirelta.txt"), diary);
         EXPECT_EQ(get("mirelta.toml"), settings);

@@ -34,6 +34,9 @@ struct RunContext {
     std::vector<std::string> runMonthPages;
     // The month pages written so far and not yet published, by name: where they can be read.
     std::map<std::string, std::filesystem::path> pendingMonthPages;
+    // The texts of marks that a run works out from the diaries before its pages (UTF-8), by name:
+    // "tags", "onthisday", and "tag" while a tag page is written. A mark not here is empty.
+    std::map<std::string, std::string> preparedMarks;
 
     RunContext(std::filesystem::path workFolder, RunState& runState, RunHost& runHost, ScratchTexts& texts)
         : folder(std::move(workFolder)), output(folder), state(runState), host(runHost), scratch(texts)

@@ -7,6 +7,7 @@
 
 #include "file_error.h"
 #include "run_folder.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -103,13 +104,10 @@ TEST_F(RunGateTest, RefusedRunMakesAndWritesNothing)
 TEST_F(RunGateTest, DefaultGateIsTheRecordedAgreements)
 {
     putSettings(outside_, "");
-    try {
-        runGeneration(folder_, state, host, scratch);
-        FAIL() << "ran without an agreement";
-    } catch (const RunRefused& refusal) {
-        EXPECT_NE(std::string(refusal.what()).find("mirelta --allow"), std::string::npos) << refusal.what();
-        EXPECT_NE(std::string(refusal.what()).find(outside_.string()), std::string::npos) << refusal.what();
-    }
+    const auto refusal = thrownError<RunRefused>([&] { runGeneration(folder_, state, host, scratch); });
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(std::string(refusal->what()).find("mirelta --allow"), std::string::npos) << refusal->what();
+    EXPECT_NE(std::string(refusal->what()).find(outside_.string()), std::string::npos) << refusal->what();
     EXPECT_FALSE(fs::exists(outside_));
     recordAgreement(reachingSettings(folder_, "", outside_), agreementFile());
     runGeneration(folder_, state, host, scratch);
@@ -128,12 +126,9 @@ TEST_F(RunGateTest, AskingGateAsksOnlyWhatIsNotAgreedAndRecordsYes)
     });
     RunOptions options;
     options.gate = &asking;
-    try {
-        runGeneration(folder_, state, host, scratch, options);
-        FAIL() << "ran after no";
-    } catch (const RunRefused& refusal) {
-        EXPECT_NE(std::string(refusal.what()).find("許可しなかった"), std::string::npos) << refusal.what();
-    }
+    const auto refusal = thrownError<RunRefused>([&] { runGeneration(folder_, state, host, scratch, options); });
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(std::string(refusal->what()).find("許可しなかった"), std::string::npos) << refusal->what();
     EXPECT_FALSE(fs::exists(outside_));
     answer = true;
     runGeneration(folder_, state, host, scratch, options);

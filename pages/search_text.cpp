@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace {
 
 // The full-width katakana of U+FF61..U+FF9F; the two sound marks become the combining ones.
@@ -56,50 +58,6 @@ char32_t composed(char32_t base, char32_t mark)
         default:
             return 0;
     }
-}
-
-// The next code point of `text` from `pos`, moving `pos` past it; U+FFFD for a bad sequence.
-char32_t nextCodePoint(std::string_view text, std::size_t& pos)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        ++pos;
-        return 0xFFFD;
-    }
-    if (pos + length > text.size()) {
-        ++pos;
-        return 0xFFFD;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
-        }
-        code = (code << 6) | (byte(pos + i) & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        ++pos;
-        return 0xFFFD;
-    }
-    pos += length;
-    return code;
 }
 
 bool isBlank(char c)
@@ -203,7 +161,9 @@ std::u32string foldedCodePoints(std::string_view text)
     folded.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const char32_t code = foldOne(nextCodePoint(text, pos));
+        const utf8::Decoded c = utf8::decode(text, pos);  // U+FFFD for each byte that is not UTF-8
+        pos += c.length;
+        const char32_t code = foldOne(c.code);
         if ((code == kVoiced || code == kSemiVoiced) && !folded.empty())
             if (const char32_t both = composed(folded.back(), code)) {
                 folded.back() = both;

@@ -4,11 +4,13 @@
 #include "folder_listing.h"
 #include "generation_run.h"
 #include "message_text.h"
+#include "on_this_day.h"
 #include "page_lines.h"
 #include "run_context.h"
 #include "search_pages.h"
 #include "sitemap_writer.h"
 #include "start_up.h"
+#include "tag_pages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +133,9 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
     context.runMonthPages.clear();
     for (const PageMonth& month : after)
         context.runMonthPages.push_back(pageNameOf(month));
+    if (context.settings.tags.on)
+        addTagPages(run, plan.kept);
+    prepareOnThisDay(context, plan.kept);
 
     // The kept months first, then the diary's months, the newest last with the index and the feed.
     for (const PageMonth& month : fromKept) {

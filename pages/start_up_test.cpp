@@ -3,6 +3,7 @@
 #include "file_error.h"
 #include "status_messages.h"
 #include "test_folder.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -76,14 +77,11 @@ TEST_F(StartUp, TooShortOrMissingDiaryOrBadSettingsFail)
         std::filesystem::remove(folder_ / row.file);
         if (row.bytes)
             put(row.file, row.bytes);
-        try {
-            startUp(folder_);
-            FAIL() << "started";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), row.kind);
-            EXPECT_EQ(error.file(), row.file);
-            EXPECT_EQ(error.line(), row.line);
-        }
+        const auto error = thrownError([&] { startUp(folder_); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), row.kind);
+        EXPECT_EQ(error->file(), row.file);
+        EXPECT_EQ(error->line(), row.line);
     }
 }
 

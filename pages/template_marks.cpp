@@ -8,6 +8,7 @@
 #include "page_lines.h"
 #include "run_context.h"
 #include "search_index.h"
+#include "tag_pages.h"
 
 #include <cstdio>
 
@@ -105,8 +106,20 @@ bool isKnown(const TemplateMark& mark)
     return false;
 }
 
+// Marks whose text changes with days of any month: a month page is not made again for them.
+bool monthPagesRefuse(const TemplateMark& mark, std::string_view templateName)
+{
+    return (mark.name == "tags" || mark.name == "onthisday") &&
+           (templateName == page::kMonthHeader || templateName == page::kMonthFooter);
+}
+
 FileError markError(const TemplateMark& mark, const std::string& templateName, const TextEncoding& text)
 {
+    if (mark.closed && isKnown(mark))
+        return FileError(
+            FailureKind::BadSetting, templateName, mark.line,
+            "印「<!-- mirelta:" + std::string(mark.name) +
+                " -->」は月のページのテンプレートには書けません (index.html のテンプレートに書いてください)");
     if (!mark.closed)
         return FileError(FailureKind::BadSetting, templateName, mark.line,
                          "「<!-- mirelta:」の印が " + std::to_string(TemplateMark::kMaxMarkBytes) +
@@ -145,8 +158,12 @@ TemplateMarks::TemplateMarks(const RunContext& context, std::string_view year, s
 std::string TemplateMarks::text(const TemplateMark& mark, const std::string& templateName) const
 {
     const TextEncoding& text = context_.text();
-    if (!isKnown(mark))
+    if (!isKnown(mark) || monthPagesRefuse(mark, templateName))
         throw markError(mark, templateName, text);
+    if (mark.name == "tags" || mark.name == "onthisday" || mark.name == "tag") {
+        const auto prepared = context_.preparedMarks.find(std::string(mark.name));
+        return prepared == context_.preparedMarks.end() ? std::string() : text.fromUtf8(prepared->second);
+    }
     if (mark.name == "months") {
         std::string list;
         for (auto month = monthPages_.rbegin(); month != monthPages_.rend(); ++month)
@@ -209,12 +226,15 @@ void checkTemplateMarks(RunContext& context)
         return;
     // The texts do not matter here, only whether each mark is known: no folder is listed.
     const MarkText known = [&context](const TemplateMark& mark) {
-        if (!isKnown(mark))
+        if (!isKnown(mark) || monthPagesRefuse(mark, context.input.name()))
             throw markError(mark, context.input.name(), context.text());
         return std::string();
     };
     NullSink nowhere;
     for (const std::string_view name : page::kInputFiles)
         if (name != page::kDiarySource)
+            copyTemplate(context.input, context.folder, std::string(name), nowhere, &known);
+    if (context.settings.tags.on)
+        for (const std::string_view name : {kTagHeader, kTagFooter})
             copyTemplate(context.input, context.folder, std::string(name), nowhere, &known);
 }

@@ -3,8 +3,11 @@
 // for one page: "months" (every month page, newest first, one a line), "month" (the page's
 // month), "prev" and "next" (links to the nearest month pages around it) and "feed" (the feed's
 // link), "title" (the site's title, `[site] title`, or 日記 without one) and "search" (the search
-// box and its script, with `[search] on = true`; nothing without). Texts are in the folder's encoding. An
-// unknown or unclosed mark throws FileError naming the template and its line, in a run and in the check alike.
+// box and its script, with `[search] on = true`; nothing without), "tags" (every tag with its count,
+// tag_pages.h), "tag" (a tag page's tag) and "onthisday" (the days of earlier years on the newest
+// day's date, on_this_day.h). Texts are in the folder's encoding. An unknown or unclosed mark, and
+// "tags" or "onthisday" in a month template (whose pages are not all made again when they change),
+// throws FileError naming the template and its line, in a run and in the check alike.
 
 #include "template_copy.h"
 
@@ -16,7 +19,8 @@
 struct RunContext;
 
 // The names a template may use, in the order messages list them.
-inline constexpr std::string_view kMarkNames[] = {"feed", "month", "months", "next", "prev", "search", "title"};
+inline constexpr std::string_view kMarkNames[] = {"feed", "month",  "months", "next", "onthisday",
+                                                  "prev", "search", "tag",    "tags", "title"};
 
 // A year and month, as a month page "YYYYMM_1.html" names it.
 struct PageMonth {

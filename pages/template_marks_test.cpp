@@ -114,7 +114,8 @@ TEST_F(TemplateMarksRun, UnknownMarkFailsTheRunAndTheCheckNamingTemplateAndLine)
         std::string detail;
     } cases[] = {
         {"a misspelt name", "header_index.txt", "<html>\r\n<ul><!-- mirelta:monts --></ul>\r\n", 2,
-         "知らない印「<!-- mirelta:monts -->」です。使える印は feed, month, months, next, prev, search, title です"},
+         "知らない印「<!-- mirelta:monts -->」です。使える印は feed, month, months, next, onthisday, prev, search, "
+         "tag, tags, title です"},
         {"a mark without its end", "footer_tuki.txt", "a,b,\r\n\r\n<!-- mirelta:months\r\n", 3, "閉じられていません"},
         {"in the month list", "tuki.txt", "<!-- mirelta:Month -->", 1, "mirelta:Month"},
     };

@@ -11,6 +11,7 @@
 #include "run_context.h"
 #include "run_folder.h"
 #include "run_setup.h"
+#include "thrown_error.h"
 #include "utf8.h"
 
 namespace {
@@ -252,14 +253,11 @@ TEST_F(Utf8Folder, InputsThatAreNotUtf8Fail)
             files["mirelta.toml"] = settings;
             files[row.file] = row.bytes;
             writeFiles(folder_, files);
-            try {
-                run();
-                FAIL() << "ran";
-            } catch (const FileError& error) {
-                EXPECT_EQ(error.kind(), row.kind);
-                EXPECT_EQ(error.file(), row.file);
-                EXPECT_EQ(error.line(), row.line);
-            }
+            const auto error = thrownError([&] { run(); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), row.kind);
+            EXPECT_EQ(error->file(), row.file);
+            EXPECT_EQ(error->line(), row.line);
             EXPECT_FALSE(std::filesystem::exists(folder_ / "index.html"));
             EXPECT_FALSE(std::filesystem::exists(folder_ / "202612_1.html"));
         }

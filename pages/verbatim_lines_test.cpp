@@ -3,6 +3,7 @@
 
 #include "file_error.h"
 #include "run_folder.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -68,14 +69,11 @@ TEST_F(VerbatimLines, BadSettingFailsTheRunBeforeAnyPage)
     for (const std::string settings : {"lines = \"verbatim \"\n", "lines = true\n", "output = \"\"\n"}) {
         SCOPED_TRACE(settings);
         putFolder(settings);
-        try {
-            run();
-            FAIL() << "ran";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FailureKind::BadSetting);
-            EXPECT_EQ(error.file(), "mirelta.toml");
-            EXPECT_EQ(error.line(), 1);
-        }
+        const auto error = thrownError([&] { run(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), FailureKind::BadSetting);
+        EXPECT_EQ(error->file(), "mirelta.toml");
+        EXPECT_EQ(error->line(), 1);
         EXPECT_FALSE(std::filesystem::exists(folder_ / "index.html"));
     }
 }

@@ -10,6 +10,7 @@
 
 #include "file_error.h"
 #include "test_files.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -171,14 +172,11 @@ TEST(FieldReader, WholeFieldLongerThanHeldNamesFileAndLine)
     reader.openBytes("short\r\n0123456789\r\n", "mirelta.txt");
     reader.setMaxHeldBytes(9);
     EXPECT_EQ(reader.readWholeField(), "short");
-    try {
-        reader.readWholeField();
-        FAIL() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::FieldTooLong);
-        EXPECT_EQ(error.file(), "mirelta.txt");
-        EXPECT_EQ(error.line(), 2);
-    }
+    const auto error = thrownError([&] { reader.readWholeField(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::FieldTooLong);
+    EXPECT_EQ(error->file(), "mirelta.txt");
+    EXPECT_EQ(error->line(), 2);
 }
 
 TEST_F(FieldReaderFile, WhatIsNotAPlainFileIsRefusedWithoutWaiting)
@@ -190,13 +188,13 @@ TEST_F(FieldReaderFile, WhatIsNotAPlainFileIsRefusedWithoutWaiting)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         FieldReader reader;
-        try {
-            reader.open(row.path, "input.txt");  // a FIFO without a writer would block here
-            FAIL() << "opened";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FailureKind::NotAFile);
-            EXPECT_EQ(error.file(), "input.txt");
-        }
+        const auto error = thrownError([&] {
+            // a FIFO without a writer would block here
+            reader.open(row.path, "input.txt");
+        });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), FailureKind::NotAFile);
+        EXPECT_EQ(error->file(), "input.txt");
     }
 }
 
@@ -221,15 +219,14 @@ TEST_F(FieldReaderFile, FileThatChangesWhileReadFails)
         reader.open(folder_ / "diary.txt", "diary.txt");
         reader.readField();
         row.change();
-        try {
+        const auto error = thrownError([&] {
             while (!reader.atEnd())
                 reader.readField();
-            FAIL() << "no error";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FailureKind::ReadFailed);
-            EXPECT_EQ(error.file(), "diary.txt");
-            EXPECT_NE(std::string(error.what()).find("変更"), std::string::npos) << error.what();
-        }
+        });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), FailureKind::ReadFailed);
+        EXPECT_EQ(error->file(), "diary.txt");
+        EXPECT_NE(std::string(error->what()).find("変更"), std::string::npos) << error->what();
     }
 }
 
@@ -253,15 +250,12 @@ TEST(FieldReader, ReadingPastTheEndNamesFileAndLine)
     reader.readField();
     reader.readField();
     ASSERT_TRUE(reader.atEnd());
-    try {
-        reader.readField();
-        FAIL() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::ReadPastEnd);
-        EXPECT_EQ(error.file(), "mirelta.txt");
-        EXPECT_EQ(error.line(), 3);
-        EXPECT_STREQ(error.what(), "ファイルの終わりを越えて読もうとしました: mirelta.txt 3行目");
-    }
+    const auto error = thrownError([&] { reader.readField(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::ReadPastEnd);
+    EXPECT_EQ(error->file(), "mirelta.txt");
+    EXPECT_EQ(error->line(), 3);
+    EXPECT_STREQ(error->what(), "ファイルの終わりを越えて読もうとしました: mirelta.txt 3行目");
 }
 
 TEST(FieldReader, CountsLinesOfAllThreeEnds)
@@ -428,14 +422,11 @@ TEST_F(FieldReaderFile, OpenFailuresNameTheFile)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FieldReader reader;
-        try {
-            reader.open(folder_ / row.name, row.name);
-            FAIL() << "opened";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), row.kind);
-            EXPECT_EQ(error.file(), row.name);
-            EXPECT_NE(std::string(error.what()).find(row.name), std::string::npos);
-        }
+        const auto error = thrownError([&] { reader.open(folder_ / row.name, row.name); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), row.kind);
+        EXPECT_EQ(error->file(), row.name);
+        EXPECT_NE(std::string(error->what()).find(row.name), std::string::npos);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "file_error.h"
 #include "test_files.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -17,13 +18,10 @@ TEST_F(FolderLockTest, SecondLockWithoutWaitingFails)
     std::optional<FolderLock> first(std::in_place, folder_, "work", FolderLock::Mode::NoWait);
     if (!first->held())
         GTEST_SKIP() << "this file system does not lock folders";
-    try {
-        FolderLock second(folder_, "work", FolderLock::Mode::NoWait);
-        FAIL() << "locked twice";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::FolderInUse);
-        EXPECT_EQ(error.file(), "work");
-    }
+    const auto error = thrownError([&] { FolderLock second(folder_, "work", FolderLock::Mode::NoWait); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::FolderInUse);
+    EXPECT_EQ(error->file(), "work");
     first.reset();
     FolderLock third(folder_, "work", FolderLock::Mode::NoWait);
     EXPECT_TRUE(third.held());
@@ -60,13 +58,10 @@ TEST_F(FolderLockTest, WaitEndsWhenTheRunIsEnded)
 
 TEST_F(FolderLockTest, MissingFolderNamesIt)
 {
-    try {
-        FolderLock lock(folder_ / "nowhere", "nowhere", FolderLock::Mode::Wait);
-        FAIL() << "locked";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::FileNotFound);
-        EXPECT_EQ(error.file(), "nowhere");
-    }
+    const auto error = thrownError([&] { FolderLock lock(folder_ / "nowhere", "nowhere", FolderLock::Mode::Wait); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::FileNotFound);
+    EXPECT_EQ(error->file(), "nowhere");
 }
 
 // A second folder that comes before the held one in the lock order, kept by another run: the

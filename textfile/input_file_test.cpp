@@ -6,6 +6,7 @@
 
 #include "file_error.h"
 #include "test_files.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -74,13 +75,10 @@ TEST_F(InputFileTest, WhatIsNotARegularFileIsRefused)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const fs::path path = folder_ / row.name;
-        try {
-            readFileHead(path, row.name, 2);
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), row.kind);
-            EXPECT_EQ(error.file(), row.name);
-        }
+        const auto error = thrownError([&] { readFileHead(path, row.name, 2); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), row.kind);
+        EXPECT_EQ(error->file(), row.name);
         if (row.kind == FailureKind::NotAFile) {
             EXPECT_THROW(readSmallFile(path, row.name, 10), FileError);
         }

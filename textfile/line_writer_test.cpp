@@ -6,6 +6,7 @@
 
 #include "file_error.h"
 #include "test_files.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -65,13 +66,10 @@ TEST_F(LineWriterTest, LargeItemsKeepTheirOrder)
 TEST_F(LineWriterTest, MissingFolderIsAnError)
 {
     LineWriter page;
-    try {
-        page.open(folder_ / "nowhere", "page.html");
-        FAIL() << "opened";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::FileNotFound);
-        EXPECT_EQ(error.file(), "page.html");
-    }
+    const auto error = thrownError([&] { page.open(folder_ / "nowhere", "page.html"); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::FileNotFound);
+    EXPECT_EQ(error->file(), "page.html");
 }
 
 TEST_F(LineWriterTest, FullDiskIsAWriteFailure)

@@ -10,6 +10,7 @@
 #include "sync_log.h"
 #include "system_calls.h"
 #include "test_files.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -118,13 +119,10 @@ TEST_F(PageSetTest, PagesOverReadOnlyInputsOrEachOtherAreRefused)
             LineWriter& page = pages.add();
             page.open(c.pageFolder, c.page);
             page.writeLine("new page");
-            try {
-                pages.publish();
-                ADD_FAILURE() << "published";
-            } catch (const FileError& error) {
-                EXPECT_EQ(error.kind(), FailureKind::UnsafePageName);
-                EXPECT_EQ(error.file(), c.page);
-            }
+            const auto error = thrownError([&] { pages.publish(); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), FailureKind::UnsafePageName);
+            EXPECT_EQ(error->file(), c.page);
         }
         EXPECT_EQ(listing(), before);
         EXPECT_EQ(get("mirelta.txt"), "diary");
@@ -165,13 +163,10 @@ TEST_F(PageSetTest, FailedRenamePutsEveryOldPageBack)
             pages.setRename([&](const std::filesystem::path& from, const std::filesystem::path& to) {
                 return calls++ == failing ? EPERM : sys::renamePath(from, to);
             });
-            try {
-                pages.publish();
-                FAIL() << "published";
-            } catch (const FileError& error) {
-                EXPECT_EQ(error.kind(), FailureKind::AccessRefused);
-                EXPECT_EQ(error.file(), kNames[failing]);
-            }
+            const auto error = thrownError([&] { pages.publish(); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), FailureKind::AccessRefused);
+            EXPECT_EQ(error->file(), kNames[failing]);
             EXPECT_TRUE(pages.publishedPaths().empty());
         }
         EXPECT_EQ(get(kNames[0]), "old 0");
@@ -186,13 +181,10 @@ TEST_F(PageSetTest, FolderWhereAPageGoesFailsBeforeAnyRename)
     std::filesystem::create_directory(folder_ / kNames[2]);
     PageSet pages(folder_);
     writePages(pages, folder_);
-    try {
-        pages.publish();
-        FAIL() << "published";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FailureKind::NotAFile);
-        EXPECT_EQ(error.file(), kNames[2]);
-    }
+    const auto error = thrownError([&] { pages.publish(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), FailureKind::NotAFile);
+    EXPECT_EQ(error->file(), kNames[2]);
     EXPECT_EQ(get(kNames[0]), "old 0");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "file_error.h"
+#include "thrown_error.h"
 
 namespace {
 
@@ -46,13 +47,10 @@ TEST(PageTime, TimeWithoutALocalDateIsAnError)
 {
     for (std::time_t when : {static_cast<std::time_t>(253402300800), static_cast<std::time_t>(99999999999999999)}) {
         SCOPED_TRACE(when);
-        try {
-            formatPageTime(when, "index.html");
-            FAIL() << "formatted";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.kind(), FailureKind::ClockFailed);
-            EXPECT_EQ(error.file(), "index.html");
-        }
+        const auto error = thrownError([&] { formatPageTime(when, "index.html"); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), FailureKind::ClockFailed);
+        EXPECT_EQ(error->file(), "index.html");
     }
     EXPECT_EQ(formatPageTime(253402300799), "9999/12/31 23:59:59");
 }

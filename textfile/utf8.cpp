@@ -14,31 +14,8 @@
 namespace utf8 {
 namespace {
 
-// Per lead byte: the length of its sequence (0: it leads none) and the range of the second
-// byte, which rules out overlong forms, surrogates and code points above U+10FFFF.
-struct Lead {
-    unsigned char length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-};
-
-constexpr std::array<Lead, 256> leadTable()
-{
-    std::array<Lead, 256> leads{};
-    for (int b = 0xC2; b <= 0xDF; ++b)
-        leads[b].length = 2;
-    for (int b = 0xE0; b <= 0xEF; ++b)
-        leads[b].length = 3;
-    for (int b = 0xF0; b <= 0xF4; ++b)
-        leads[b].length = 4;
-    leads[0xE0].low = 0xA0;
-    leads[0xED].high = 0x9F;
-    leads[0xF0].low = 0x90;
-    leads[0xF4].high = 0x8F;
-    return leads;
-}
-
-constexpr auto kLeads = leadTable();
+using detail::kLeads;
+using detail::Lead;
 
 // Past the ASCII bytes from `pos` on, sixteen at a time; stops at most 15 bytes before the end.
 std::size_t skipAscii(const unsigned char* bytes, std::size_t pos, std::size_t size)
@@ -376,39 +353,6 @@ struct Avx2Carry {
 
 }  // namespace
 
-std::size_t sequenceLength(std::string_view text, std::size_t pos)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 1;
-    }
-    if (pos + length > text.size() || byte(pos + 1) < low || byte(pos + 1) > high)
-        return 1;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(pos + i) & 0xC0) != 0x80)
-            return 1;
-    return length;
-}
-
 std::size_t firstInvalid(std::string_view text, ByteScan scan)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -484,19 +428,12 @@ bool Checker::feedBytes(std::string_view bytes)
         if (byte < 0x80)
             continue;
         nonAscii_ = true;
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            need_ = 1;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            need_ = 2;
-            low_ = byte == 0xE0 ? 0xA0 : 0x80;
-            high_ = byte == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            need_ = 3;
-            low_ = byte == 0xF0 ? 0x90 : 0x80;
-            high_ = byte == 0xF4 ? 0x8F : 0xBF;
-        } else {
+        const Lead lead = kLeads[byte];
+        if (lead.length == 0)
             return valid_ = false;
-        }
+        need_ = lead.length - 1;
+        low_ = lead.low;
+        high_ = lead.high;
     }
     return true;
 }

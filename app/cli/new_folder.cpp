@@ -131,7 +131,10 @@ a[rel="next"]::after {
 nav.months {
   display: block;
 }
-.months ul {
+.months ul,
+.tags ul,
+.onthisday ul,
+.tag-paragraphs {
   padding-left: 1.2em;
 }
 footer {
@@ -153,7 +156,8 @@ footer {
   }
   nav,
   footer,
-  .months {
+  .months,
+  .tags {
     display: none;
   }
   a {
@@ -195,7 +199,7 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
     std::snprintf(date, sizeof date, "%04d%02u%02u", year, month, static_cast<unsigned>(day.day()));
     return {
         {"mirelta.txt", "<date>\n" + std::string(date) + std::string(japaneseWeekday(today)) +
-                            "\n<par>\nmirelta で日記を始めました。\n"},
+                            "\n<par>\n[はじめに]mirelta で日記を始めました。\n"},
         {"header_tuki.txt", head("<!-- mirelta:month -->の日記 - <!-- mirelta:title -->") +
                                 "<header>\n<h1><a href=\"index.html\"><!-- mirelta:title --></a></h1>\n"
                                 "<nav aria-label=\"前後の月\"><!-- mirelta:prev --><!-- mirelta:next --></nav>\n"
@@ -204,14 +208,21 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
          "</main>\n<footer>\n<nav aria-label=\"ページの移動\"><!-- mirelta:prev --><a "
          "href=\"index.html\">最新の日記</a>"
          "<!-- mirelta:next --></nav>\n</footer>\n</body>\n</html>\n"},
+        {"header_tag.txt", head("タグ「<!-- mirelta:tag -->」 - <!-- mirelta:title -->") +
+                               "<header>\n<h1><a href=\"index.html\"><!-- mirelta:title --></a></h1>\n</header>\n"
+                               "<main>\n<h2>タグ「<!-- mirelta:tag -->」</h2>\n"},
+        {"footer_tag.txt",
+         "</main>\n<footer>\n<nav aria-label=\"ページの移動\"><a href=\"index.html\">最新の日記</a>"
+         "</nav>\n</footer>\n</body>\n</html>\n"},
         {"header_index.txt", head("<!-- mirelta:title -->") +
                                  "<header>\n<h1><!-- mirelta:title --></h1>\n</header>\n<main>\n"
                                  "<!-- mirelta:search -->\n"
                                  "<h2>最新の日記</h2>\n"},
         {"footer_index.txt", "</main>\n</body>\n</html>\n"},
         {"tuki.txt",
+         "<!-- mirelta:onthisday -->\n"
          "<nav class=\"months\" aria-label=\"月ごとの日記\">\n<h2>月ごとの日記</h2>\n<ul>\n"
-         "<!-- mirelta:months -->\n</ul>\n</nav>\n"},
+         "<!-- mirelta:months -->\n</ul>\n</nav>\n<!-- mirelta:tags -->\n"},
         {"style.css", kStyle},
         {"mirelta.toml",
          "# mirelta のフォルダ設定\n"
@@ -224,6 +235,12 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
          "# 全ての日を検索できる索引 (search-*.js) とその script (search.js) を書き、\n"
          "# テンプレートの <!-- mirelta:search --> の所に検索欄を置きます。\n"
          "[search]\n"
+         "on = true\n"
+         "\n"
+         "# 段落の初めの [旅行][京都] のような印をタグにして、タグごとのページ (tag-*.html) を書きます。\n"
+         "# テンプレートの <!-- mirelta:tags --> の所にタグの一覧、<!-- mirelta:onthisday --> の所に\n"
+         "# 前の年の同じ日の日記 (archive の月の日記から) が入ります。\n"
+         "[tags]\n"
          "on = true\n"
          "\n"
          "# ページの形: \"html5\" は検証ツールが受け入れる HTML5 (\"classic\" は昔からの形)。\n"

@@ -1,5 +1,7 @@
 #include "json_text.h"
 
+#include "utf8.h"
+
 std::string jsonString(std::string_view text)
 {
     std::string out = "\"";
@@ -23,33 +25,15 @@ std::string jsonString(std::string_view text)
             ++i;
             continue;
         }
-        int length = byte >= 0xf0 && byte <= 0xf4 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 && byte <= 0xdf ? 2 : 0;
-        if (byte >= 0xf5)
-            length = 0;
-        unsigned code = length == 2 ? byte & 0x1f : length == 3 ? byte & 0x0f : byte & 0x07;
-        bool good = length != 0 && i + length <= text.size();
-        for (int k = 1; good && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            good = (next & 0xc0) == 0x80;
-            code = (code << 6) | (next & 0x3f);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
-        if (good && ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10ffff)) ||
-                     (code >= 0xd800 && code <= 0xdfff)))
-            good = false;
-        if (!good) {
-            unit(0xfffd);
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            unit(0xd800 + (code >> 10));
-            unit(0xdc00 + (code & 0x3ff));
+        // Bytes that are not UTF-8 come out as U+FFFD, one for each.
+        const utf8::Decoded c = utf8::decode(text, i);
+        if (c.code >= 0x10000) {
+            unit(0xd800 + ((c.code - 0x10000) >> 10));
+            unit(0xdc00 + ((c.code - 0x10000) & 0x3ff));
         } else {
-            unit(code);
+            unit(c.code);
         }
-        i += length;
+        i += c.length;
     }
     return out + "\"";
 }

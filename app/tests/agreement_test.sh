@@ -6,14 +6,7 @@
 set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-watcher=
-trap '[ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
-eventually() {  # eventually COMMAND...: until it succeeds; gives up after a generous while
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 
 export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
 export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
@@ -110,6 +103,7 @@ settings "publish = 'touch ran'" "output = \"public\""
 : >"$agreed"
 "$mirelta" --watch "$folder" >"$work/logs/watch.out" 2>"$work/logs/watch.err" &
 watcher=$!
+pids+=("$watcher")
 check "--watch, unagreed: the first run refused" eventually grep -qF "mirelta --allow '$folder'" "$work/logs/watch.err"
 check "... the command not run" test ! -e "$folder/ran"
 check "... and the watching goes on" kill -0 "$watcher"

@@ -23,3 +23,27 @@ finish() {
   echo "$((checks - failures)) passed, $failures failed"
   test "$failures" -eq 0
 }
+
+# Scratch space and started processes: `work` is a fresh folder, removed when the script exits;
+# each process id added to `pids` (`COMMAND & pids+=($!)`) is ended with SIGTERM before that and
+# waited for. A script with more to undo defines `on_exit`, which runs first.
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  if declare -F on_exit >/dev/null; then on_exit; fi
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# eventually COMMAND...: runs COMMAND until it succeeds, ten times a second; fails after 60 s (or
+# `eventually_seconds`), a guard against a hang rather than a time the test expects.
+eventually() {
+  local deadline=$((SECONDS + ${eventually_seconds:-60}))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}

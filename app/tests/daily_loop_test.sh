@@ -4,18 +4,7 @@
 set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-watcher=
-trap '[ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
-# Waits until COMMAND succeeds; gives up after a generous while so that a fault cannot hang.
-eventually() {
-  for _ in $(seq 200); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 new_sample() {  # new_sample DIR: a copy of the sample folder
   mkdir -p "$1" && cp "$examples"/* "$1/"
 }
@@ -108,6 +97,7 @@ for signal in INT TERM; do
   rm -rf "$work/w" && new_sample "$work/w"
   "$mirelta" --watch "$work/w" >"$work/watch.out" 2>"$work/watch.err" &
   watcher=$!
+  pids+=("$watcher")
   check "SIG$signal: --watch runs at once" eventually lines 4
   printf '<date>\r\n20261204\x8b\xe0\r\n<par>\r\nwritten in place\r\n' >>"$work/w/mirelta.txt"
   check "SIG$signal: a save rebuilds the page" eventually page_has "written in place"
@@ -139,6 +129,7 @@ done
 rm -rf "$work/w" && new_sample "$work/w"
 "$mirelta" --watch "$work/w" >"$work/watch.out" 2>"$work/watch.err" &
 watcher=$!
+pids+=("$watcher")
 check "a watched folder: first run" eventually lines 4
 mv "$work/w" "$work/w.moved"
 wait "$watcher"

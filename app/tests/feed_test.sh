@@ -6,8 +6,6 @@ set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 need xmllint libxml2-utils
 need /usr/bin/python3 python3-feedparser feedparser

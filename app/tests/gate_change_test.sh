@@ -7,16 +7,11 @@
 set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-holder=
-running=
-trap '[ -n "$holder" ] && pkill -P "$holder" sleep; [ -n "$running" ] && kill "$running" 2>/dev/null; rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
+holder=
+# flock holds the lock through its command: its sleep is ended, not flock.
+on_exit() { [ -z "$holder" ] || pkill -P "$holder" sleep; }
 need flock util-linux
-eventually() {  # eventually COMMAND...: until it succeeds; gives up after a generous while
-  for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 
 export TZ=UTC XDG_CONFIG_HOME="$work/config" HOME="$work/home"
 # 2026-12-20 for the runs; the new month's turn needs a day of January 2027.
@@ -50,6 +45,7 @@ for row in "${modes[@]}"; do
   # shellcheck disable=SC2086
   "$mirelta" $arguments "$folder" >"$work/$mode.out" 2>"$work/$mode.err" &
   running=$!
+  pids+=("$running")
   check "$mode: waits for the other run" eventually grep -q "another run is using this folder" "$work/$mode.out" "$work/$mode.err"
   printf 'output = "%s"\npublish = "touch %s/ran"\ncopy = ["mirelta.txt"]\n' "$outside" "$outside" >"$folder/mirelta.toml"
   pkill -P "$holder" sleep  # flock holds the lock through its command

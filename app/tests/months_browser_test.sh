@@ -12,8 +12,6 @@ source "$(dirname "$(realpath "$0")")/check_lib.sh"
 need chromium chromium
 need python3 python3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
 
 site="$work/site"

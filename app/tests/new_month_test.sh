@@ -7,8 +7,6 @@
 set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 need iconv libc-bin
 export TZ=UTC

@@ -12,14 +12,6 @@ source "$(dirname "$(realpath "$0")")/check_lib.sh"
 need readelf binutils
 need python3 python3
 
-work=$(mktemp -d)
-holder=
-cleanup() {
-  [ -z "$holder" ] || kill "$holder" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 needed=$(readelf -d "$mirelta" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 check "readelf lists what mirelta needs (libc at least)" grep -q '^libc\.so' <<<"$needed"
@@ -41,6 +33,7 @@ python3 -c 'import socket, time
 s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen()
 print(s.getsockname()[1], flush=True); time.sleep(600)' >"$work/port" &
 holder=$!
+pids+=("$holder")
 deadline=$((SECONDS + 30))
 until [ -s "$work/port" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
 port=$(cat "$work/port")

@@ -5,8 +5,6 @@
 set -uo pipefail
 mirelta=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 
 export SOURCE_DATE_EPOCH=1796000000 TZ=UTC

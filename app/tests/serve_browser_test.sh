@@ -14,14 +14,6 @@ need iconv libc-bin
 need curl curl
 need python3 python3
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # The page: code page 932, declared so; its own script (a fixture, not the preview's) counts the loads
 # of this tab and keeps the heading, the count and any problems shown in the title.

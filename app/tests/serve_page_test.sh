@@ -16,25 +16,6 @@ need iconv libc-bin
 need curl curl
 need python3 python3
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# eventually COMMAND...: waits until COMMAND succeeds; gives up after 60 s, a guard against a hang.
-eventually() {
-  local deadline=$((SECONDS + 60))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 mkdir "$work/diary"
 cp "$examples"/* "$work/diary/"
 "$mirelta" --serve "$work/diary" >"$work/serve.out" 2>"$work/serve.err" &

@@ -11,14 +11,6 @@ examples=$(realpath "$2")
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 need curl curl
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # serve NAME ARGUMENTS...: starts mirelta --serve ARGUMENTS with its output in NAME.out and NAME.err
 # and waits (at most 60 s) for its address; prints the address, or nothing when it ended first.

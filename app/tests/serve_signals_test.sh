@@ -13,14 +13,6 @@ source "$(dirname "$(realpath "$0")")/check_lib.sh"
 need curl curl
 need python3 python3
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 export SOURCE_DATE_EPOCH=1796000000 TZ=UTC
 
 # serve NAME FOLDER: starts mirelta --serve FOLDER (its pid in $server, output in NAME.out and

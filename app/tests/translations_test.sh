@@ -12,8 +12,6 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   shift
 done
 shift
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 
 cp "$app/translations/mirelta_ja.ts" "$work/ja.ts"

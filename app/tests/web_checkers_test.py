@@ -71,7 +71,7 @@ def make_site(mirelta, work):
     diary = os.path.join(folder, "mirelta.txt")
     run(mirelta, first, "--batch", "-q", folder)
     ordinary = [
-        "雨。<a href=\"https://example.org/\">リンク</a>と<b>太字</b>。",
+        "[散歩][雨の日]雨。<a href=\"https://example.org/\">リンク</a>と<b>太字</b>。",
         "段落が二つ。\n<par>\n二つ目の段落 & 記号 &lt;",
         "<img src=\"photo.jpg\" alt=\"庭の写真\">",
     ]
@@ -139,8 +139,9 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         folder = make_site(mirelta, work)
         pages = sorted(glob.glob(os.path.join(folder, "*.html")))
-        if len(pages) != 3:
-            failures.append("expected index.html and two month pages, found %s" % [os.path.basename(p) for p in pages])
+        names = [os.path.basename(p) for p in pages]
+        if len([name for name in names if not name.startswith("tag-")]) != 3 or len(names) != 6:
+            failures.append("expected index.html, two month pages and three tag pages, found %s" % names)
         check_html(vnu, pages)
         check_access(pa11y, pages, work)
         if failures:

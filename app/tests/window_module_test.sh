@@ -15,14 +15,6 @@ need timeout coreutils
 
 not_mapped() { ! grep -qF " $1" "$2"; }  # not_mapped FILE MAPS
 
-work=$(mktemp -d)
-window=
-cleanup() {
-  [ -z "$window" ] || kill "$window" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 needed=$(readelf -d "$mirelta" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 check "readelf lists what mirelta needs (Qt Core at least)" grep -q '^libQt6Core\.so' <<<"$needed"
@@ -41,6 +33,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/
 ln -s "$mirelta" "$work/link/mirelta"
 QT_QPA_PLATFORM=offscreen "$work/link/mirelta" --no-publish "$work/diary" >"$work/window.out" 2>&1 &
 window=$!
+pids+=("$window")
 program=
 deadline=$((SECONDS + 30))
 while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$window" 2>/dev/null; do
