@@ -2,6 +2,7 @@
 
 #include "diary_converter.h"
 #include "line_sink.h"
+#include "message_text.h"
 #include "page_lines.h"
 #include "run_context.h"
 #include "run_setup.h"
@@ -28,7 +29,8 @@ void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter)
     // The month pages a run would leave as they are, as the run decides it.
     for (const std::string& name : pagesLeftAsTheyWere(context))
         reporter.report(DiaryProblem(ProblemKind::PageLeftAsItWas, 0, 1,
-                                     "実行しても " + name + " はそのままです (" + leftAsItWasReason() + ")"));
+                                     page::filledMessage(MIRELTA_TR("DiaryCheck", "a run leaves %1 as it is (%2)"),
+                                                         {name, leftAsItWasReason()})));
     // A run reads every template whole, by the rules it reads the diary by: a template it
     // cannot read (missing, a folder, not UTF-8 in a UTF-8 folder) fails it, so it is an error
     // here as well.

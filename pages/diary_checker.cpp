@@ -3,14 +3,40 @@
 #include "calendar_text.h"
 #include "diary_field_checks.h"
 #include "diary_months.h"
+#include "message_text.h"
 #include "page_lines.h"
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
-constexpr const char* kQuoteOrVerbatim = "行全体を\"\"で囲むか、mirelta.toml に lines = \"verbatim\" と書いてください";
+std::string quoteOrVerbatim()
+{
+    return MIRELTA_TR("DiaryCheck", "put the whole line in \"\" or write lines = \"verbatim\" in mirelta.toml");
+}
+
+// The day as the messages show it ("2026-12-03", in Japanese 2026年12月03日).
+std::string shownDay(std::chrono::sys_days day)
+{
+    const std::chrono::year_month_day ymd(day);
+    char parts[3][8];
+    std::snprintf(parts[0], sizeof parts[0], "%04d", static_cast<int>(ymd.year()));
+    std::snprintf(parts[1], sizeof parts[1], "%02u", static_cast<unsigned>(ymd.month()));
+    std::snprintf(parts[2], sizeof parts[2], "%02u", static_cast<unsigned>(ymd.day()));
+    return page::filledMessage(MIRELTA_TR("DiaryCheck", "%1-%2-%3"), {parts[0], parts[1], parts[2]});
+}
+
+// The day's month as the messages show it ("2026-12", in Japanese 2026年12月).
+std::string shownMonth(std::chrono::sys_days day)
+{
+    const std::chrono::year_month_day ymd(day);
+    char parts[2][8];
+    std::snprintf(parts[0], sizeof parts[0], "%04d", static_cast<int>(ymd.year()));
+    std::snprintf(parts[1], sizeof parts[1], "%02u", static_cast<unsigned>(ymd.month()));
+    return page::filledMessage(MIRELTA_TR("DiaryCheck", "%1-%2"), {parts[0], parts[1]});
+}
 
 // Bytes of the longest line taken for a marker written wrongly (full-width, with blanks).
 constexpr std::size_t kLongestLookalike = 40;
@@ -65,8 +91,9 @@ void DiaryChecker::checkTextField(std::string_view field, const FieldPlace& plac
     checkLookalikes(field, place);
     checkBytes(field, place);
     if (fieldRules_ && place.endedAtComma && ruleWarnedLine_ != place.line) {
-        report(ProblemKind::SplitAtComma, place.line, place.commaColumn,
-               [&] { return std::string(std::string("この行はページではカンマで分かれます: ") + kQuoteOrVerbatim); });
+        report(ProblemKind::SplitAtComma, place.line, place.commaColumn, [&] {
+            return MIRELTA_TR("DiaryCheck", "the page splits this line at the comma: ") + quoteOrVerbatim();
+        });
         ruleWarnedLine_ = place.line;
     }
 }
@@ -100,9 +127,9 @@ void DiaryChecker::end()
     // The index shows the days up to the last date: a diary without one has none to show.
     if (!dateSeen_)
         report(ProblemKind::NoDate, 0, 1, [] {
-            return std::string(
-                "「<date>」がひとつもありません: index.html に載せる日がありません。「<date>」の行と日付 (例: "
-                "20261203水) の行を書いてください");
+            return MIRELTA_TR("DiaryCheck",
+                              "there is no \"<date>\": index.html has no day to show. Write a line "
+                              "\"<date>\" and a line with the date (e.g. 20261203水)");
         });
 }
 
@@ -115,17 +142,21 @@ void DiaryChecker::countEarlyField(std::string_view field, const FieldPlace& pla
     const std::string pageName = page::monthPageName(year, text_.firstChars(field, 6).substr(year.size()));
     if (const auto problem = page::pageNameProblem(pageName, text_)) {
         report(ProblemKind::UnsafePageName, place.line, place.column, [&] {
-            return std::string("ページ名「" + shown(pageName) + "」は使えません (" + *problem +
-                               "): 2行目に日付 (例: 20261203水) を書いてください");
+            return page::filledMessage(MIRELTA_TR("DiaryCheck",
+                                                  "the page name \"%1\" cannot be used (%2): write "
+                                                  "the date (e.g. 20261203水) on line 2"),
+                                       {shown(pageName), *problem});
         });
         return;
     }
     pageDated_ = readDateField(field, text_).date.has_value();
     if (!isDateField && !pageDated_)
         report(ProblemKind::SecondFieldNotADate, place.line, place.column, [&] {
-            return std::string(
-                "2番目のフィールド「" + shown(field) + "」は日付ではありませんが、ページ名「" + shown(pageName) +
-                "」はここから作られます: 1行目に「<date>」、2行目に日付 (例: 20261203水) を書いてください");
+            return page::filledMessage(
+                MIRELTA_TR("DiaryCheck",
+                           "the second field \"%1\" is no date, but the page name \"%2\" is made from "
+                           "it: write \"<date>\" on line 1 and the date (e.g. 20261203水) on line 2"),
+                {shown(field), shown(pageName)});
         });
 }
 
@@ -147,7 +178,10 @@ std::string weekdayAdvice(const std::string& written, std::string_view expected)
     for (const std::string_view kanji : {"日", "月", "火", "水", "木", "金", "土"})
         if (written == kanji)
             return {};  // a weekday, only the wrong one
-    return "。曜日は漢字一文字「" + std::string(expected) + "」で書いてください (全角で、英字や半角カナではなく)";
+    return page::filledMessage(MIRELTA_TR("DiaryCheck",
+                                          ". Write the weekday as the one kanji \"%1\" (full-width, "
+                                          "not in Latin letters or half-width kana)"),
+                               {expected});
 }
 
 }  // namespace
@@ -158,20 +192,26 @@ void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
     const long column = place.column;
     const DateFieldReading reading = readDateField(field, text_);
     if (!reading.date) {
-        report(ProblemKind::NotADate, line, column + static_cast<long>(reading.badChar),
-               [&] { return std::string("日付「" + shown(field) + "」が正しくありません: " + reading.problem); });
+        report(ProblemKind::NotADate, line, column + static_cast<long>(reading.badChar), [&] {
+            return page::filledMessage(MIRELTA_TR("DiaryCheck", "the date \"%1\" is not right: %2"),
+                                       {shown(field), reading.problem});
+        });
         return;
     }
     const std::chrono::sys_days day = *reading.date;
     if (previousDay_ && day == *previousDay_) {
         report(ProblemKind::SameDay, line, column, [&] {
-            return std::string("同じ日が" + std::to_string(previousDayLine_) +
-                               "行目にもあります: 一日は一つの「<date>」にまとめてください");
+            return page::filledMessage(MIRELTA_TR("DiaryCheck",
+                                                  "the same day is on line %1 too: keep one day under "
+                                                  "one \"<date>\""),
+                                       {std::to_string(previousDayLine_)});
         });
     } else if (previousDay_ && day < *previousDay_) {
         report(ProblemKind::EarlierDay, line, column, [&] {
-            return std::string("前の日 (" + dateText(*previousDay_) + ", " + std::to_string(previousDayLine_) +
-                               "行目) より前の日です: 日は古い順に書いてください");
+            return page::filledMessage(MIRELTA_TR("DiaryCheck",
+                                                  "a day before the previous one (%1, line %2): write "
+                                                  "the days oldest first"),
+                                       {shownDay(*previousDay_), std::to_string(previousDayLine_)});
         });
     }
     previousDay_ = day;
@@ -182,11 +222,13 @@ void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
         !(laterMonth && laterMonthsOnOwnPages_)) {
         report(ProblemKind::OtherMonth, line, column, [&] {
             // Only a day of a later month is fixed by beginning a new month.
-            return std::string(
-                dateText(day).substr(0, dateText(day).find("月") + 3) + "の日ですが、ページは" +
-                shown(page::monthPageName(pageYear_, pageMonth_)) + "です: この日へのリンクは " +
-                shown(page::monthPageName(yearMonth.substr(0, 4), yearMonth.substr(4))) + " を指します" +
-                (laterMonth ? "。月が変わったら mirelta --new-month で新しい mirelta.txt を始めてください" : ""));
+            const auto text =
+                laterMonth ? MIRELTA_TR("DiaryCheck",
+                                        "a day of %1, but the page is %2: links to this day point to %3. When the "
+                                        "month changes, start a new mirelta.txt with mirelta --new-month")
+                           : MIRELTA_TR("DiaryCheck", "a day of %1, but the page is %2: links to this day point to %3");
+            return page::filledMessage(text, {shownMonth(day), shown(page::monthPageName(pageYear_, pageMonth_)),
+                                              shown(page::monthPageName(yearMonth.substr(0, 4), yearMonth.substr(4)))});
         });
     }
     // The weekday stands last on the line.
@@ -194,7 +236,8 @@ void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
     const std::string_view expected = japaneseWeekday(day);
     if (chars < 9) {
         report(ProblemKind::WeekdayMissing, line, column + chars, [&] {
-            return std::string("曜日がありません: 日付の後に「" + std::string(expected) + "」を書いてください");
+            return page::filledMessage(MIRELTA_TR("DiaryCheck", "the weekday is missing: write \"%1\" after the date"),
+                                       {expected});
         });
     } else if (text_.lastChars(field, 1) != weekdays_[std::chrono::weekday(day).c_encoding()]) {
         report(ProblemKind::WrongWeekday, line, column + chars - 1, [&] {
@@ -202,8 +245,10 @@ void DiaryChecker::checkDate(std::string_view field, const FieldPlace& place)
             const std::string rest = shown(field.substr(text_.firstChars(field, 8).size()));
             const std::string last = shown(text_.lastChars(field, 1));
             const bool oneChar = text_.charCount(field) == 9;
-            return std::string("曜日「" + (oneChar ? last : rest) + "」が日付と合いません: " + dateText(day) + "は「" +
-                               std::string(expected) + "」です" + weekdayAdvice(oneChar ? last : rest, expected));
+            return page::filledMessage(
+                       MIRELTA_TR("DiaryCheck", "the weekday \"%1\" does not match the date: %2 is \"%3\""),
+                       {oneChar ? last : rest, shownDay(day), expected}) +
+                   weekdayAdvice(oneChar ? last : rest, expected);
         });
     }
 }
@@ -213,16 +258,17 @@ void DiaryChecker::checkFieldRules(std::string_view field, const FieldPlace& pla
     if (!fieldRules_)
         return;
     if (!field.empty() && place.blanksSkipped > 0 && place.column == static_cast<long>(place.blanksSkipped) + 1) {
-        report(ProblemKind::LeadingBlank, place.line, 1,
-               [&] { return std::string(std::string("行頭の空白はページでは取り除かれます: ") + kQuoteOrVerbatim); });
+        report(ProblemKind::LeadingBlank, place.line, 1, [&] {
+            return MIRELTA_TR("DiaryCheck", "the page drops blanks at the start of a line: ") + quoteOrVerbatim();
+        });
         ruleWarnedLine_ = place.line;
     } else if ((place.quotes == 1 || place.quotes == 3) && ruleWarnedLine_ != place.line) {
         // A field quoted whole keeps its commas as intended; a quote left open or followed by
         // more text is lost.
         report(ProblemKind::QuoteLost, place.line, place.column, [&] {
-            return std::string(
-                "引用符「\"」はページでは取り除かれます: 「&quot;」と書くか、mirelta.toml に lines = \"verbatim\" "
-                "と書いてください");
+            return MIRELTA_TR("DiaryCheck",
+                              "the page drops the quote \"\"\": write \"&quot;\" or write lines = "
+                              "\"verbatim\" in mirelta.toml");
         });
         ruleWarnedLine_ = place.line;
     }
@@ -237,30 +283,34 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
         return;
     if (halfWidth && field == page::kEndMarker) {
         report(ProblemKind::EndMarkerInText, place.line, place.column, [&] {
-            return std::string(
-                "本文の行「<end>」は index.html に載せる日の取り出しをここで止めます: "
-                "「&lt;end&gt;」と書いてください");
+            return MIRELTA_TR("DiaryCheck",
+                              "a text line \"<end>\" stops taking days for index.html here: write "
+                              "\"&lt;end&gt;\"");
         });
     } else if (halfWidth && field.starts_with(page::kDayHeaderStart)) {
         report(ProblemKind::DayHeaderInText, place.line, place.column, [&] {
-            return std::string(
-                "「<h4>」で始まる本文の行は index.html では日の見出しとして扱われます: "
-                "「<H4>」と大文字で書いてください");
+            return MIRELTA_TR("DiaryCheck",
+                              "index.html takes a text line starting with \"<h4>\" for a day's "
+                              "heading: write \"<H4>\" in capitals");
         });
     } else if (halfWidth && (field.starts_with(page::kDateMarker) || field.starts_with(page::kParagraphMarker))) {
         const std::string_view marker =
             field.starts_with(page::kDateMarker) ? page::kDateMarker : page::kParagraphMarker;
         report(ProblemKind::MarkerWithText, place.line, place.column, [&] {
-            return std::string("「" + std::string(marker) +
-                               "」の後に同じ行で続きがあるので、印ではなく本文になります: 「" + std::string(marker) +
-                               "」だけの行にして、続きは次の行に書いてください");
+            return page::filledMessage(MIRELTA_TR("DiaryCheck",
+                                                  "text follows \"%1\" on the same line, so it is "
+                                                  "text, not a marker: put \"%1\" alone on its line "
+                                                  "and the rest on the next"),
+                                       {marker});
         });
     } else if (field.size() <= kLongestLookalike && endsLikeMarker(field)) {
         if (const std::string_view marker = resembled(field, place.bytesProven); !marker.empty())
             report(ProblemKind::MarkerLookalike, place.line, place.column, [&] {
-                return std::string("「" + shown(field) + "」は" + std::string(marker) +
-                                   "に似ていますが、印ではなく本文になります: 印は「" + std::string(marker) +
-                                   "」(半角小文字、空白なし) だけの行です");
+                return page::filledMessage(MIRELTA_TR("DiaryCheck",
+                                                      "\"%1\" looks like %2 but is text, not a "
+                                                      "marker: a marker is a line of \"%2\" alone "
+                                                      "(half-width lower case, no blanks)"),
+                                           {shown(field), marker});
             });
     }
 }
@@ -351,8 +401,10 @@ void DiaryChecker::reportBytes(std::string_view text, std::size_t bad, long line
     // A UTF-8 run refuses such bytes; code page 932 ones pass through to the page.
     const ProblemKind kind = text_.name() == "utf-8" ? ProblemKind::InvalidUtf8 : ProblemKind::InvalidBytes;
     report(kind, line, column, [&] {
-        return std::string(std::string(text_.name()) + "の文字でないバイト " + hex + " があります: mirelta.txt を " +
-                           std::string(text_.name()) + " で保存し直してください");
+        return page::filledMessage(MIRELTA_TR("DiaryCheck",
+                                              "byte %2 is no character of %1: save mirelta.txt "
+                                              "again in %1"),
+                                   {text_.name(), hex});
     });
 }
 

@@ -5,6 +5,7 @@
 #include "file_error.h"
 #include "latest_days_records.h"
 #include "line_sink.h"
+#include "message_text.h"
 #include "number_text.h"
 #include "page_lines.h"
 #include "run_context.h"
@@ -107,7 +108,9 @@ void DiaryConverter::takeDate(FieldReader& diary)
 {
     if (diary.atEnd()) {
         context_.report({ProblemKind::DateMissing, diary.line(), place_.column,
-                         "「<date>」の後に日付がありません: 次の行に日付 (例: 20261203水) を書いてください"});
+                         MIRELTA_TR("DiaryCheck",
+                                    "no date after \"<date>\": write the date (e.g. 20261203水) on "
+                                    "the next line")});
         return;
     }
     const std::string_view field = readField(diary, true);
@@ -145,5 +148,7 @@ void DiaryConverter::writeParagraphAnchor(long line)
         return;
     }
     context_.report({ProblemKind::ParagraphBeforeDate, line, place_.column,
-                     "段落番号がありません: 最初の<date>より前の<par>です。前に「<date>」と日付を書いてください"});
+                     MIRELTA_TR("DiaryCheck",
+                                "no paragraph number: this <par> comes before the first <date>. Write "
+                                "\"<date>\" and a date before it")});
 }

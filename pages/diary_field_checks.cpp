@@ -1,6 +1,7 @@
 #include "diary_field_checks.h"
 
 #include "calendar_text.h"
+#include "message_text.h"
 #include "page_lines.h"
 #include "utf8.h"
 
@@ -70,12 +71,15 @@ char asciiOfWideDigit(std::string_view utf8)
 // nothing to add.
 std::string whatToWrite(const std::string& utf8, std::size_t at)
 {
-    const std::string place = std::to_string(at + 1) + "文字目";
+    const std::string place = std::to_string(at + 1);
     if (utf8.empty())
-        return "。" + place + "がありません: 数字が" + std::to_string(at) + "桁しかありません";
+        return page::filledMessage(MIRELTA_TR("DiaryCheck", ". Character %1 is missing: there are only %2 digits"),
+                                   {place, std::to_string(at)});
     if (const char ascii = asciiOfWideDigit(utf8))
-        return "。" + place + "の全角数字「" + utf8 + "」を半角「" + std::string(1, ascii) + "」にしてください";
-    return "。" + place + "の「" + utf8 + "」は数字ではありません";
+        return page::filledMessage(
+            MIRELTA_TR("DiaryCheck", ". Write the full-width digit \"%2\" at character %1 as the half-width \"%3\""),
+            {place, utf8, std::string(1, ascii)});
+    return page::filledMessage(MIRELTA_TR("DiaryCheck", ". Character %1, \"%2\", is not a digit"), {place, utf8});
 }
 
 }  // namespace
@@ -89,8 +93,10 @@ DateFieldReading readDateField(std::string_view field, const TextEncoding& text)
             // Before the first byte that is no digit, every character was one byte: `i` counts
             // characters too.
             reading.badChar = i;
-            reading.problem = "1-8文字目は年月日の数字8桁です (例: 20261203水)" +
-                              whatToWrite(text.toUtf8(text.firstChars(field.substr(std::min(i, field.size())), 1)), i);
+            reading.problem =
+                MIRELTA_TR("DiaryCheck",
+                           "characters 1-8 are the eight digits of year, month and day (e.g. 20261203水)") +
+                whatToWrite(text.toUtf8(text.firstChars(field.substr(std::min(i, field.size())), 1)), i);
             return reading;
         }
     }
@@ -101,18 +107,20 @@ DateFieldReading readDateField(std::string_view field, const TextEncoding& text)
             reading.date = date.date;
             break;
         case DateFault::Year:
-            reading.problem = "年「0000」はありません: 0001-9999にしてください";
+            reading.problem = MIRELTA_TR("DiaryCheck", "there is no year \"0000\": use 0001-9999");
             break;
         case DateFault::Month:
             reading.badChar = 4;
-            reading.problem = "月「" + shown.substr(4, 2) + "」はありません: 01-12にしてください";
+            reading.problem = page::filledMessage(MIRELTA_TR("DiaryCheck", "there is no month \"%1\": use 01-12"),
+                                                  {shown.substr(4, 2)});
             break;
         case DateFault::Day: {
             const auto year = std::chrono::year(std::stoi(shown.substr(0, 4)));
             const auto month = std::chrono::month(static_cast<unsigned>(std::stoi(shown.substr(4, 2))));
             reading.badChar = 6;
-            reading.problem = shown.substr(0, 4) + "年" + shown.substr(4, 2) + "月に" + shown.substr(6, 2) +
-                              "日はありません: 01-" + std::to_string(lastDayOfMonth(year, month)) + "にしてください";
+            reading.problem = page::filledMessage(MIRELTA_TR("DiaryCheck", "%1-%2 has no day %3: use 01-%4"),
+                                                  {shown.substr(0, 4), shown.substr(4, 2), shown.substr(6, 2),
+                                                   std::to_string(lastDayOfMonth(year, month))});
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "diary_problems.h"
 
+#include "message_text.h"
 #include "page_lines.h"
 
 #include <utility>
@@ -68,7 +69,8 @@ std::vector<DiaryProblem> FailingReporter::takeKept()
 {
     if (dropped_ > 0) {
         kept_.emplace_back(ProblemKind::MoreProblems, 0, 0,
-                           "ほかに" + std::to_string(dropped_) + "件あります: mirelta --check ですべて見られます");
+                           page::filledMessage(MIRELTA_TR("DiaryCheck", "%1 more: mirelta --check shows them all"),
+                                               {std::to_string(dropped_)}));
         dropped_ = 0;
     }
     return std::move(kept_);

@@ -12,6 +12,7 @@
 #include "file_error.h"
 #include "folder_lock.h"
 #include "input_file.h"
+#include "message_text.h"
 #include "page_set.h"
 #include "resolved_path.h"
 #include "small_file.h"
@@ -147,11 +148,11 @@ std::string shellWord(const std::string& text)
     return quoted + "'";
 }
 
-// "publish", "output" or "publish と output": the settings that reach outside.
+// "publish", "output" or "publish and output": the settings that reach outside.
 std::string reachingNames(const ReachingSettings& reaching)
 {
     if (!reaching.publish.empty() && !reaching.output.empty())
-        return "publish と output";
+        return MIRELTA_TR("Agreement", "publish and output");
     return reaching.publish.empty() ? "output" : "publish";
 }
 
@@ -444,21 +445,28 @@ std::string reachingLines(const ReachingSettings& reaching)
 std::string agreementMessage(const ReachingSettings& reaching, const std::string& folderShown)
 {
     const std::string command = folderShown.empty() ? "mirelta --allow" : "mirelta --allow " + shellWord(folderShown);
-    return "mirelta.toml の " + reachingNames(reaching) + " はこのフォルダの外に届きます。内容を確かめて " +
-           escapedText(command) + " で許可してください\n" + reachingLines(reaching);
+    return page::filledMessage(MIRELTA_TR("Agreement",
+                                          "The settings %1 of mirelta.toml reach outside this folder. "
+                                          "Check them and allow them with %2"),
+                               {reachingNames(reaching), escapedText(command)}) +
+           "\n" + reachingLines(reaching);
 }
 
 std::string allowedMessage(const ReachingSettings& reaching)
 {
     if (!reaching.any())
-        return "mirelta.toml にフォルダの外に届く設定はありません。許可することはありません: " +
-               escapedText(reaching.folder);
-    return "mirelta.toml の " + reachingNames(reaching) + " を許可しました: " + escapedText(reaching.folder) + "\n" +
-           reachingLines(reaching);
+        return page::filledMessage(MIRELTA_TR("Agreement",
+                                              "mirelta.toml has no settings that reach outside the "
+                                              "folder; there is nothing to allow: %1"),
+                                   {escapedText(reaching.folder)});
+    return page::filledMessage(MIRELTA_TR("Agreement", "Allowed %1 in mirelta.toml: %2"),
+                               {reachingNames(reaching), escapedText(reaching.folder)}) +
+           "\n" + reachingLines(reaching);
 }
 
 std::string agreementQuestion(const ReachingSettings& reaching)
 {
-    return "mirelta.toml の " + reachingNames(reaching) + " はこのフォルダの外に届きます。\n" +
-           reachingLines(reaching) + "\n内容を確かめてください。この設定で実行しますか？";
+    return page::filledMessage(MIRELTA_TR("Agreement", "The settings %1 of mirelta.toml reach outside this folder."),
+                               {reachingNames(reaching)}) +
+           "\n" + reachingLines(reaching) + "\n" + MIRELTA_TR("Agreement", "Check them. Run with these settings?");
 }

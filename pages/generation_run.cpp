@@ -7,6 +7,7 @@
 #include "folder_lock.h"
 #include "index_page_writer.h"
 #include "line_writer.h"
+#include "message_text.h"
 #include "month_page_writer.h"
 #include "page_lines.h"
 #include "page_set.h"
@@ -55,7 +56,10 @@ struct FolderRun::Held {
           // Runs in one folder take turns; an ended run stops waiting at its event point.
           lock(
               folder, folder.string(), options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
-              [this] { context.status("注意: 別の処理がこのフォルダを使っています。終わるのを待っています"); },
+              [this] {
+                  context.status(std::string(page::kNotePrefix) +
+                                 MIRELTA_TR("Run", "another run is using this folder; waiting for it to end"));
+              },
               [this] { context.eventPoint(); })
     {
     }
@@ -73,7 +77,10 @@ struct FolderRun::Held {
             outputLock.emplace(
                 lock, context.output, context.output.string(),
                 options.waitForFolder ? FolderLock::Mode::Wait : FolderLock::Mode::NoWait,
-                [this] { context.status("注意: 別の処理が出力フォルダを使っています。終わるのを待っています"); },
+                [this] {
+                    context.status(std::string(page::kNotePrefix) +
+                                   MIRELTA_TR("Run", "another run is using the output folder; waiting for it to end"));
+                },
                 [this] { context.eventPoint(); });
         pages.emplace(context.output);
         addReadOnlyInputs(*pages, context.folder);
@@ -197,8 +204,9 @@ void FolderRun::copyBesidePages(std::vector<std::filesystem::path>& pages)
     // An output folder inside a copied folder is never copied into itself.
     const CopyReport report = copyChangedFiles(context.folder, context.output, context.settings.copy, context.output);
     for (const std::string& skipped : report.skipped)
-        context.status("注意: " + skipped);
-    context.status("ページの横に写したファイル: " + std::to_string(report.copied.size()) + "個");
+        context.status(std::string(page::kNotePrefix) + skipped);
+    context.status(page::filledMessage(MIRELTA_TR("Run", "Files copied beside the pages: %1"),
+                                       {std::to_string(report.copied.size())}));
     pages.insert(pages.end(), report.copied.begin(), report.copied.end());
 }
 

@@ -5,6 +5,7 @@
 #include "file_error.h"
 #include "input_file.h"
 #include "line_writer.h"
+#include "message_text.h"
 #include "month_split.h"
 #include "new_files.h"
 #include "page_lines.h"
@@ -42,9 +43,18 @@ std::optional<int> yearMonthNumber(const std::string& year, const std::string& m
     return value;
 }
 
+// Two digits for a month or a day in the English messages ("2027-01"); the Japanese write "1月".
+std::string twoDigits(unsigned number)
+{
+    return (number < 10 ? "0" : "") + std::to_string(number);
+}
+
+// The month as the messages show it: %1 the year, %2 the month, %3 the month in two digits.
 std::string monthText(int yearMonth)
 {
-    return std::to_string(yearMonth / 100) + "年" + std::to_string(yearMonth % 100) + "月";
+    const auto month = static_cast<unsigned>(yearMonth % 100);
+    return page::filledMessage(MIRELTA_TR("NewMonth", "%1-%3"),
+                               {std::to_string(yearMonth / 100), std::to_string(month), twoDigits(month)});
 }
 
 // The kept days' lines are the diary's lines only where no later day came between them.
@@ -68,7 +78,7 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
     const std::optional<int> diaryMonth = yearMonthNumber(state.year, state.month);
     if (!diaryMonth)
         throw FileError(FailureKind::NotADate, std::string(page::kDiarySource), state.yearMonthLine,
-                        "最初の日付から年と月が読めません。新しい月を始められません");
+                        MIRELTA_TR("NewMonth", "the first date gives no year and month; a new month cannot start"));
     const std::optional<std::chrono::sys_days> today = pageDay();
     if (!today)
         throw FileError(FailureKind::ClockFailed, std::string(page::kDiarySource));
@@ -82,16 +92,17 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
     // write into a file no longer read.
     std::error_code linkError;
     if (std::filesystem::symlink_status(context.diaryPath(), linkError).type() == std::filesystem::file_type::symlink)
-        throw MonthRefused(
-            "mirelta.txt はリンクです。新しい mirelta.txt を置くとリンクが消えるので、新しい月を始めません"
-            "。何も変えていません");
+        throw MonthRefused(MIRELTA_TR("NewMonth",
+                                      "mirelta.txt is a link, which a new mirelta.txt would end, so no "
+                                      "new month is started. Nothing was changed"));
     // The kept diary goes into archive/, which may not lead out of the folder.
     const std::filesystem::path archiveFolder = folder / "archive";
     const InputFolder archiveKind = inputFolder(archiveFolder);
     if (archiveKind == InputFolder::LeadsOut)
-        throw MonthRefused("archive はフォルダの外を指すリンクです。何も変えていません");
+        throw MonthRefused(
+            MIRELTA_TR("NewMonth", "archive is a link that leads out of the folder. Nothing was changed"));
     if (archiveKind == InputFolder::NotFolder)
-        throw MonthRefused("archive がフォルダではありません。何も変えていません");
+        throw MonthRefused(MIRELTA_TR("NewMonth", "archive is not a folder. Nothing was changed"));
 
     NewMonthResult result;
     const std::string archiveName = state.year + state.month + ".txt";
@@ -127,10 +138,13 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
     }
     result.movedDays = split.movedDates().size();
     if (result.movedDays == 0 && *diaryMonth >= todayMonth)
-        throw MonthRefused("まだ新しい月ではありません: mirelta.txt は " + monthText(*diaryMonth) +
-                           "の日記で、今日は " + std::to_string(static_cast<int>(day.year())) + "年" +
-                           std::to_string(static_cast<unsigned>(day.month())) + "月" +
-                           std::to_string(static_cast<unsigned>(day.day())) + "日です。何も変えていません");
+        throw MonthRefused(page::filledMessage(
+            MIRELTA_TR("NewMonth",
+                       "It is not a new month yet: mirelta.txt is the diary of %1, and today is "
+                       "%2-%5-%6. Nothing was changed"),
+            {monthText(*diaryMonth), std::to_string(static_cast<int>(day.year())),
+             std::to_string(static_cast<unsigned>(day.month())), std::to_string(static_cast<unsigned>(day.day())),
+             twoDigits(static_cast<unsigned>(day.month())), twoDigits(static_cast<unsigned>(day.day()))}));
 
     // Today's day opens the new diary, after any days moved there, unless one of them is today.
     const auto& moved = split.movedDates();
@@ -154,7 +168,9 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
     if (archiveType != std::filesystem::file_type::not_found) {
         if (archiveType != std::filesystem::file_type::regular ||
             !sameBytes(archivePath, result.archive, kept.tempPath(), result.archive))
-            throw MonthRefused(result.archive + " が既にあり、中身が違います。何も変えていません");
+            throw MonthRefused(page::filledMessage(
+                MIRELTA_TR("NewMonth", "%1 is there already with other content. Nothing was changed"),
+                {result.archive}));
         result.archiveKept = true;
     }
 
@@ -203,7 +219,9 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
             if (folderMade)
                 std::filesystem::remove(archiveFolder, error);
             if (failure == EEXIST)
-                throw MonthRefused(result.archive + " が既にあり、中身が違います。何も変えていません");
+                throw MonthRefused(page::filledMessage(
+                    MIRELTA_TR("NewMonth", "%1 is there already with other content. Nothing was changed"),
+                    {result.archive}));
             throw systemError(FailureKind::WriteFailed, result.archive, failure);
         }
     }
@@ -218,14 +236,23 @@ NewMonthResult startNewMonth(const std::filesystem::path& folder, RunState& stat
     }
     diary.publish();
     syncFolder(folder);
-    context.status(result.archive + " に " + monthText(*diaryMonth) + "の日記を移しました" +
-                   (result.archiveKept ? " (同じ内容のものが既にありました)" : ""));
+    context.status(page::filledMessage(result.archiveKept ? MIRELTA_TR("NewMonth",
+                                                                       "Moved the diary of %2 to %1 (one with the same "
+                                                                       "content was there already)")
+                                                          : MIRELTA_TR("NewMonth", "Moved the diary of %2 to %1"),
+                                       {result.archive, monthText(*diaryMonth)}));
     if (result.movedDays > 0)
-        context.status("後の月の日 " + std::to_string(result.movedDays) + " 日分を新しい mirelta.txt に移しました");
-    context.status(std::string("新しい mirelta.txt を始めました") +
-                   (result.todayAdded ? ": " + std::string(todayDigits) : ""));
+        context.status(
+            page::filledMessage(MIRELTA_TR("NewMonth", "Moved %1 days of later months to the new mirelta.txt"),
+                                {std::to_string(result.movedDays)}));
+    context.status(result.todayAdded
+                       ? page::filledMessage(MIRELTA_TR("NewMonth", "Started a new mirelta.txt: %1"), {todayDigits})
+                       : MIRELTA_TR("NewMonth", "Started a new mirelta.txt"));
     if (context.settings.marks)
-        context.status("ページを今のファイルに合わせました: " + std::to_string(result.run.pages.size()) +
-                       " ファイル (次の実行を待たずに、どのリンクも切れていません)");
+        context.status(page::filledMessage(MIRELTA_TR("NewMonth",
+                                                      "Brought the pages in line with the files now: %1 "
+                                                      "files (without waiting for the next run, no link "
+                                                      "is broken)"),
+                                           {std::to_string(result.run.pages.size())}));
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "file_error.h"
 #include "folder_listing.h"
+#include "message_text.h"
 
 #include <algorithm>
 
@@ -18,7 +19,7 @@ std::optional<std::string> pageNameProblem(std::string_view name, const TextEnco
 {
     if (name.find('\0') != std::string_view::npos || name.find('/') != std::string_view::npos ||
         encoding.containsChar(name, '\\'))
-        return "「/」「\\」NUL は使えません";
+        return MIRELTA_TR("DiaryCheck", "\"/\", \"\\\" and NUL cannot be used");
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "file_error.h"
 #include "input_file.h"
+#include "message_text.h"
 #include "page_lines.h"
 #include "run_context.h"
 #include "site_pages.h"
@@ -58,14 +59,16 @@ RebuildResult rebuildAll(const std::filesystem::path& folder, RunState& state, R
         result.keptPages = untouchedMonthPages(context.output, run.pendingPages());
         result.run = run.publish(std::move(site.warnings));
         for (const std::string& page : result.keptPages)
-            context.status("そのままにしました: " + page + " (この月の日記は archive にありません)");
-        context.status("すべての月を作り直しました: " + std::to_string(site.months.size()) + "か月分");
+            context.status(page::filledMessage(
+                MIRELTA_TR("Run", "Left as it was: %1 (the diary of this month is not in archive)"), {page}));
+        context.status(page::filledMessage(MIRELTA_TR("Run", "Made every month again: %1 months"),
+                                           {std::to_string(site.months.size())}));
         return result;
     }
     for (const std::string& name : page::keptMonthDiaries(folder)) {
         const std::string shown = "archive/" + name;
         result.diaries.push_back(shown);
-        context.status("「" + shown + "」を読み込みます");
+        context.status(page::filledMessage(MIRELTA_TR("Run", "Reading \"%1\""), {shown}));
         try {
             for (DiaryProblem& warning : run.addDiary(folder / "archive" / name, false))
                 result.warnings.emplace_back(shown, std::move(warning));
@@ -77,12 +80,14 @@ RebuildResult rebuildAll(const std::filesystem::path& folder, RunState& state, R
         }
     }
     result.diaries.emplace_back(page::kDiarySource);
-    context.status("「mirelta.txt」を読み込みます");
+    context.status(page::filledMessage(MIRELTA_TR("Run", "Reading \"%1\""), {page::kDiarySource}));
     std::vector<DiaryProblem> warnings = run.addDiary({}, true);
     result.keptPages = untouchedMonthPages(context.output, run.pendingPages());
     result.run = run.publish(std::move(warnings));
     for (const std::string& page : result.keptPages)
-        context.status("そのままにしました: " + page + " (この月の日記は archive にありません)");
-    context.status("すべての月を作り直しました: " + std::to_string(result.diaries.size()) + "か月分");
+        context.status(page::filledMessage(
+            MIRELTA_TR("Run", "Left as it was: %1 (the diary of this month is not in archive)"), {page}));
+    context.status(page::filledMessage(MIRELTA_TR("Run", "Made every month again: %1 months"),
+                                       {std::to_string(result.diaries.size())}));
     return result;
 }

@@ -1,5 +1,7 @@
 #include "run_gate.h"
 
+#include "message_text.h"
+
 void AgreementFileGate::admit(const ReachingSettings& reaching)
 {
     if (!AgreementStore::load(agreementFile()).covers(reaching))
@@ -12,6 +14,9 @@ void AskingGate::admit(const ReachingSettings& reaching)
     if (AgreementStore::load(file).covers(reaching))
         return;
     if (!ask_ || !ask_(reaching))
-        throw RunRefused("注意: フォルダの外に届く設定を許可しなかったので、何もしていません");
+        throw RunRefused(std::string(page::kNotePrefix) +
+                         MIRELTA_TR("Agreement",
+                                    "the settings that reach outside the folder were not allowed, so "
+                                    "nothing was done"));
     recordAgreement(reaching, file);
 }

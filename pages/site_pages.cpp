@@ -3,6 +3,7 @@
 #include "file_error.h"
 #include "folder_listing.h"
 #include "generation_run.h"
+#include "message_text.h"
 #include "on_this_day.h"
 #include "page_lines.h"
 #include "run_context.h"
@@ -114,7 +115,7 @@ SitePagesDecision decideSitePages(RunContext& context, const SitePagesPlan& plan
 
 std::string leftAsItWasReason()
 {
-    return "前後の月が変わりましたが、この月の日記は archive にありません";
+    return MIRELTA_TR("Run", "the months beside it changed, but the diary of this month is not in archive");
 }
 
 std::vector<std::string> pagesLeftAsTheyWere(RunContext& context)
@@ -165,7 +166,7 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
     for (const PageMonth& month : decision.fromKept) {
         const KeptMonthDiary& kept = plan.kept.at(month);
         result.diaries.push_back(kept.shown);
-        context.status("「" + kept.shown + "」を読み込みます");
+        context.status(page::filledMessage(MIRELTA_TR("Run", "Reading \"%1\""), {kept.shown}));
         try {
             for (DiaryProblem& warning : run.addDiary(kept.path, false)) {
                 if (warning.line > 0 && kept.lineOf)
@@ -196,6 +197,7 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
     if (!context.settings.site.url.empty())
         addSitemapPage(run, plan.kept);
     for (const std::string& name : result.leftAsTheyWere)
-        context.status("そのままにしました: " + name + " (" + leftAsItWasReason() + ")");
+        context.status(
+            page::filledMessage(MIRELTA_TR("Run", "Left as it was: %1 (%2)"), {name, leftAsItWasReason()}));
     return result;
 }

@@ -1,5 +1,7 @@
 #include "message_catalogue.h"
 
+#include "message_text.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -32,8 +34,13 @@ void loadMessageCatalogue()
         return;
     auto translator = std::make_unique<QTranslator>();
     // Built into the program (qt_add_translations); a build without it speaks English.
-    if (translator->load(QStringLiteral(":/i18n/mirelta_ja.qm")))
+    if (translator->load(QStringLiteral(":/i18n/mirelta_ja.qm"))) {
         catalogue() = std::move(translator);
+        // The page logic's messages (the check's findings, questions, notices) from the same catalogue.
+        page::setMessageTranslator([](const char* context, const char* source) {
+            return catalogue()->translate(context, source).toStdString();
+        });
+    }
 }
 
 std::string translate(const char* context, const char* source)
@@ -48,17 +55,5 @@ std::string translate(const char* context, const char* source)
 
 std::string filled(std::string_view text, std::initializer_list<std::string_view> args)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        const std::size_t index = static_cast<std::size_t>(next - '1');
-        if (text[i] == '%' && next >= '1' && next <= '9' && index < args.size()) {
-            result += *(args.begin() + index);
-            ++i;
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
+    return page::filledMessage(text, args);
 }

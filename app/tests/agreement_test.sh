@@ -76,7 +76,7 @@ check "an output inside the folder needs no agreement" test -s "$folder/public/i
 
 "$mirelta" --allow "$folder" >"$work/logs/out"
 check "--allow with nothing to agree to exits 0" test $? -eq 0
-check "... saying so" grep -q "許可することはありません" "$work/logs/out"
+check "... saying so" grep -q "there is nothing to allow" "$work/logs/out"
 settings 'publish = 3'
 "$mirelta" --allow "$folder" >/dev/null 2>"$work/logs/err"
 check "--allow with a bad mirelta.toml exits 1" test $? -eq 1

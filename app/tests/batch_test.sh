@@ -37,7 +37,7 @@ cp "$work/mirelta.txt" "$work.diary"
 printf '<date>\r\n20261231\x8b\xe0\r\n' >>"$work/mirelta.txt"   # 20261231金: a Friday it is not
 "$mirelta" --batch -C "$work" >"$work.out" 2>"$work.err"
 check "a run with warnings succeeds" test $? -eq 0
-check "... the weekday warning on stderr" grep -q '^mirelta.txt:.*: warning: 曜日「金」が日付と合いません' "$work.err"
+check "... the weekday warning on stderr" grep -q '^mirelta.txt:.*: warning: the weekday "金" does not match the date' "$work.err"
 check "... and the page written as the diary says" \
   env LC_ALL=C grep -q "$(printf '\x81\x69\x8b\xe0\x81\x6a</h4>')" "$work/202612_1.html"
 check "... stdout unchanged" test "$(wc -l <"$work.out")" -eq 4

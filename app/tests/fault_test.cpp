@@ -188,6 +188,10 @@ pid_t startMirelta(const fs::path& folder, const fs::path& logs, const Options& 
             ::setenv("SOURCE_DATE_EPOCH", options.sourceDateEpoch, 1);
         if (options.configHome != nullptr)
             ::setenv("XDG_CONFIG_HOME", options.configHome, 1);
+        // The program's messages in English, whatever the locale the tests run in.
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", "C.UTF-8", 1);
         std::vector<std::string> words{"mirelta"};
         if (options.arguments.empty())
             words.insert(words.end(), {"--batch", "-C", folder.string()});
@@ -650,7 +654,7 @@ TEST_F(Fault, EndedWhileHeldAtAnEventPoint)
         const pid_t child =
             startMirelta(work_, logs_, {.sourceDateEpoch = january.c_str(), .arguments = row.arguments});
         ASSERT_GT(child, 0);
-        const bool waiting = waitForText(logs_ / "out", "待っています");
+        const bool waiting = waitForText(logs_ / "out", "waiting for it to end");
         ::kill(child, row.signal);
         // A run that does not end where it waits is let go after a while, to finish as it will.
         const auto running = [child] {

@@ -46,7 +46,7 @@ for row in "${modes[@]}"; do
   "$mirelta" $arguments "$folder" >"$work/$mode.out" 2>"$work/$mode.err" &
   running=$!
   pids+=("$running")
-  check "$mode: waits for the other run" eventually grep -q "別の処理がこのフォルダを使っています" "$work/$mode.out" "$work/$mode.err"
+  check "$mode: waits for the other run" eventually grep -q "another run is using this folder" "$work/$mode.out" "$work/$mode.err"
   printf 'output = "%s"\npublish = "touch %s/ran"\ncopy = ["mirelta.txt"]\n' "$outside" "$outside" >"$folder/mirelta.toml"
   pkill -P "$holder" sleep  # flock holds the lock through its command
   wait "$holder" 2>/dev/null

@@ -57,4 +57,29 @@ check "en: the time taken" grep -q '^done: 2 files in [0-9]*\.[0-9][0-9] s$' <(t
 check "ja: --check's summary" test "$(tail -1 "$work/check.ja")" = "mirelta: エラー0件、警告0件"
 check "en: --check's summary" test "$(tail -1 "$work/check.en")" = "mirelta: errors: 0, warnings: 0"
 check "the pages are the same in both" cmp -s "$work/index.ja" "$work/index.en"
+
+# The check names the faulty character, its place and the fix, in the locale's language; so do a
+# run refused for settings not agreed to and the question of --allow.
+with_locale LANG=C.UTF-8 -- "$mirelta" --init "$work/new" >/dev/null
+check "--init writes a folder to check" test $? -eq 0
+printf '%s\n' '<date>' '2026112８日' '<date>' '20270111Mon' '<par>' 'x' >>"$work/new/mirelta.txt"
+sed -i '1i publish = "true"' "$work/new/mirelta.toml"
+while IFS='|' read -r locale expected; do
+  with_locale LANG=$locale -- "$mirelta" --check "$work/new" >"$work/out" 2>&1
+  check "$locale: --check finds the error" test $? -eq 1
+  check "$locale: $expected" grep -qF -- "$expected" "$work/out"
+done <<'TABLE'
+C.UTF-8|:8: error: the date "2026112８日" is not right: characters 1-8 are the eight digits of year, month and day (e.g. 20261203水). Write the full-width digit "８" at character 8 as the half-width "8"
+ja_JP.UTF-8|:8: error: 日付「2026112８日」が正しくありません: 1-8文字目は年月日の数字8桁です (例: 20261203水)。8文字目の全角数字「８」を半角「8」にしてください
+C.UTF-8|warning: the weekday "Mon" does not match the date: 2027-01-11 is "月". Write the weekday as the one kanji "月" (full-width, not in Latin letters or half-width kana)
+ja_JP.UTF-8|warning: 曜日「Mon」が日付と合いません: 2027年01月11日は「月」です。曜日は漢字一文字「月」で書いてください (全角で、英字や半角カナではなく)
+TABLE
+while IFS='|' read -r locale expected; do
+  with_locale LANG=$locale -- "$mirelta" --batch "$work/new" >"$work/out" 2>&1
+  check "$locale: a run with publish not agreed to fails" test $? -eq 1
+  check "$locale: $expected" grep -qF -- "$expected" "$work/out"
+done <<'TABLE'
+C.UTF-8|The settings publish of mirelta.toml reach outside this folder. Check them and allow them with mirelta --allow
+ja_JP.UTF-8|mirelta.toml の publish はこのフォルダの外に届きます。内容を確かめて mirelta --allow
+TABLE
 finish

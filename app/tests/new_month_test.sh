@@ -23,7 +23,7 @@ cp "$folder/mirelta.txt" "$work/december.txt"
 snapshot "$folder" >"$work/before"
 SOURCE_DATE_EPOCH=$(at 2026-12-20) "$mirelta" --new-month "$folder" >"$work/out" 2>"$work/err"
 check "not yet a new month: exit 1" test $? -eq 1
-check "... says so" grep -q 'まだ新しい月ではありません: mirelta.txt は 2026年12月の日記で' "$work/err"
+check "... says so" grep -q 'It is not a new month yet: mirelta.txt is the diary of 2026-12, and today' "$work/err"
 check "... nothing changed" cmp -s "$work/before" <(snapshot "$folder")
 check "... no archive folder made" test ! -e "$folder/archive"
 
@@ -37,8 +37,8 @@ check "... the December diary kept byte for byte" cmp -s "$folder/archive/202612
 check "... the new diary: the moved day, then today" cmp -s "$folder/mirelta.txt" "$work/expected"
 check "... the December page holds no January day" bash -c "! grep -qF '$(sjis 元日の日記)' '$folder/202612_1.html'"
 check "... and was written by this run" grep -q '2027/01/02' "$folder/202612_1.html"
-check "... says where the diary went" grep -q 'archive/202612.txt に 2026年12月の日記を移しました' "$work/out"
-check "... and that a day moved" grep -q '後の月の日 1 日分' "$work/out"
+check "... says where the diary went" grep -q 'Moved the diary of 2026-12 to archive/202612.txt' "$work/out"
+check "... and that a day moved" grep -q 'Moved 1 days of later months' "$work/out"
 check "... leaves no temporary behind" test -z "$(find "$folder" -name '.*' ! -name . -print -quit)"
 
 # January goes on; a new month on February 1st starts an empty diary.
@@ -47,7 +47,7 @@ SOURCE_DATE_EPOCH=$(at 2027-01-20) "$mirelta" --batch "$folder" >/dev/null 2>&1
 check "a January run: its month page" test -f "$folder/202701_1.html"
 cp "$folder/mirelta.txt" "$work/january.txt"
 SOURCE_DATE_EPOCH=$(at 2027-01-25) "$mirelta" --new-month "$folder" >/dev/null 2>"$work/err"
-check "January is not over on the 25th" grep -q 'まだ新しい月ではありません' "$work/err"
+check "January is not over on the 25th" grep -q 'It is not a new month yet' "$work/err"
 SOURCE_DATE_EPOCH=$(at 2027-02-01) "$mirelta" --new-month "$folder" >/dev/null 2>"$work/err"
 check "second month end: exit 0" test $? -eq 0
 check "... the January diary kept byte for byte" cmp -s "$folder/archive/202701.txt" "$work/january.txt"
@@ -73,7 +73,7 @@ echo "another diary" >"$other/archive/202612.txt"
 snapshot "$other" >"$work/before"
 SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$other" >"$work/out" 2>"$work/err"
 check "another kept diary already there: exit 1" test $? -eq 1
-check "... naming the file" grep -q 'archive/202612.txt が既にあり、中身が違います' "$work/err"
+check "... naming the file" grep -q 'archive/202612.txt is there already with other content' "$work/err"
 check "... nothing changed (diary, pages, archive)" cmp -s "$work/before" <(snapshot "$other")
 
 # Rebuild every month after a template change: every month page changes at once; the page of
@@ -88,7 +88,7 @@ for month in 202612 202701 202702 202703; do
   check "... $month page has the new template" grep -q 'new look' "$folder/${month}_1.html"
 done
 check "... November's page stays" cmp -s "$folder/202611_1.html" "$examples/202611_1.html"
-check "... and is named as kept" grep -q 'そのままにしました: 202611_1.html' "$work/out"
+check "... and is named as kept" grep -q 'Left as it was: 202611_1.html' "$work/out"
 check "... the kept diaries are unchanged" cmp -s "$folder/archive/202701.txt" "$work/january.txt"
 
 # One month failing: nothing changes, and the message names its file and line.
@@ -196,7 +196,7 @@ mkdir "$linked" && cp "$examples"/* "$linked/" && ln -s "$outside/archive" "$lin
 snapshot "$linked" >"$work/before"
 SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$linked" >/dev/null 2>"$work/err"
 check "new-month with archive a link out of the folder: exit 1" test $? -eq 1
-check "... says so" grep -q 'archive はフォルダの外を指すリンクです' "$work/err"
+check "... says so" grep -q 'archive is a link that leads out of the folder' "$work/err"
 check "... nothing written outside" test -z "$(ls -A "$outside/archive")"
 check "... nothing changed here" cmp -s "$work/before" <(snapshot "$linked")
 # --rebuild-all reads no kept diary from outside: neither through archive/ nor through a link in it.
@@ -219,7 +219,7 @@ ln -s diaries/2026.txt "$through/mirelta.txt"
 snapshot "$through" >"$work/before"
 SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$through" >/dev/null 2>"$work/err"
 check "new-month with mirelta.txt a link: exit 1" test $? -eq 1
-check "... says so" grep -q 'mirelta.txt はリンクです' "$work/err"
+check "... says so" grep -q 'mirelta.txt is a link' "$work/err"
 check "... the link kept" test -L "$through/mirelta.txt"
 check "... nothing changed" cmp -s "$work/before" <(snapshot "$through")
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every option that --help names is described in the manual page and in the user guide.
+# Every option that --help names is described in the manual page and in the user guide (docs/).
 # Arguments: mirelta PROJECT-FOLDER
 set -uo pipefail
 mirelta=$(realpath "$1")
@@ -11,6 +11,6 @@ check "--help names options" test "$(wc -w <<<"$options")" -gt 10
 for option in $options; do
   manual=$(sed 's/\\-/-/g' "$project/packaging/mirelta.1.in")
   check "manual page: $option" grep -qF -- "$option" <<<"$manual"
-  check "user guide: $option" grep -qrF -- "$option" "$project/README.md" "$project/docs"
+  check "user guide: $option" grep -qrF --include='*.md' -- "$option" "$project/docs"
 done
 finish

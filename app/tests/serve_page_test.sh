@@ -82,7 +82,7 @@ shows "a save reloads the page with the new day" '^BODY: .*2026年12月04日.*�
 
 save --before '<par>' '前に置いた段落'
 shows "a diary the run fails on shows its problem with its line over the page" \
-  '^OVERLAY: mirelta: the last rebuild failed.*mirelta.txt:1:1: error: 段落番号がありません'
+  '^OVERLAY: mirelta: the last rebuild failed.*mirelta.txt:1:1: error: no paragraph number'
 shows "the page under the problems is the last good one" '^BODY: .*四日目の日記。'
 
 save '<date>' '20261204金' '<par>' '四日目の日記。' '<date>' '20261205土' '<par>' '直した日記。'
@@ -91,7 +91,7 @@ shows "the mended diary takes the problems away" '^OVERLAY: $'
 
 save '<date>' '20261241月' '<par>' 'ありえない日付。'
 shows "a run that succeeds with an error in the diary shows it, headed as a good run's" \
-  '^OVERLAY: mirelta: the last rebuild succeeded with problems; this page is up to date\..*mirelta.txt:21:7: error: 日付「20261241月」が正しくありません'
+  '^OVERLAY: mirelta: the last rebuild succeeded with problems; this page is up to date\..*mirelta.txt:21:7: error: the date "20261241月" is not right'
 shows "and its pages" '^BODY: .*ありえない日付。'
 save '<date>' '20261206日' '<par>' '六日目。'
 shows "the next clean run takes the problems away" '^OVERLAY: $'

@@ -2,14 +2,20 @@
 # The Japanese catalogue holds every message of the command line: the messages are collected
 # from the sources again (as mirelta_lupdate does) into a copy of translations/mirelta_ja.ts, and
 # lrelease must find each one translated, none left unfinished or obsolete.
-# Arguments: lupdate lrelease APP-FOLDER SOURCE... (sources relative to APP-FOLDER)
+# Arguments: lupdate lrelease APP-FOLDER LUPDATE-OPTION... -- SOURCE... (sources relative to APP-FOLDER)
 set -uo pipefail
 lupdate=$1 lrelease=$2 app=$3
 shift 3
+options=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  options+=("$1")
+  shift
+done
+shift
 source "$(dirname "$(realpath "$0")")/check_lib.sh"
 
 cp "$app/translations/mirelta_ja.ts" "$work/ja.ts"
-(cd "$app" && "$lupdate" -source-language en -target-language ja -locations none "$@" -ts "$work/ja.ts") \
+(cd "$app" && "$lupdate" "${options[@]}" "$@" -ts "$work/ja.ts") \
   >"$work/lupdate.out" 2>&1
 check "lupdate reads the sources" grep -q 'Found [0-9]* source text' "$work/lupdate.out"
 "$lrelease" "$work/ja.ts" -qm "$work/ja.qm" >"$work/lrelease.out" 2>&1

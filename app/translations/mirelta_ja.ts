@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja" sourcelanguage="en">
 <context>
+    <name>Agreement</name>
+    <message>
+        <source>publish and output</source>
+        <translation>publish と output</translation>
+    </message>
+    <message>
+        <source>mirelta.toml has no settings that reach outside the folder; there is nothing to allow: %1</source>
+        <translation>mirelta.toml にフォルダの外に届く設定はありません。許可することはありません: %1</translation>
+    </message>
+    <message>
+        <source>Allowed %1 in mirelta.toml: %2</source>
+        <translation>mirelta.toml の %1 を許可しました: %2</translation>
+    </message>
+    <message>
+        <source>Check them. Run with these settings?</source>
+        <translation>内容を確かめてください。この設定で実行しますか？</translation>
+    </message>
+    <message>
+        <source>the settings that reach outside the folder were not allowed, so nothing was done</source>
+        <translation>フォルダの外に届く設定を許可しなかったので、何もしていません</translation>
+    </message>
+    <message>
+        <source>The settings %1 of mirelta.toml reach outside this folder. Check them and allow them with %2</source>
+        <translation>mirelta.toml の %1 はこのフォルダの外に届きます。内容を確かめて %2 で許可してください</translation>
+    </message>
+    <message>
+        <source>The settings %1 of mirelta.toml reach outside this folder.</source>
+        <translation>mirelta.toml の %1 はこのフォルダの外に届きます。</translation>
+    </message>
+</context>
+<context>
     <name>BatchRunner</name>
     <message>
         <source>ended; the pages are as they were</source>
@@ -107,9 +138,10 @@ Files read in DIR:    mirelta.txt (the diary), header_tuki.txt, footer_tuki.txt,
                       archive/YYYYMM.txt (kept month diaries: --new-month,
                       --rebuild-all), YYYYMM_1.html (this and last month&apos;s page,
                       read back for the index)
-Files written:        YYYYMM_1.html (this month&apos;s page), index.html and, when
-                      mirelta.toml names a site, atom.xml; in DIR, or in the
-                      folder that the setting output names
+Files written:        YYYYMM_1.html (this month&apos;s page), index.html; when
+                      mirelta.toml names a site, atom.xml and sitemap.xml; with
+                      [search] on, the search index (search*.js); in DIR, or in
+                      the folder that the setting output names
 Window settings:      ~/.config/mirelta/mirelta.conf (last folder, rebuild on save)
 Agreements:           ~/.config/mirelta/agreed.toml (written by --allow; under
                       $XDG_CONFIG_HOME/mirelta when that is set)
@@ -187,7 +219,8 @@ DIR で読むファイル:   mirelta.txt (日記)、header_tuki.txt、footer_tuk
                       --rebuild-all)、YYYYMM_1.html (今月と先月のページ。
                       index のために読み返します)
 書き出すファイル:     YYYYMM_1.html (今月のページ)、index.html、mirelta.toml が
-                      サイトを名指すときは atom.xml。DIR か、設定 output の
+                      サイトを名指すときは atom.xml と sitemap.xml、[search] が
+                      on なら検索の索引 (search*.js)。DIR か、設定 output の
                       フォルダに書きます
 ウィンドウの設定:     ~/.config/mirelta/mirelta.conf (前のフォルダ、保存で書き出し)
 許可:                 ~/.config/mirelta/agreed.toml (--allow が書きます。
@@ -215,6 +248,208 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
   130  SIGINT (Ctrl+C) で終了。143 は SIGTERM、129 は SIGHUP。古いページは
        残ります (publish コマンドの実行中なら、もう書いた新しいページ)
 </translation>
+    </message>
+</context>
+<context>
+    <name>DiaryCheck</name>
+    <message>
+        <source>put the whole line in &quot;&quot; or write lines = &quot;verbatim&quot; in mirelta.toml</source>
+        <translation>行全体を&quot;&quot;で囲むか、mirelta.toml に lines = &quot;verbatim&quot; と書いてください</translation>
+    </message>
+    <message>
+        <source>%1-%2-%3</source>
+        <translation>%1年%2月%3日</translation>
+    </message>
+    <message>
+        <source>%1-%2</source>
+        <translation>%1年%2月</translation>
+    </message>
+    <message>
+        <source>the page splits this line at the comma: </source>
+        <translation>この行はページではカンマで分かれます: </translation>
+    </message>
+    <message>
+        <source>there is no &quot;&lt;date&gt;&quot;: index.html has no day to show. Write a line &quot;&lt;date&gt;&quot; and a line with the date (e.g. 20261203水)</source>
+        <translation>「&lt;date&gt;」がひとつもありません: index.html に載せる日がありません。「&lt;date&gt;」の行と日付 (例: 20261203水) の行を書いてください</translation>
+    </message>
+    <message>
+        <source>the page name &quot;%1&quot; cannot be used (%2): write the date (e.g. 20261203水) on line 2</source>
+        <translation>ページ名「%1」は使えません (%2): 2行目に日付 (例: 20261203水) を書いてください</translation>
+    </message>
+    <message>
+        <source>the second field &quot;%1&quot; is no date, but the page name &quot;%2&quot; is made from it: write &quot;&lt;date&gt;&quot; on line 1 and the date (e.g. 20261203水) on line 2</source>
+        <translation>2番目のフィールド「%1」は日付ではありませんが、ページ名「%2」はここから作られます: 1行目に「&lt;date&gt;」、2行目に日付 (例: 20261203水) を書いてください</translation>
+    </message>
+    <message>
+        <source>. Write the weekday as the one kanji &quot;%1&quot; (full-width, not in Latin letters or half-width kana)</source>
+        <translation>。曜日は漢字一文字「%1」で書いてください (全角で、英字や半角カナではなく)</translation>
+    </message>
+    <message>
+        <source>the date &quot;%1&quot; is not right: %2</source>
+        <translation>日付「%1」が正しくありません: %2</translation>
+    </message>
+    <message>
+        <source>the same day is on line %1 too: keep one day under one &quot;&lt;date&gt;&quot;</source>
+        <translation>同じ日が%1行目にもあります: 一日は一つの「&lt;date&gt;」にまとめてください</translation>
+    </message>
+    <message>
+        <source>a day before the previous one (%1, line %2): write the days oldest first</source>
+        <translation>前の日 (%1, %2行目) より前の日です: 日は古い順に書いてください</translation>
+    </message>
+    <message>
+        <source>a day of %1, but the page is %2: links to this day point to %3. When the month changes, start a new mirelta.txt with mirelta --new-month</source>
+        <translation>%1の日ですが、ページは%2です: この日へのリンクは %3 を指します。月が変わったら mirelta --new-month で新しい mirelta.txt を始めてください</translation>
+    </message>
+    <message>
+        <source>the weekday is missing: write &quot;%1&quot; after the date</source>
+        <translation>曜日がありません: 日付の後に「%1」を書いてください</translation>
+    </message>
+    <message>
+        <source>the weekday &quot;%1&quot; does not match the date: %2 is &quot;%3&quot;</source>
+        <translation>曜日「%1」が日付と合いません: %2は「%3」です</translation>
+    </message>
+    <message>
+        <source>the page drops blanks at the start of a line: </source>
+        <translation>行頭の空白はページでは取り除かれます: </translation>
+    </message>
+    <message>
+        <source>the page drops the quote &quot;&quot;&quot;: write &quot;&amp;quot;&quot; or write lines = &quot;verbatim&quot; in mirelta.toml</source>
+        <translation>引用符「&quot;」はページでは取り除かれます: 「&amp;quot;」と書くか、mirelta.toml に lines = &quot;verbatim&quot; と書いてください</translation>
+    </message>
+    <message>
+        <source>a text line &quot;&lt;end&gt;&quot; stops taking days for index.html here: write &quot;&amp;lt;end&amp;gt;&quot;</source>
+        <translation>本文の行「&lt;end&gt;」は index.html に載せる日の取り出しをここで止めます: 「&amp;lt;end&amp;gt;」と書いてください</translation>
+    </message>
+    <message>
+        <source>index.html takes a text line starting with &quot;&lt;h4&gt;&quot; for a day&apos;s heading: write &quot;&lt;H4&gt;&quot; in capitals</source>
+        <translation>「&lt;h4&gt;」で始まる本文の行は index.html では日の見出しとして扱われます: 「&lt;H4&gt;」と大文字で書いてください</translation>
+    </message>
+    <message>
+        <source>text follows &quot;%1&quot; on the same line, so it is text, not a marker: put &quot;%1&quot; alone on its line and the rest on the next</source>
+        <translation>「%1」の後に同じ行で続きがあるので、印ではなく本文になります: 「%1」だけの行にして、続きは次の行に書いてください</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; looks like %2 but is text, not a marker: a marker is a line of &quot;%2&quot; alone (half-width lower case, no blanks)</source>
+        <translation>「%1」は%2に似ていますが、印ではなく本文になります: 印は「%2」(半角小文字、空白なし) だけの行です</translation>
+    </message>
+    <message>
+        <source>byte %2 is no character of %1: save mirelta.txt again in %1</source>
+        <translation>%1の文字でないバイト %2 があります: mirelta.txt を %1 で保存し直してください</translation>
+    </message>
+    <message>
+        <source>no date after &quot;&lt;date&gt;&quot;: write the date (e.g. 20261203水) on the next line</source>
+        <translation>「&lt;date&gt;」の後に日付がありません: 次の行に日付 (例: 20261203水) を書いてください</translation>
+    </message>
+    <message>
+        <source>no paragraph number: this &lt;par&gt; comes before the first &lt;date&gt;. Write &quot;&lt;date&gt;&quot; and a date before it</source>
+        <translation>段落番号がありません: 最初の&lt;date&gt;より前の&lt;par&gt;です。前に「&lt;date&gt;」と日付を書いてください</translation>
+    </message>
+    <message>
+        <source>. Character %1 is missing: there are only %2 digits</source>
+        <translation>。%1文字目がありません: 数字が%2桁しかありません</translation>
+    </message>
+    <message>
+        <source>. Write the full-width digit &quot;%2&quot; at character %1 as the half-width &quot;%3&quot;</source>
+        <translation>。%1文字目の全角数字「%2」を半角「%3」にしてください</translation>
+    </message>
+    <message>
+        <source>. Character %1, &quot;%2&quot;, is not a digit</source>
+        <translation>。%1文字目の「%2」は数字ではありません</translation>
+    </message>
+    <message>
+        <source>characters 1-8 are the eight digits of year, month and day (e.g. 20261203水)</source>
+        <translation>1-8文字目は年月日の数字8桁です (例: 20261203水)</translation>
+    </message>
+    <message>
+        <source>there is no year &quot;0000&quot;: use 0001-9999</source>
+        <translation>年「0000」はありません: 0001-9999にしてください</translation>
+    </message>
+    <message>
+        <source>there is no month &quot;%1&quot;: use 01-12</source>
+        <translation>月「%1」はありません: 01-12にしてください</translation>
+    </message>
+    <message>
+        <source>%1-%2 has no day %3: use 01-%4</source>
+        <translation>%1年%2月に%3日はありません: 01-%4にしてください</translation>
+    </message>
+    <message>
+        <source>%1 more: mirelta --check shows them all</source>
+        <translation>ほかに%1件あります: mirelta --check ですべて見られます</translation>
+    </message>
+    <message>
+        <source>&quot;/&quot;, &quot;\&quot; and NUL cannot be used</source>
+        <translation>「/」「\」NUL は使えません</translation>
+    </message>
+    <message>
+        <source>a day of %1, but the page is %2: links to this day point to %3</source>
+        <translation>%1の日ですが、ページは%2です: この日へのリンクは %3 を指します</translation>
+    </message>
+    <message>
+        <source>a run leaves %1 as it is (%2)</source>
+        <translation>実行しても %1 はそのままです (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Menu</name>
+    <message>
+        <source>About mirelta</source>
+        <translation>mirelta について</translation>
+    </message>
+    <message>
+        <source>Choose another folder…</source>
+        <translation>別のフォルダを選ぶ…</translation>
+    </message>
+    <message>
+        <source>Recent folders</source>
+        <translation>最近のフォルダ</translation>
+    </message>
+    <message>
+        <source>edit html (write the pages)</source>
+        <translation>edit html（ページを作る）</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>プレビュー</translation>
+    </message>
+    <message>
+        <source>Start a new month</source>
+        <translation>新しい月を始める</translation>
+    </message>
+    <message>
+        <source>Write every month again</source>
+        <translation>すべての月を作り直す</translation>
+    </message>
+    <message>
+        <source>Open index.html in the browser</source>
+        <translation>index.html をブラウザで開く</translation>
+    </message>
+    <message>
+        <source>Open this month&apos;s page</source>
+        <translation>今月のページを開く</translation>
+    </message>
+    <message>
+        <source>Open the diary in the editor</source>
+        <translation>日記をエディタで開く</translation>
+    </message>
+    <message>
+        <source>Open the folder</source>
+        <translation>フォルダを開く</translation>
+    </message>
+    <message>
+        <source>Check the diary</source>
+        <translation>日記を確かめる</translation>
+    </message>
+    <message>
+        <source>Write again on save</source>
+        <translation>保存したら作り直す</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>(none yet)</source>
+        <translation>（まだありません）</translation>
     </message>
 </context>
 <context>
@@ -248,6 +483,96 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     </message>
 </context>
 <context>
+    <name>NewMonth</name>
+    <message>
+        <source>the first date gives no year and month; a new month cannot start</source>
+        <translation>最初の日付から年と月が読めません。新しい月を始められません</translation>
+    </message>
+    <message>
+        <source>mirelta.txt is a link, which a new mirelta.txt would end, so no new month is started. Nothing was changed</source>
+        <translation>mirelta.txt はリンクです。新しい mirelta.txt を置くとリンクが消えるので、新しい月を始めません。何も変えていません</translation>
+    </message>
+    <message>
+        <source>archive is a link that leads out of the folder. Nothing was changed</source>
+        <translation>archive はフォルダの外を指すリンクです。何も変えていません</translation>
+    </message>
+    <message>
+        <source>archive is not a folder. Nothing was changed</source>
+        <translation>archive がフォルダではありません。何も変えていません</translation>
+    </message>
+    <message>
+        <source>%1 is there already with other content. Nothing was changed</source>
+        <translation>%1 が既にあり、中身が違います。何も変えていません</translation>
+    </message>
+    <message>
+        <source>Moved the diary of %2 to %1 (one with the same content was there already)</source>
+        <translation>%1 に %2の日記を移しました (同じ内容のものが既にありました)</translation>
+    </message>
+    <message>
+        <source>Moved the diary of %2 to %1</source>
+        <translation>%1 に %2の日記を移しました</translation>
+    </message>
+    <message>
+        <source>Moved %1 days of later months to the new mirelta.txt</source>
+        <translation>後の月の日 %1 日分を新しい mirelta.txt に移しました</translation>
+    </message>
+    <message>
+        <source>Started a new mirelta.txt: %1</source>
+        <translation>新しい mirelta.txt を始めました: %1</translation>
+    </message>
+    <message>
+        <source>Started a new mirelta.txt</source>
+        <translation>新しい mirelta.txt を始めました</translation>
+    </message>
+    <message>
+        <source>Brought the pages in line with the files now: %1 files (without waiting for the next run, no link is broken)</source>
+        <translation>ページを今のファイルに合わせました: %1 ファイル (次の実行を待たずに、どのリンクも切れていません)</translation>
+    </message>
+    <message>
+        <source>%1-%3</source>
+        <translation>%1年%2月</translation>
+    </message>
+    <message>
+        <source>It is not a new month yet: mirelta.txt is the diary of %1, and today is %2-%5-%6. Nothing was changed</source>
+        <translation>まだ新しい月ではありません: mirelta.txt は %1の日記で、今日は %2年%3月%4日です。何も変えていません</translation>
+    </message>
+</context>
+<context>
+    <name>Run</name>
+    <message>
+        <source>Files copied beside the pages: %1</source>
+        <translation>ページの横に写したファイル: %1個</translation>
+    </message>
+    <message>
+        <source>Left as it was: %1 (the diary of this month is not in archive)</source>
+        <translation>そのままにしました: %1 (この月の日記は archive にありません)</translation>
+    </message>
+    <message>
+        <source>Made every month again: %1 months</source>
+        <translation>すべての月を作り直しました: %1か月分</translation>
+    </message>
+    <message>
+        <source>Reading &quot;%1&quot;</source>
+        <translation>「%1」を読み込みます</translation>
+    </message>
+    <message>
+        <source>another run is using this folder; waiting for it to end</source>
+        <translation>別の処理がこのフォルダを使っています。終わるのを待っています</translation>
+    </message>
+    <message>
+        <source>another run is using the output folder; waiting for it to end</source>
+        <translation>別の処理が出力フォルダを使っています。終わるのを待っています</translation>
+    </message>
+    <message>
+        <source>the months beside it changed, but the diary of this month is not in archive</source>
+        <translation>前後の月が変わりましたが、この月の日記は archive にありません</translation>
+    </message>
+    <message>
+        <source>Left as it was: %1 (%2)</source>
+        <translation>そのままにしました: %1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>RunReport</name>
     <message>
         <source>read %1</source>
@@ -267,6 +592,169 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     <message>
         <source>cannot serve %1: %2</source>
         <translation>%1 を見せられません: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Window</name>
+    <message>
+        <source>Not there yet: %1
+Write it with &quot;edit html&quot;.</source>
+        <translation>まだありません: %1
+「edit html」で作ってください。</translation>
+    </message>
+    <message>
+        <source>Could not open: %1</source>
+        <translation>開けませんでした: %1</translation>
+    </message>
+    <message>
+        <source>Not there yet: %1</source>
+        <translation>まだありません: %1</translation>
+    </message>
+    <message>
+        <source>Could not open in a text editor: %1
+Choose the default application for text/plain (xdg-mime default EDITOR.desktop text/plain).</source>
+        <translation>テキストエディタで開けませんでした: %1
+text/plain の既定のアプリケーションを決めてください（xdg-mime default エディタ.desktop text/plain）。</translation>
+    </message>
+    <message>
+        <source>%1 more (mirelta --check shows them all)</source>
+        <translation>ほかに%1件あります (mirelta --check ですべて見られます)</translation>
+    </message>
+    <message>
+        <source>Could not write a new diary in the folder %1 (the reason is on standard error).</source>
+        <translation>フォルダ %1 に新しい日記を作れませんでした（理由は標準エラー出力に）。</translation>
+    </message>
+    <message>
+        <source>The folder cannot change during a run</source>
+        <translation>処理中はフォルダを変えられません</translation>
+    </message>
+    <message>
+        <source>The folder cannot change until the publish command ends</source>
+        <translation>公開のコマンドが終わるまでフォルダを変えられません</translation>
+    </message>
+    <message>
+        <source>Folder: %1
+
+%2</source>
+        <translation>フォルダ: %1
+
+%2</translation>
+    </message>
+    <message>
+        <source>Cannot start in the folder %1; the folder stays as it was.
+
+%2</source>
+        <translation>フォルダ %1 では始められません。元のフォルダのままです。
+
+%2</translation>
+    </message>
+    <message>
+        <source>%1
+Writes the month page and index.html from the diary mirelta.txt.
+
+Home page: %2
+Licence: %3</source>
+        <translation>%1
+日記 mirelta.txt から月のページと index.html を作ります。
+
+ホームページ: %2
+ライセンス: %3</translation>
+    </message>
+    <message>
+        <source>Cannot watch for saves: %1</source>
+        <translation>保存を見張れません: %1</translation>
+    </message>
+    <message>
+        <source>The folder is gone: %1
+Saves no longer write the pages again.</source>
+        <translation>フォルダがなくなりました: %1
+保存しても作り直しません。</translation>
+    </message>
+    <message>
+        <source>Could not open the browser; open this address by hand: %1</source>
+        <translation>ブラウザで開けませんでした。このアドレスを手で開いてください: %1</translation>
+    </message>
+    <message>
+        <source>mirelta: writing the pages after a save failed</source>
+        <translation>mirelta: 保存のあとの作り直しが失敗しました</translation>
+    </message>
+    <message>
+        <source>New month: %1 stays as it was</source>
+        <translation>新しい月: %1 はそのままです</translation>
+    </message>
+    <message>
+        <source>New month: kept the diary as %1</source>
+        <translation>新しい月: %1 に日記を残しました</translation>
+    </message>
+    <message>
+        <source>New month: moved %1 days of later months to the new diary</source>
+        <translation>新しい月: 後の月の %1 日分を新しい日記に移しました</translation>
+    </message>
+    <message>
+        <source>The preview cannot start: %1</source>
+        <translation>プレビューを始められません: %1</translation>
+    </message>
+    <message>
+        <source>The preview cannot go on: %1</source>
+        <translation>プレビューを続けられません: %1</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>許可する</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>今はしない</translation>
+    </message>
+    <message>
+        <source>The publish command is still running:
+%1
+
+Stop it and quit?</source>
+        <translation>公開のコマンドがまだ動いています:
+%1
+
+止めて終わりますか？</translation>
+    </message>
+    <message>
+        <source>Stop and quit</source>
+        <translation>止めて終わる</translation>
+    </message>
+    <message>
+        <source>Do not quit</source>
+        <translation>終わらない</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds no diary mirelta.txt.
+Write a new diary here (mirelta.txt, five templates, mirelta.toml)?</source>
+        <translation>フォルダ %1 には日記 mirelta.txt がありません。
+ここに新しい日記（mirelta.txt、ひな形 5 つ、mirelta.toml）を作りますか？</translation>
+    </message>
+    <message>
+        <source>Write a new diary</source>
+        <translation>新しい日記を作る</translation>
+    </message>
+    <message>
+        <source>Finish this month&apos;s page, move the diary %1 to archive and start a new month?</source>
+        <translation>今月のページを仕上げ、日記 %1 を archive に移して新しい月を始めますか？</translation>
+    </message>
+    <message>
+        <source>Could not start in the folder %1.
+%2</source>
+        <translation>フォルダ %1 で始められませんでした。
+%2</translation>
+    </message>
+    <message>
+        <source>
+
+Choose another folder?</source>
+        <translation>
+
+別のフォルダを選びますか？</translation>
+    </message>
+    <message>
+        <source>diary check: errors: %1, warnings: %2</source>
+        <translation>日記の確認: エラー%1件、警告%2件</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "folder_path.h"
 #include "page_lines.h"
 #include "window_hooks.h"
+#include "window_text.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -28,9 +29,9 @@ std::optional<QString> openOnDesktop(const WindowHooks& hooks, const std::filesy
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        return QStringLiteral("まだありません: %1\n「edit html」で作ってください。").arg(shownPath(path));
+        return windowText("Window", "Not there yet: %1\nWrite it with \"edit html\".").arg(shownPath(path));
     if (!hooks.openUrl || !hooks.openUrl(fileUrl(path)))
-        return QStringLiteral("開けませんでした: %1").arg(shownPath(path));
+        return windowText("Window", "Could not open: %1").arg(shownPath(path));
     return std::nullopt;
 }
 
@@ -38,12 +39,11 @@ std::optional<QString> openInTextEditor(const WindowHooks& hooks, const std::fil
 {
     std::error_code error;
     if (!std::filesystem::exists(file, error))
-        return QStringLiteral("まだありません: %1").arg(shownPath(file));
+        return windowText("Window", "Not there yet: %1").arg(shownPath(file));
     if (!hooks.openInEditor || !hooks.openInEditor(file))
-        return QStringLiteral(
-                   "テキストエディタで開けませんでした: %1\n"
-                   "text/plain の既定のアプリケーションを決めてください"
-                   "（xdg-mime default エディタ.desktop text/plain）。")
+        return windowText("Window",
+                          "Could not open in a text editor: %1\nChoose the default application for text/plain "
+                          "(xdg-mime default EDITOR.desktop text/plain).")
             .arg(shownPath(file));
     return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include "start_up.h"
 #include "version.h"
 #include "window_settings.h"
+#include "window_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,8 +75,9 @@ bool Form1::offerNewDiary(const std::filesystem::path& folder)
     if (!hooks_.offerNewDiary || !hooks_.offerNewDiary(this, shownPath(folder)))
         return false;
     if (writeNewFolder(folder, pageTime()) != 0) {
-        showNotice(QStringLiteral("フォルダ %1 に新しい日記を作れませんでした（理由は標準エラー出力に）。")
-                       .arg(shownPath(folder)));
+        showNotice(
+            windowText("Window", "Could not write a new diary in the folder %1 (the reason is on standard error).")
+                .arg(shownPath(folder)));
         return false;
     }
     return true;
@@ -109,9 +111,9 @@ std::optional<QString> Form1::setFolder(const std::filesystem::path& folder)
 std::optional<QString> Form1::restartIn(const std::filesystem::path& folder, bool keepLog)
 {
     if (run_.isRunning())
-        return QStringLiteral("処理中はフォルダを変えられません");
+        return windowText("Window", "The folder cannot change during a run");
     if (isPublishing())
-        return QStringLiteral("公開のコマンドが終わるまでフォルダを変えられません");
+        return windowText("Window", "The folder cannot change until the publish command ends");
     FolderStart start;
     try {
         start = startUp(folder);
@@ -157,7 +159,7 @@ RunOptions Form1::gatedOptions()
 bool Form1::askAgreement(const ReachingSettings& reaching)
 {
     const QString question =
-        QStringLiteral("フォルダ: %1\n\n%2")
+        windowText("Window", "Folder: %1\n\n%2")
             .arg(QString::fromStdString(folder_.shown), QString::fromStdString(agreementQuestion(reaching)));
     return run_.ask([&] { return hooks_.askAgreement && hooks_.askAgreement(this, question); });
 }
@@ -239,7 +241,7 @@ void Form1::openFolder(const std::filesystem::path& folder)
     if (std::filesystem::is_directory(folder, error) && !holdsDiary(folder) && !offerNewDiary(folder))
         return;
     if (const std::optional<QString> failure = setFolder(folder)) {
-        showNotice(QStringLiteral("フォルダ %1 では始められません。元のフォルダのままです。\n\n%2")
+        showNotice(windowText("Window", "Cannot start in the folder %1; the folder stays as it was.\n\n%2")
                        .arg(shownPath(folder), *failure));
         return;
     }
@@ -273,9 +275,10 @@ void Form1::openPage(std::filesystem::path (*page)(const FolderStart& start))
 
 void Form1::showAbout()
 {
-    showBox("about", QMessageBox::NoIcon, QStringLiteral("mirelta について"),
-            QStringLiteral("%1\n日記 mirelta.txt から月のページと index.html を作ります。\n\n"
-                           "ホームページ: %2\nライセンス: %3")
+    showBox("about", QMessageBox::NoIcon, windowText("Menu", "About mirelta"),
+            windowText("Window",
+                       "%1\nWrites the month page and index.html from the diary mirelta.txt.\n\n"
+                       "Home page: %2\nLicence: %3")
                 .arg(kCaption, MIRELTA_HOME_PAGE, MIRELTA_LICENSE));
 }
 
@@ -288,7 +291,8 @@ void Form1::setRebuildOnSave(bool on, int quietMs)
         try {
             saveWatcher_.start(folder_.path);
         } catch (const std::exception& error) {
-            showNotice(QStringLiteral("保存を見張れません: %1").arg(QString::fromStdString(failureText(error))));
+            showNotice(
+                windowText("Window", "Cannot watch for saves: %1").arg(QString::fromStdString(failureText(error))));
         }
     }
     const QSignalBlocker quietly(rebuildAction_);
@@ -298,7 +302,7 @@ void Form1::setRebuildOnSave(bool on, int quietMs)
 void Form1::folderGone()
 {
     setRebuildOnSave(false);
-    showNotice(QStringLiteral("フォルダがなくなりました: %1\n保存しても作り直しません。")
+    showNotice(windowText("Window", "The folder is gone: %1\nSaves no longer write the pages again.")
                    .arg(QString::fromStdString(folder_.shown)));
 }
 
@@ -345,7 +349,8 @@ void Form1::preview_Click()
         appendStatus(("プレビュー: " + preview_.address()).toStdString());
     }
     if (!hooks_.openUrl || !hooks_.openUrl(QUrl(preview_.address())))
-        showNotice(QStringLiteral("ブラウザで開けませんでした: %1").arg(preview_.address()));
+        showNotice(
+            windowText("Window", "Could not open the browser; open this address by hand: %1").arg(preview_.address()));
 }
 
 void Form1::previewRebuilt(const RunResult& result)
@@ -375,7 +380,8 @@ void Form1::runFailed(const QString& message, bool afterSave)
     showFailure(message);
     preview_.failed(message);
     if (afterSave && hooks_.notify)  // the person is in their editor, not looking at the window
-        hooks_.notify(QStringLiteral("mirelta: 保存のあとの作り直しが失敗しました"), message.section('\n', 0, 0));
+        hooks_.notify(windowText("Window", "mirelta: writing the pages after a save failed"),
+                      message.section('\n', 0, 0));
 }
 
 void Form1::newMonth_Click()
@@ -392,11 +398,12 @@ void Form1::newMonth_Click()
             const NewMonthResult result = startNewMonth(folder_.path, state_, run_, scratch_, options);
             scratchAreas_->show(scratch_, *state_.encoding);
             showWarnings(result.run.warnings);
-            appendStatus("新しい月: " + result.archive +
-                         (result.archiveKept ? " はそのままです" : " に日記を残しました"));
+            appendStatus(filled(result.archiveKept ? translate("Window", "New month: %1 stays as it was")
+                                                   : translate("Window", "New month: kept the diary as %1"),
+                                {result.archive}));
             if (result.movedDays > 0)
-                appendStatus("新しい月: 後の月の " + std::to_string(result.movedDays) +
-                             " 日分を新しい日記に移しました");
+                appendStatus(filled(translate("Window", "New month: moved %1 days of later months to the new diary"),
+                                    {std::to_string(result.movedDays)}));
             previewRebuilt(result.run);
             started = true;
         } catch (const MonthRefused& refused) {

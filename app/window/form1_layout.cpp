@@ -6,6 +6,7 @@
 #include "start_up.h"
 #include "version.h"
 #include "window_settings.h"
+#include "window_text.h"
 
 #include <QAction>
 #include <QLabel>
@@ -157,36 +158,36 @@ void Form1::createActions()
 {
     menu_ = new QMenu(this);
     menu_->setObjectName("contextMenu");
-    connect(addMenuAction("chooseFolder", QStringLiteral("別のフォルダを選ぶ…"), {QKeySequence("Ctrl+O")}),
+    connect(addMenuAction("chooseFolder", windowText("Menu", "Choose another folder…"), {QKeySequence("Ctrl+O")}),
             &QAction::triggered, this, &Form1::chooseAnotherFolder);
-    recentMenu_ = menu_->addMenu(QStringLiteral("最近のフォルダ"));
+    recentMenu_ = menu_->addMenu(windowText("Menu", "Recent folders"));
     recentMenu_->setObjectName("recentFoldersMenu");
     recentMenu_->menuAction()->setObjectName("recentFolders");
     connect(recentMenu_, &QMenu::aboutToShow, this, &Form1::fillRecentMenu);
-    connect(addMenuAction("generate", QStringLiteral("edit html（ページを作る）"),
+    connect(addMenuAction("generate", windowText("Menu", "edit html (write the pages)"),
                           {QKeySequence("Ctrl+R"), QKeySequence(Qt::Key_F5)}),
             &QAction::triggered, this, &Form1::re_mirelta_Click, Qt::QueuedConnection);
     // The actions that run start queued: a run takes the window's events at its event points, and
     // a menu that deletes itself on closing must not be freed under the handler that it called.
-    connect(addMenuAction("preview", QStringLiteral("プレビュー"), {QKeySequence("Ctrl+P")}), &QAction::triggered, this,
-            &Form1::preview_Click, Qt::QueuedConnection);
-    connect(addMenuAction("newMonth", QStringLiteral("新しい月を始める"), {}), &QAction::triggered, this,
+    connect(addMenuAction("preview", windowText("Menu", "Preview"), {QKeySequence("Ctrl+P")}), &QAction::triggered,
+            this, &Form1::preview_Click, Qt::QueuedConnection);
+    connect(addMenuAction("newMonth", windowText("Menu", "Start a new month"), {}), &QAction::triggered, this,
             &Form1::newMonth_Click, Qt::QueuedConnection);
-    connect(addMenuAction("rebuildAll", QStringLiteral("すべての月を作り直す"), {}), &QAction::triggered, this,
+    connect(addMenuAction("rebuildAll", windowText("Menu", "Write every month again"), {}), &QAction::triggered, this,
             &Form1::rebuildAll_Click, Qt::QueuedConnection);
     menu_->addSeparator();
-    connect(addMenuAction("openIndex", QStringLiteral("index.html をブラウザで開く"), {QKeySequence("Ctrl+B")}),
+    connect(addMenuAction("openIndex", windowText("Menu", "Open index.html in the browser"), {QKeySequence("Ctrl+B")}),
             &QAction::triggered, this, [this] { openPage(indexPage); });
-    connect(addMenuAction("openMonthPage", QStringLiteral("今月のページを開く"), {}), &QAction::triggered, this,
+    connect(addMenuAction("openMonthPage", windowText("Menu", "Open this month's page"), {}), &QAction::triggered, this,
             [this] { openPage(monthPage); });
-    connect(addMenuAction("openDiary", QStringLiteral("日記をエディタで開く"), {QKeySequence("Ctrl+E")}),
+    connect(addMenuAction("openDiary", windowText("Menu", "Open the diary in the editor"), {QKeySequence("Ctrl+E")}),
             &QAction::triggered, this, &Form1::openDiaryInEditor);
-    connect(addMenuAction("openFolder", QStringLiteral("フォルダを開く"), {}), &QAction::triggered, this,
+    connect(addMenuAction("openFolder", windowText("Menu", "Open the folder"), {}), &QAction::triggered, this,
             [this] { openInFolder(folder_.absolute); });
     menu_->addSeparator();
     connect(
-        addMenuAction("checkDiary", QStringLiteral("日記を確かめる"), {QKeySequence("Ctrl+K")}), &QAction::triggered,
-        this,
+        addMenuAction("checkDiary", windowText("Menu", "Check the diary"), {QKeySequence("Ctrl+K")}),
+        &QAction::triggered, this,
         [this] {
             if (run_.isRunning())
                 return;
@@ -196,16 +197,16 @@ void Form1::createActions()
                 checkDiaryNow();
         },
         Qt::QueuedConnection);
-    rebuildAction_ = addMenuAction("rebuildOnSave", QStringLiteral("保存したら作り直す"), {});
+    rebuildAction_ = addMenuAction("rebuildOnSave", windowText("Menu", "Write again on save"), {});
     rebuildAction_->setCheckable(true);
     connect(rebuildAction_, &QAction::toggled, this, [this](bool on) {
         setRebuildOnSave(on);
         rememberRebuildOnSave(rebuildsOnSave());
     });
     menu_->addSeparator();
-    connect(addMenuAction("about", QStringLiteral("mirelta について"), {}), &QAction::triggered, this,
+    connect(addMenuAction("about", windowText("Menu", "About mirelta"), {}), &QAction::triggered, this,
             &Form1::showAbout);
-    connect(addMenuAction("quit", QStringLiteral("終了"), {QKeySequence("Ctrl+Q")}), &QAction::triggered, this,
+    connect(addMenuAction("quit", windowText("Menu", "Quit"), {QKeySequence("Ctrl+Q")}), &QAction::triggered, this,
             &Form1::end_Click, Qt::QueuedConnection);
 }
 
@@ -233,5 +234,5 @@ void Form1::fillRecentMenu()
         connect(action, &QAction::triggered, this, [this, folder] { openFolder(folder); });
     }
     if (recentMenu_->isEmpty())
-        recentMenu_->addAction(QStringLiteral("（まだありません）"))->setEnabled(false);
+        recentMenu_->addAction(windowText("Menu", "(none yet)"))->setEnabled(false);
 }

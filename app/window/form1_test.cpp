@@ -278,8 +278,8 @@ private slots:
         trigger(form, "checkDiary");
         const QString added = form.statusLog().mid(messages({1}).size());
         QVERIFY2(added.startsWith("注意: mirelta.txt:"), qPrintable(added));
-        QVERIFY2(added.contains("warning: 曜日「月」が日付と合いません"), qPrintable(added));
-        QVERIFY(added.endsWith("注意: 日記の確認: エラー0件、警告1件\r\n"));
+        QVERIFY2(added.contains("warning: the weekday \"月\" does not match the date"), qPrintable(added));
+        QVERIFY(added.endsWith("注意: diary check: errors: 0, warnings: 1\r\n"));
         QVERIFY(!QFile::exists(sample.path("202612_1.html")));
     }
 
@@ -301,11 +301,11 @@ private slots:
         QCOMPARE(added.takeLast(), QString());
         QCOMPARE(added.size(), 11);
         QCOMPARE(added.first(),
-                 QString("注意: mirelta.txt:%1:2: warning: この行はページではカンマで分かれます: 行全体を\"\"で"
-                         "囲むか、mirelta.toml に lines = \"verbatim\" と書いてください")
+                 QString("注意: mirelta.txt:%1:2: warning: the page splits this line at the comma: put the whole "
+                         "line in \"\" or write lines = \"verbatim\" in mirelta.toml")
                      .arg(lines + 1));
         QVERIFY(added[9].startsWith(QString("注意: mirelta.txt:%1:2: warning: ").arg(lines + 10)));
-        QCOMPARE(added.last(), QString("注意: ほかに2件あります (mirelta --check ですべて見られます)"));
+        QCOMPARE(added.last(), QString("注意: 2 more (mirelta --check shows them all)"));
         QVERIFY(QFile::exists(sample.path("202612_1.html")));
     }
 
@@ -437,8 +437,9 @@ private slots:
         QCOMPARE(questions.size(), 1);
         QVERIFY2(questions[0].contains(sample.dir.path()), qPrintable(questions[0]));
         QVERIFY2(questions[0].contains("publish: touch published"), qPrintable(questions[0]));
-        QCOMPARE(form.statusLog(),
-                 messages({1}) + "注意: フォルダの外に届く設定を許可しなかったので、何もしていません\r\n");
+        QCOMPARE(form.statusLog(), messages({1}) +
+                                       "注意: the settings that reach outside the folder were not allowed, so nothing "
+                                       "was done\r\n");
         QTest::qWait(100);
         QCOMPARE(sample.names(), before);
         QVERIFY(!QFile::exists(agreementFilePath()));

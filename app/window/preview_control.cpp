@@ -5,6 +5,7 @@
 #include "generation_run.h"
 #include "page_lines.h"
 #include "preview_server.h"
+#include "window_text.h"
 
 #include <string>
 #include <system_error>
@@ -22,7 +23,7 @@ std::optional<QString> PreviewControl::start(const std::filesystem::path& workFo
         server_ = std::move(server);
     } catch (const std::exception& error) {
         address_.clear();
-        return QStringLiteral("プレビューを始められません: %1").arg(QString::fromStdString(failureText(error)));
+        return windowText("Window", "The preview cannot start: %1").arg(QString::fromStdString(failureText(error)));
     }
     return std::nullopt;
 }
@@ -41,7 +42,8 @@ std::optional<QString> PreviewControl::rebuilt(const RunResult& result, const st
             address_ = QString::fromStdString(server_->start(result.output, workFolder, port, false));
         } catch (const std::exception& failure) {
             stop();
-            return QStringLiteral("プレビューを続けられません: %1").arg(QString::fromStdString(failureText(failure)));
+            return windowText("Window", "The preview cannot go on: %1")
+                .arg(QString::fromStdString(failureText(failure)));
         }
     }
     std::string problems;

@@ -2,6 +2,7 @@
 
 #include "text_editor.h"
 #include "version.h"
+#include "window_text.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -31,17 +32,18 @@ WindowHooks desktopHooks()
     };
     hooks.askAgreement = [](QWidget* parent, const QString& question) {
         QMessageBox box(QMessageBox::Question, kCaption, question, QMessageBox::NoButton, parent);
-        QPushButton* allow = box.addButton(QStringLiteral("許可する"), QMessageBox::AcceptRole);
-        box.setDefaultButton(box.addButton(QStringLiteral("今はしない"), QMessageBox::RejectRole));
+        QPushButton* allow = box.addButton(windowText("Window", "Allow"), QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(windowText("Window", "Not now"), QMessageBox::RejectRole));
         box.exec();
         return box.clickedButton() == allow;
     };
     hooks.askStopPublish = [](QWidget* parent, const QString& command) {
-        QMessageBox box(QMessageBox::Question, kCaption,
-                        QStringLiteral("公開のコマンドがまだ動いています:\n%1\n\n止めて終わりますか？").arg(command),
-                        QMessageBox::NoButton, parent);
-        QPushButton* stop = box.addButton(QStringLiteral("止めて終わる"), QMessageBox::AcceptRole);
-        box.setDefaultButton(box.addButton(QStringLiteral("終わらない"), QMessageBox::RejectRole));
+        QMessageBox box(
+            QMessageBox::Question, kCaption,
+            windowText("Window", "The publish command is still running:\n%1\n\nStop it and quit?").arg(command),
+            QMessageBox::NoButton, parent);
+        QPushButton* stop = box.addButton(windowText("Window", "Stop and quit"), QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(windowText("Window", "Do not quit"), QMessageBox::RejectRole));
         box.exec();
         return box.clickedButton() == stop;
     };
@@ -49,11 +51,12 @@ WindowHooks desktopHooks()
     hooks.openInEditor = [](const std::filesystem::path& file) { return openInTextEditor(file); };
     hooks.offerNewDiary = [](QWidget* parent, const QString& folder) {
         QMessageBox box(QMessageBox::Question, kCaption,
-                        QStringLiteral("フォルダ %1 には日記 mirelta.txt がありません。\n"
-                                       "ここに新しい日記（mirelta.txt、ひな形 5 つ、mirelta.toml）を作りますか？")
+                        windowText("Window",
+                                   "The folder %1 holds no diary mirelta.txt.\nWrite a new diary here (mirelta.txt, "
+                                   "five templates, mirelta.toml)?")
                             .arg(folder),
                         QMessageBox::NoButton, parent);
-        QPushButton* create = box.addButton(QStringLiteral("新しい日記を作る"), QMessageBox::AcceptRole);
+        QPushButton* create = box.addButton(windowText("Window", "Write a new diary"), QMessageBox::AcceptRole);
         box.addButton(QMessageBox::Cancel);
         box.exec();
         return box.clickedButton() == create;
@@ -61,9 +64,10 @@ WindowHooks desktopHooks()
     hooks.confirmNewMonth = [](QWidget* parent, const QString& diary) {
         QMessageBox box(
             QMessageBox::Question, kCaption,
-            QStringLiteral("今月のページを仕上げ、日記 %1 を archive に移して新しい月を始めますか？").arg(diary),
+            windowText("Window", "Finish this month's page, move the diary %1 to archive and start a new month?")
+                .arg(diary),
             QMessageBox::NoButton, parent);
-        QPushButton* start = box.addButton(QStringLiteral("新しい月を始める"), QMessageBox::AcceptRole);
+        QPushButton* start = box.addButton(windowText("Menu", "Start a new month"), QMessageBox::AcceptRole);
         box.setDefaultButton(box.addButton(QMessageBox::Cancel));
         box.exec();
         return box.clickedButton() == start;

@@ -5,6 +5,7 @@
 #include "failure_text.h"
 #include "folder_path.h"
 #include "generation_run.h"
+#include "message_catalogue.h"
 #include "module_loader.h"
 #include "version.h"
 #include "window_start.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
 {
     std::signal(SIGXFSZ, SIG_IGN);  // as mirelta: a write past ulimit -f fails and is reported
     try {
+        loadMessageCatalogue();  // the messages in the user's language, as mirelta's
         return runProgram(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mirelta: %s\n", failureText(error).c_str());

@@ -3,6 +3,7 @@
 #include "folder_path.h"
 #include "form1.h"
 #include "window_settings.h"
+#include "window_text.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -36,14 +37,14 @@ bool openFirstFolder(Form1& form, const std::optional<std::filesystem::path>& gi
             rememberFolder(form.resolvedFolder());
             return true;
         }
-        const QString message = QStringLiteral("フォルダ %1 で始められませんでした。\n%2")
+        const QString message = windowText("Window", "Could not start in the folder %1.\n%2")
                                     .arg(QString::fromStdString(resolved(*folder).shown), *failure);
         if (!picked) {
             hooks.showStartFailure(&form, message);
             status = 1;
             return false;
         }
-        if (!hooks.offerAnotherFolder(&form, message + QStringLiteral("\n\n別のフォルダを選びますか？"))) {
+        if (!hooks.offerAnotherFolder(&form, message + windowText("Window", "\n\nChoose another folder?"))) {
             status = 1;
             return false;
         }
