@@ -153,6 +153,9 @@ pid_t startMirelta(const fs::path& folder, const fs::path& logs, const Options& 
     const bool dropPrivileges = options.unprivileged && ::geteuid() == 0;
     static const UnprivilegedCopy unprivilegedCopy;
     const std::string binary = dropPrivileges ? unprivilegedCopy.path() : std::string(MIRELTA_BINARY);
+    // Emptied before the child starts: a test that waits for a line must not find the last run's.
+    for (const char* name : {"out", "err"})
+        std::ofstream(logs / name, std::ios::trunc);
     const pid_t child = ::fork();
     if (child == 0) {
         const int out = ::open((logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
