@@ -197,7 +197,6 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
     if (!context.settings.site.url.empty())
         addSitemapPage(run, plan.kept);
     for (const std::string& name : result.leftAsTheyWere)
-        context.status(
-            page::filledMessage(MIRELTA_TR("Run", "Left as it was: %1 (%2)"), {name, leftAsItWasReason()}));
+        context.status(page::filledMessage(MIRELTA_TR("Run", "Left as it was: %1 (%2)"), {name, leftAsItWasReason()}));
     return result;
 }
