@@ -7,7 +7,7 @@ Each page's examples run in order in one fresh home folder (HOME=.../home/me, so
 SOURCE_DATE_EPOCH at 2027-01-31 12:00 UTC unless a command sets its own. A line starting with
 "$ " is a command (standard error goes with standard output, as in a terminal); the lines up to
 the next command are its output. --watch and --serve (the command itself, not in a pipeline) are ended with Ctrl+C once their first
-run has said how it went.
+run has said how it went (--serve: once it printed its address).
 What differs from run to run is compared as a pattern: the seconds a run took, the time of day,
 the preview's port.
 Arguments: MIRELTA PROJECT-FOLDER"""
@@ -70,9 +70,10 @@ def run(command, home):
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         lines = []
         deadline = time.monotonic() + 60
+        said = rb"(mirelta:|http://)" if "--serve" in command else rb"(done|mirelta):"
         for raw in process.stdout:
             lines.append(raw)
-            if re.match(rb"(done|mirelta):|http://", raw) or time.monotonic() > deadline:
+            if re.match(said, raw) or time.monotonic() > deadline:
                 break
         process.send_signal(signal.SIGINT)
         rest, _ = process.communicate(timeout=30)
