@@ -1,5 +1,6 @@
 #include "tag_links.h"
 
+#include "message_text.h"
 #include "run_context.h"
 #include "tag_name.h"
 #include "utf8.h"
@@ -29,10 +30,11 @@ std::optional<std::string> paragraphFirstLine(RunContext& context, std::string_v
     if (found.unclosed) {
         const long at =
             column + static_cast<long>(utf8::charCount(std::string_view(utf8Line).substr(0, *found.unclosed)));
-        std::string message =
-            "段落の初めの「[」が「]」で閉じられていません: タグは「[旅行]」のように同じ行の中で閉じてください";
+        std::string message = MIRELTA_TR(
+            "DiaryCheck",
+            "the \"[\" at the paragraph's start is not closed by \"]\": close a tag on its line, as in \"[trip]\"");
         if (endedAtComma)
-            message += " (この行はカンマで分かれています)";
+            message += MIRELTA_TR("DiaryCheck", " (this line is split at a comma)");
         context.report({ProblemKind::UnclosedTag, line, at, message});
     }
     if (found.tags.empty() || context.settings.pages.form != PageForm::Html5)

@@ -128,7 +128,7 @@ TEST_F(TagRun, AnUnclosedBracketIsAWarningNamingItsLineAndColumn)
     EXPECT_EQ(places, (std::vector<std::pair<long, long>>{{4, 1}, {8, 4}}));
     for (const DiaryProblem& problem : result.warnings)
         if (problem.kind == ProblemKind::UnclosedTag && problem.line == 8)
-            EXPECT_NE(problem.message.find("カンマ"), std::string::npos) << problem.message;
+            EXPECT_NE(problem.message.find("split at a comma"), std::string::npos) << problem.message;
 }
 
 // The check finds it too, and only where tags are on.

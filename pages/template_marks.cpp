@@ -5,6 +5,7 @@
 #include "file_error.h"
 #include "folder_listing.h"
 #include "line_sink.h"
+#include "message_text.h"
 #include "page_lines.h"
 #include "run_context.h"
 #include "search_index.h"
@@ -139,17 +140,21 @@ bool monthPagesRefuse(const TemplateMark& mark, std::string_view templateName)
 FileError markError(const TemplateMark& mark, const std::string& templateName, const TextEncoding& text)
 {
     if (mark.closed && isKnown(mark))
-        return FileError(
-            FailureKind::BadSetting, templateName, mark.line,
-            "印「<!-- mirelta:" + std::string(mark.name) +
-                " -->」は月のページのテンプレートには書けません (index.html のテンプレートに書いてください)");
+        return FileError(FailureKind::BadSetting, templateName, mark.line,
+                         page::filledMessage(MIRELTA_TR("Marks",
+                                                        "the mark \"<!-- mirelta:%1 -->\" cannot stand in a "
+                                                        "month page's template (write it in index.html's)"),
+                                             {std::string(mark.name)}));
     if (!mark.closed)
         return FileError(FailureKind::BadSetting, templateName, mark.line,
-                         "「<!-- mirelta:」の印が " + std::to_string(TemplateMark::kMaxMarkBytes) +
-                             " バイト以内の「-->」で閉じられていません");
-    return FileError(FailureKind::BadSetting, templateName, mark.line,
-                     "知らない印「<!-- mirelta:" + displayText(text.toUtf8(mark.name)) + " -->」です。使える印は " +
-                         knownNames() + " です");
+                         page::filledMessage(MIRELTA_TR("Marks",
+                                                        "a mark \"<!-- mirelta:\" is not closed by \"-->\" "
+                                                        "within %1 bytes"),
+                                             {std::to_string(TemplateMark::kMaxMarkBytes)}));
+    return FileError(
+        FailureKind::BadSetting, templateName, mark.line,
+        page::filledMessage(MIRELTA_TR("Marks", "an unknown mark \"<!-- mirelta:%1 -->\"; the marks are %2"),
+                            {displayText(text.toUtf8(mark.name)), knownNames()}));
 }
 
 }  // namespace

@@ -388,6 +388,29 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
         <source>a run leaves %1 as it is (%2)</source>
         <translation>実行しても %1 はそのままです (%2)</translation>
     </message>
+    <message>
+        <source>the &quot;[&quot; at the paragraph&apos;s start is not closed by &quot;]&quot;: close a tag on its line, as in &quot;[trip]&quot;</source>
+        <translation>段落の初めの「[」が「]」で閉じられていません: タグは「[旅行]」のように同じ行の中で閉じてください</translation>
+    </message>
+    <message>
+        <source> (this line is split at a comma)</source>
+        <translation> (この行はカンマで分かれています)</translation>
+    </message>
+</context>
+<context>
+    <name>Marks</name>
+    <message>
+        <source>the mark &quot;&lt;!-- mirelta:%1 --&gt;&quot; cannot stand in a month page&apos;s template (write it in index.html&apos;s)</source>
+        <translation>印「&lt;!-- mirelta:%1 --&gt;」は月のページのテンプレートには書けません (index.html のテンプレートに書いてください)</translation>
+    </message>
+    <message>
+        <source>a mark &quot;&lt;!-- mirelta:&quot; is not closed by &quot;--&gt;&quot; within %1 bytes</source>
+        <translation>「&lt;!-- mirelta:」の印が %1 バイト以内の「--&gt;」で閉じられていません</translation>
+    </message>
+    <message>
+        <source>an unknown mark &quot;&lt;!-- mirelta:%1 --&gt;&quot;; the marks are %2</source>
+        <translation>知らない印「&lt;!-- mirelta:%1 --&gt;」です。使える印は %2 です</translation>
+    </message>
 </context>
 <context>
     <name>Menu</name>
