@@ -24,7 +24,9 @@ std::vector<TagDay> earlierYearsDays(const RunContext& context, const std::map<P
     const std::set<std::string> pages(context.runMonthPages.begin(), context.runMonthPages.end());
     std::vector<TagDay> days;
     for (auto at = kept.rbegin(); at != kept.rend(); ++at) {
-        const auto& [month, diary] = *at;
+        // Named, not bound: a lambda below uses the month.
+        const PageMonth& month = at->first;
+        const KeptMonthDiary& diary = at->second;
         if (month.month != newest.month.month || month.year >= newest.month.year)
             continue;
         // A day whose month page is not there has nothing to link to.
