@@ -60,7 +60,10 @@ TagEntries collectTags(RunContext& context, const std::map<PageMonth, KeptMonthD
         diaryMonths.insert(day.month);
         addDay(tags, day, pages);
     });
-    for (const auto& [month, diary] : kept) {
+    for (const auto& keptMonth : kept) {
+        // Named, not bound: the lambda below uses the month.
+        const PageMonth& month = keptMonth.first;
+        const KeptMonthDiary& diary = keptMonth.second;
         if (diaryMonths.contains(month))
             continue;
         context.eventPoint();
