@@ -3,8 +3,6 @@
 #include <array>
 #include <cstdio>
 
-namespace {
-
 std::optional<unsigned> digitsValue(std::string_view text, std::size_t minSize, std::size_t maxSize)
 {
     if (text.size() < minSize || text.size() > maxSize)
@@ -17,8 +15,6 @@ std::optional<unsigned> digitsValue(std::string_view text, std::size_t minSize, 
     }
     return value;
 }
-
-}  // namespace
 
 DateReading readDate(std::string_view year, std::string_view month, std::string_view day)
 {

@@ -16,6 +16,9 @@ struct DateReading {
     DateFault fault = DateFault::None;  // None exactly when `date` is set
 };
 
+// The value of `text` when it is minSize to maxSize ASCII digits and nothing else.
+std::optional<unsigned> digitsValue(std::string_view text, std::size_t minSize, std::size_t maxSize);
+
 // The date of "year/month/day": a year of four ASCII digits 0001-9999, a month of one or two
 // digits 1-12, a day of one or two digits within that month.
 DateReading readDate(std::string_view year, std::string_view month, std::string_view day);

@@ -161,15 +161,9 @@ void LatestDaysExtractor::collectLatest()
     const DiaryDate& last = context_.state.lastDate;
     lastDayNumber(last);  // a day that is no number fails before the message
     context_.status(status::kCollectingDays);
-    std::optional<std::chrono::sys_days> lastDay;
-    std::optional<std::chrono::sys_days> firstDay;
-    if (index.by == LatestBy::Days) {
-        lastDay = parseDate(last.year, last.month, last.day);
-        if (!lastDay)
-            throw FileError(FailureKind::NotADate, std::string(page::kDiarySource), last.line,
-                            "最後の日付「" + displayText(last.year + "/" + last.month + "/" + last.day) + "」");
-        firstDay = *lastDay - std::chrono::days(index.latest - 1);
-    }
+    const LatestDayBounds bounds = latestDayBounds(index, last);
+    const auto& firstDay = bounds.firstDay;
+    const auto& lastDay = bounds.lastDay;
 
     // This month's page, then the earlier month pages in the output folder, newest first.
     const std::string& monthFile = context_.state.monthFile;

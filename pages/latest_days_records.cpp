@@ -158,15 +158,9 @@ void LatestDaysRecords::collect(RunContext& context)
     const DiaryDate& last = context.state.lastDate;
     lastDayNumber(last);  // a day that is no number fails before the message
     context.status(status::kCollectingDays);
-    std::optional<std::chrono::sys_days> lastDay;
-    std::optional<std::chrono::sys_days> firstDay;
-    if (index.by == LatestBy::Days) {
-        lastDay = parseDate(last.year, last.month, last.day);
-        if (!lastDay)
-            throw FileError(FailureKind::NotADate, std::string(page::kDiarySource), last.line,
-                            "最後の日付「" + displayText(last.year + "/" + last.month + "/" + last.day) + "」");
-        firstDay = *lastDay - std::chrono::days(index.latest - 1);
-    }
+    const LatestDayBounds bounds = latestDayBounds(index, last);
+    const auto& firstDay = bounds.firstDay;
+    const auto& lastDay = bounds.lastDay;
 
     // The index's own month page, then the earlier months recorded or kept, newest first.
     const std::string& own = context.state.monthFile;

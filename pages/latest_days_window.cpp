@@ -60,3 +60,14 @@ LatestDaysWindow latestDaysWindow(const DiaryDate& last)
     window.previous = std::move(previous);
     return window;
 }
+
+LatestDayBounds latestDayBounds(const IndexSettings& index, const DiaryDate& last)
+{
+    if (index.by != LatestBy::Days)
+        return {};
+    const auto lastDay = parseDate(last.year, last.month, last.day);
+    if (!lastDay)
+        throw diaryValueError(FailureKind::NotADate, "最後の日付", last.year + "/" + last.month + "/" + last.day,
+                              last.line);
+    return {*lastDay - std::chrono::days(index.latest - 1), *lastDay};
+}

@@ -3,8 +3,10 @@
 // where to find them (this month's page only, or the tail of the previous month's page too).
 // Pure arithmetic on the last date's texts, without files.
 
+#include "folder_settings.h"
 #include "run_state.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -36,3 +38,12 @@ double lastDayNumber(const DiaryDate& last);
 // the day or, for a window reaching into the previous month, the month is no number or the
 // date no date.
 LatestDaysWindow latestDaysWindow(const DiaryDate& last);
+
+// The first and last calendar day the index shows when it counts calendar days (by = "days");
+// neither when it counts entries. Throws FileError (NotADate) naming mirelta.txt and the last
+// date's line when the last date is no date.
+struct LatestDayBounds {
+    std::optional<std::chrono::sys_days> firstDay;
+    std::optional<std::chrono::sys_days> lastDay;
+};
+LatestDayBounds latestDayBounds(const IndexSettings& index, const DiaryDate& last);

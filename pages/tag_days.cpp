@@ -1,5 +1,6 @@
 #include "tag_days.h"
 
+#include "calendar_text.h"
 #include "field_reader.h"
 #include "page_lines.h"
 #include "run_context.h"
@@ -13,17 +14,6 @@
 
 namespace {
 
-int digitsOf(std::string_view text)
-{
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return text.empty() ? -1 : value;
-}
-
 // The day of a date field by the converter's rule (characters 1-4, 5-6 and 7-8), when those are
 // a year, a month and a day.
 std::optional<TagDay> dayOf(std::string_view field)
@@ -34,8 +24,8 @@ std::optional<TagDay> dayOf(std::string_view field)
     if (year.size() != 4 || month.size() != 2 || day.size() != 2)
         return std::nullopt;
     TagDay found;
-    found.month = {digitsOf(year), digitsOf(month)};
-    found.day = digitsOf(day);
+    found.month = {int(digitsValue(year, 4, 4).value_or(0)), int(digitsValue(month, 2, 2).value_or(0))};
+    found.day = int(digitsValue(day, 2, 2).value_or(0));
     if (found.month.year < 1 || found.month.month < 1 || found.month.month > 12 || found.day < 1 || found.day > 31)
         return std::nullopt;
     return found;

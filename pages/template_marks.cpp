@@ -1,5 +1,6 @@
 #include "template_marks.h"
 
+#include "calendar_text.h"
 #include "display_text.h"
 #include "feed_writer.h"
 #include "file_error.h"
@@ -18,21 +19,10 @@ namespace {
 // The title of a site whose settings name none.
 constexpr std::string_view kDefaultTitle = "日記";
 
-int digitsValue(std::string_view text)
-{
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return text.empty() ? -1 : value;
-}
-
 std::optional<PageMonth> monthOf(std::string_view year, std::string_view month)
 {
-    const int y = year.size() == 4 ? digitsValue(year) : -1;
-    const int m = month.size() == 1 || month.size() == 2 ? digitsValue(month) : -1;
+    const int y = int(digitsValue(year, 4, 4).value_or(0));
+    const int m = int(digitsValue(month, 1, 2).value_or(0));
     if (y < 1 || m < 1 || m > 12)
         return std::nullopt;
     return PageMonth{y, m};
