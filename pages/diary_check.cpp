@@ -49,14 +49,15 @@ void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter)
     checkTemplateMarks(context);
 }
 
-void failOnDiaryErrors(RunContext& context)
+void failOnDiaryErrors(RunContext& context, bool readOn)
 {
     ProblemReporter* const runReporter = context.problems;
-    FailingReporter strict(true);
+    FailingReporter strict(true, readOn);
     context.problems = &strict;
     NullSink nowhere;
     DiaryConverter(context, nowhere).convert();
     context.problems = runReporter;
+    strict.throwIfFailed();
     context.state.lastDate = DiaryDate{};
     context.diary.rewind();
 }

@@ -19,8 +19,9 @@ struct RunContext;
 void checkDiary(const std::filesystem::path& folder, ProblemReporter& reporter);
 
 // For a run with strict = true: checks the context's diary (open at its start) and throws
-// FileError naming the first error's line; else leaves the diary at its start again.
-void failOnDiaryErrors(RunContext& context);
+// FileError naming the first error's line (reading on: DiaryFailure with every problem, once the
+// whole diary is read); else leaves the diary at its start again.
+void failOnDiaryErrors(RunContext& context, bool readOn = false);
 
 // "FILE:LINE:COLUMN: error|warning: message"; without a line, "FILE: warning: message". FILE
 // is `fileName` (the diary as the user names it), or the problem's own file in the same folder.

@@ -56,13 +56,25 @@ bool failsRun(const DiaryProblem& problem, bool strict)
 
 void FailingReporter::report(const DiaryProblem& problem)
 {
-    if (failsRun(problem, strict_))
-        throw FileError(failureOf(problem.kind), problem.file.empty() ? std::string(page::kDiarySource) : problem.file,
-                        problem.line, problem.message);
+    if (failsRun(problem, strict_)) {
+        FileError failure(failureOf(problem.kind),
+                          problem.file.empty() ? std::string(page::kDiarySource) : problem.file, problem.line,
+                          problem.message);
+        if (!readOn_)
+            throw failure;
+        if (!failure_)
+            failure_ = std::move(failure);
+    }
     if (kept_.size() < kMaxKept)
         kept_.push_back(problem);
     else
         ++dropped_;
+}
+
+void FailingReporter::throwIfFailed()
+{
+    if (failure_)
+        throw DiaryFailure(*failure_, takeKept());
 }
 
 std::vector<DiaryProblem> FailingReporter::takeKept()

@@ -7,6 +7,7 @@
 #include "file_error.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,25 +89,44 @@ public:
     virtual bool wantsMessage(Severity) const { return true; }
 };
 
+// A run that failed on its diary, for a host that asked for every problem (RunOptions::everyProblem):
+// the failure is the first problem the run fails on, and `problems` all that the diary reading
+// found, in file order (that one among them, with its column), as the run keeps them.
+class DiaryFailure : public FileError {
+public:
+    DiaryFailure(const FileError& failure, std::vector<DiaryProblem> found)
+        : FileError(failure), problems(std::move(found))
+    {
+    }
+    std::vector<DiaryProblem> problems;
+};
+
 // A generation run's reporter: a problem the run fails on (see failsRun) throws FileError naming
 // its file (mirelta.txt unless it names another), the line and the message. The others are kept in file order for the
 // run's result, the first kMaxKept of them, followed by a warning that counts the rest.
+// Reading on: the failing problem is kept too and the diary read to its end; throwIfFailed()
+// then throws DiaryFailure for the first one, carrying everything kept.
 class FailingReporter final : public ProblemReporter {
 public:
     static constexpr std::size_t kMaxKept = 1000;
 
-    explicit FailingReporter(bool strict = false) : strict_(strict) {}
+    explicit FailingReporter(bool strict = false, bool readOn = false) : strict_(strict), readOn_(readOn) {}
     void report(const DiaryProblem& problem) override;
+    // Errors have their message even past the limit: one of them may be the run's failure.
     bool wantsMessage(Severity severity) const override
     {
-        return (strict_ && severity == Severity::Error) || kept_.size() < kMaxKept;
+        return severity == Severity::Error || kept_.size() < kMaxKept;
     }
+    // Throws DiaryFailure when reading on met a problem the run fails on; else returns.
+    void throwIfFailed();
     std::vector<DiaryProblem> takeKept();
 
 private:
     bool strict_;
+    bool readOn_;
     std::vector<DiaryProblem> kept_;
     std::size_t dropped_ = 0;
+    std::optional<FileError> failure_;
 };
 
 // Keeps every problem, in the order reported (for the check and its tests).

@@ -95,6 +95,7 @@ struct FolderRun::Held {
     FolderLock lock;
     std::optional<FolderLock> outputLock;
     std::optional<PageSet> pages;
+    std::filesystem::path newestMonthPage;  // the month page the index is made with
 };
 
 FolderRun::FolderRun(const std::filesystem::path& folder, RunState& state, RunHost& host, ScratchTexts& scratch,
@@ -131,7 +132,7 @@ RunContext& FolderRun::context()
 std::vector<DiaryProblem> FolderRun::addDiary(const std::filesystem::path& diary, bool indexAndFeed)
 {
     RunContext& context = held_->context;
-    FailingReporter problems;
+    FailingReporter problems(false, held_->options.everyProblem);
     // The reporter lives only as long as this diary's reading.
     struct Restore {
         RunContext& context;
@@ -143,12 +144,20 @@ std::vector<DiaryProblem> FolderRun::addDiary(const std::filesystem::path& diary
     context.state.lastDate = DiaryDate{};
     readYearMonth(context);
     if (context.settings.strict)
-        failOnDiaryErrors(context);
+        failOnDiaryErrors(context, held_->options.everyProblem);
     held_->openPages();
     PageSet& pages = *held_->pages;
     LineWriter& monthPage = pages.add();
-    MonthPageWriter(context, monthPage).write();
+    try {
+        MonthPageWriter(context, monthPage).write();
+    } catch (const FileError&) {
+        problems.throwIfFailed();  // the diary's own failure, met first, is the one to tell
+        throw;
+    }
+    problems.throwIfFailed();
     context.pendingMonthPages[context.state.monthFile] = monthPage.tempPath();
+    if (indexAndFeed)
+        held_->newestMonthPage = context.output / context.state.monthFile;
     if (indexAndFeed) {
         IndexPageWriter(context, monthPage.tempPath(), pages.add()).write();
         if (wantsFeed(context.settings))
@@ -190,6 +199,7 @@ RunResult FolderRun::publish(std::vector<DiaryProblem> warnings)
                            std::make_move_iterator(warnings.end()));
     result.folder = context.folder;
     result.output = context.output;
+    result.monthPage = held_->newestMonthPage;
     result.reaching = held_->reaching;
     result.publish = held_->reaching.publish;
     return result;

@@ -25,6 +25,7 @@ struct RunResult {
     std::vector<DiaryProblem> warnings;        // what the diary check warns about, in file order
     std::filesystem::path folder;              // the working folder the run read
     std::filesystem::path output;              // the folder the pages went to, as the settings name it
+    std::filesystem::path monthPage;           // the month page of the diary's newest days, which the index shows
     std::string publish;                       // the publish command the gate admitted (UTF-8), or empty
     ReachingSettings reaching;                 // what of the run's settings reached outside, as judged
     // Month pages whose links changed with this run but that no kept month diary could make again:
@@ -38,6 +39,10 @@ struct RunOptions {
     // Judges what the settings reach outside before anything is made; nullptr: the agreements
     // recorded with `mirelta --allow` (AgreementFileGate, naming the folder as given).
     RunGate* gate = nullptr;
+    // true: a diary the run fails on is read to its end all the same, and the run throws
+    // DiaryFailure with every problem found in it (for a host that shows them all at once, as the
+    // preview does), instead of FileError at the first.
+    bool everyProblem = false;
 };
 
 // Every run starts from the files: the settings are read from mirelta.toml (once, under the

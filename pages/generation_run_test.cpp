@@ -329,6 +329,83 @@ TEST_F(CheckedRun, StrictFailsBeforeWritingAnything)
     EXPECT_EQ(get("index.html"), "old index");
 }
 
+// A host that shows every problem at once (the preview) asks the run to read a failing diary to
+// its end: the failure is the first problem it fails on, as without asking, and it carries every
+// problem of that diary at the diary's own lines, including those after the failure.
+TEST_F(CheckedRun, AFailingDiaryReadToItsEndCarriesEveryProblem)
+{
+    const auto places = [](const std::vector<DiaryProblem>& problems) {
+        std::vector<std::string> shown;
+        for (const DiaryProblem& problem : problems)
+            shown.push_back(problem.file + (problem.file.empty() ? "" : ":") + std::to_string(problem.line) + ":" +
+                            std::to_string(problem.column) +
+                            (problem.severity == Severity::Error ? " error" : " warning"));
+        return shown;
+    };
+    std::vector<DiaryDay> badDays = kDecember8to12;
+    badDays[1].date = "19991209火";  // a Thursday
+    badDays[3].date = "19991241土";  // no such day
+    std::vector<std::string> endsInADate = diaryLines(badDays);
+    endsInADate.push_back("<date>");  // no date after it: every run fails here
+    std::vector<std::string> twoMonths = diaryLines({{"19991130火", "November."}, {"19991201水", "December."}});
+    twoMonths.push_back("<date>");  // December's part fails at its end
+    const struct Case {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> diary;
+        FailureKind kind;
+        long line;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"a failure every run has, after warnings and an error",
+         "",
+         endsInADate,
+         FailureKind::ReadPastEnd,
+         21,
+         {"6:9 warning", "14:7 error", "21:1 error"}},
+        {"strict: the first error fails, the later ones are still found",
+         "strict = true\n",
+         endsInADate,
+         FailureKind::NotADate,
+         14,
+         {"6:9 warning", "14:7 error", "21:1 error"}},
+        {"a month of a diary split by months: lines of the whole diary",
+         "marks = true\n",
+         twoMonths,
+         FailureKind::ReadPastEnd,
+         9,
+         {"9:1 error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putTemplates();
+        put("mirelta.toml", c.settings);
+        put("mirelta.txt", sjLines(c.diary));
+        put("index.html", "old index");
+        RunOptions options;
+        options.gate = &gate;
+        const auto plain = thrownError([&] {
+            try {
+                runGeneration(folder_, state, host, scratch, options);
+            } catch (const DiaryFailure&) {
+                ADD_FAILURE() << "read to its end without being asked";
+                throw;
+            }
+        });
+        ASSERT_TRUE(plain);
+        options.everyProblem = true;
+        const auto failure = thrownError<DiaryFailure>([&] { runGeneration(folder_, state, host, scratch, options); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind(), c.kind);
+        EXPECT_EQ(failure->kind(), plain->kind());
+        EXPECT_EQ(failure->line(), c.line);
+        EXPECT_EQ(failure->line(), plain->line());
+        EXPECT_STREQ(failure->what(), plain->what());
+        EXPECT_EQ(places(failure->problems), c.problems);
+        EXPECT_EQ(get("index.html"), "old index");
+    }
+}
+
 TEST_F(CheckedRun, StrictRunOfACleanDiaryWritesThePagesOfAnyRun)
 {
     putTemplates();

@@ -77,6 +77,24 @@ FileError inLinesOf(const FileError& error, const std::string& file, const std::
     return FileError(error.kind(), file, line, error.detail());
 }
 
+// Throws the failure of one diary read for the run with the file and lines the user knows; a
+// DiaryFailure keeps its problems, placed the same way.
+[[noreturn]] void throwInLinesOf(const FileError& failure, const std::string& file,
+                                 const std::function<long(long)>& lineOf)
+{
+    const auto* withProblems = dynamic_cast<const DiaryFailure*>(&failure);
+    if (withProblems == nullptr)
+        throw inLinesOf(failure, file, lineOf);
+    std::vector<DiaryProblem> problems = withProblems->problems;
+    for (DiaryProblem& problem : problems) {
+        if (problem.line > 0 && lineOf)
+            problem.line = lineOf(problem.line);
+        if (problem.file.empty() && file != page::kDiarySource)
+            problem.file = file;
+    }
+    throw DiaryFailure(inLinesOf(failure, file, lineOf), std::move(problems));
+}
+
 }  // namespace
 
 std::map<PageMonth, KeptMonthDiary> keptMonthDiariesOf(const std::filesystem::path& folder)
@@ -174,7 +192,7 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
                 result.keptWarnings.emplace_back(kept.shown, std::move(warning));
             }
         } catch (const FileError& failure) {
-            throw inLinesOf(failure, kept.shown, kept.lineOf);
+            throwInLinesOf(failure, kept.shown, kept.lineOf);
         }
         result.months.push_back(pageNameOf(month));
     }
@@ -187,7 +205,7 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
                 result.warnings.push_back(std::move(warning));
             }
         } catch (const FileError& failure) {
-            throw inLinesOf(failure, std::string(page::kDiarySource), part.lineOf);
+            throwInLinesOf(failure, std::string(page::kDiarySource), part.lineOf);
         }
         result.months.push_back(pageNameOf(part.month));
     }

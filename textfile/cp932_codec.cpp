@@ -1,5 +1,7 @@
 #include "cp932_codec.h"
 
+#include "utf8.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -48,17 +50,15 @@ private:
     iconv_t cd_;
 };
 
-std::size_t utf8Length(unsigned char lead)
+// The character at the start of `utf8` as a character reference, taking its bytes; a byte
+// that starts no well-formed sequence becomes U+FFFD on its own.
+void appendReference(std::string_view utf8, std::size_t& taken, std::string& out)
 {
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
+    const utf8::Decoded character = utf8::decode(utf8, 0);
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(character.code));
+    out += reference;
+    taken = character.length;
 }
 
 // Without a conversion module: ASCII as it stands, every other byte as `replacement`.
@@ -97,35 +97,21 @@ try {
         // Every character that is not ASCII as a character reference: still nothing is lost.
         std::string out;
         for (std::size_t pos = 0; pos < utf8.size();) {
-            const auto lead = static_cast<unsigned char>(utf8[pos]);
-            const std::size_t length = std::min(utf8Length(lead), utf8.size() - pos);
-            if (length == 1 && lead < 0x80) {
+            if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
                 out += utf8[pos++];
                 continue;
             }
-            char32_t code = length > 1 ? lead & (0x7F >> length) : 0xFFFD;
-            for (std::size_t i = 1; i < length; ++i)
-                code = (code << 6) | (static_cast<unsigned char>(utf8[pos + i]) & 0x3F);
-            char reference[16];
-            std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));
-            out += reference;
-            pos += length;
+            std::size_t taken = 1;
+            appendReference(utf8.substr(pos), taken, out);
+            pos += taken;
         }
         return out;
     }
     return converter.run(utf8, [](char*& src, std::size_t& left, std::string& out) {
-        const std::size_t length = std::min(utf8Length(static_cast<unsigned char>(*src)), left);
-        char32_t code = 0xFFFD;
-        if (length > 1) {
-            code = static_cast<unsigned char>(src[0]) & (0x7F >> length);
-            for (std::size_t i = 1; i < length; ++i)
-                code = (code << 6) | (static_cast<unsigned char>(src[i]) & 0x3F);
-        }
-        char reference[16];
-        std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));
-        out += reference;
-        src += length;
-        left -= length;
+        std::size_t taken = 1;
+        appendReference(std::string_view(src, left), taken, out);
+        src += taken;
+        left -= taken;
     });
 } catch (...) {
     return {};

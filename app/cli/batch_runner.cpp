@@ -132,7 +132,8 @@ void BatchRunner::eventPoint(ScratchTexts&)
         throw RunEnded();
 }
 
-int BatchRunner::runOnce(std::string& problemText, std::optional<RunResult>& good)
+int BatchRunner::runOnce(std::string& problemText, std::optional<RunResult>& good,
+                         std::vector<DiaryProblem>& failedDiary)
 {
     RunState state;
     ScratchTexts scratch;
@@ -168,6 +169,8 @@ int BatchRunner::runOnce(std::string& problemText, std::optional<RunResult>& goo
     } catch (const std::exception& error) {
         problems.addFailure(error);
         problemText = problems.take();
+        if (const auto* diaryFailure = dynamic_cast<const DiaryFailure*>(&error))
+            failedDiary = diaryFailure->problems;
         return 1;
     }
 }
@@ -177,7 +180,8 @@ int BatchRunner::run()
     catchEndingSignals();
     std::string problems;
     std::optional<RunResult> result;
-    return runOnce(problems, result);
+    std::vector<DiaryProblem> failedDiary;
+    return runOnce(problems, result, failedDiary);
 }
 
 int BatchRunner::watch(int quietMs)
@@ -191,9 +195,10 @@ int BatchRunner::watch(int quietMs)
                 report_.say("");
             std::string problems;
             std::optional<RunResult> result;
-            runOnce(problems, result);
+            std::vector<DiaryProblem> failedDiary;
+            runOnce(problems, result, failedDiary);
             if (afterRun_)
-                afterRun_(result ? &*result : nullptr, problems);
+                afterRun_(result ? &*result : nullptr, problems, failedDiary);
             if (endingSignal != 0)
                 return 128 + endingSignal;
             // A failed run was reported; the next save gets another chance.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class BatchRunner : public RunHost {
 public:
@@ -31,7 +32,10 @@ public:
     // Called after each run of watch(): the result of a run that succeeded (pages written and
     // published; its output folder is the one the gate judged), nullptr for one that failed, and
     // the problems of the run, one a line as --check prints them (UTF-8; warnings of a good run too).
-    using AfterRun = std::function<void(const RunResult* good, const std::string& problems)>;
+    // `failedDiary`: when the run failed on a diary and its options asked for every problem
+    // (RunOptions::everyProblem), all that the run found in that diary; else empty.
+    using AfterRun = std::function<void(const RunResult* good, const std::string& problems,
+                                        const std::vector<DiaryProblem>& failedDiary)>;
     void setAfterRun(AfterRun afterRun) { afterRun_ = std::move(afterRun); }
 
     // Exit status: 0 done, 1 failed, 128 + the signal when ended by one (130 SIGINT, 143 SIGTERM).
@@ -49,8 +53,8 @@ public:
 private:
     // One start-up, run (its settings judged by the agreements' gate) and publish; 0, 1, or 128 +
     // the signal that ended it. `problems` gets the run's problems as --check lines; `result` the
-    // result of a run that succeeded.
-    int runOnce(std::string& problems, std::optional<RunResult>& result);
+    // result of a run that succeeded; `failedDiary` the problems a DiaryFailure carried.
+    int runOnce(std::string& problems, std::optional<RunResult>& result, std::vector<DiaryProblem>& failedDiary);
 
     std::filesystem::path folder_;
     RunOptions options_;

@@ -40,7 +40,7 @@ TEST(ServeProblems, EachProblemIsListedOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(withCheckProblems(c.failure, c.problems), c.expected);
+        EXPECT_EQ(withDiaryProblems(c.failure, c.problems), c.expected);
     }
 }
 

@@ -73,13 +73,13 @@ bool sameFolder(const fs::path& one, const fs::path& other)
 
 }  // namespace
 
-std::string withCheckProblems(const std::string& failure, const std::vector<DiaryProblem>& problems)
+std::string withDiaryProblems(const std::string& failure, const std::vector<DiaryProblem>& problems)
 {
     // The problem the run stopped at, named by its message at its place in the run's form
     // ("mirelta.txt 10行目") or the check's ("mirelta.txt:10:8") and with its words, is shown once:
     // as the check has it, with its column, instead of the run's message.
     const auto namedByFailure = [&failure](const DiaryProblem& problem) {
-        const std::string file(page::kDiarySource);
+        const std::string file = problem.file.empty() ? std::string(page::kDiarySource) : problem.file;
         const std::string line = std::to_string(problem.line);
         const bool placed = problem.line <= 0 || failure.find(file + " " + line + "行目") != std::string::npos ||
                             failure.find(file + ":" + line + ":") != std::string::npos;
@@ -98,23 +98,6 @@ std::string withCheckProblems(const std::string& failure, const std::vector<Diar
     }
     return text;
 }
-
-namespace {
-
-// A failed run's message, then every other problem the check finds in the diary, so that the page
-// shows them all and not only the one the run stopped at.
-std::string withCheckProblems(const fs::path& folder, const std::string& failure)
-{
-    CollectingReporter reporter;
-    try {
-        checkDiary(folder, reporter);
-    } catch (const FileError&) {
-        // The run failed on the same file and its message says so.
-    }
-    return withCheckProblems(failure, reporter.problems);
-}
-
-}  // namespace
 
 int runServe(const fs::path& folder, const RunOptions& options, std::optional<int> port,
              const std::string& folderAsGiven, bool quiet)
@@ -150,36 +133,39 @@ int runServe(const fs::path& folder, const RunOptions& options, std::optional<in
         return 1;
     }
 
-    BatchRunner runner(folder, options, folderAsGiven);
+    RunOptions serveOptions = options;
+    serveOptions.everyProblem = true;  // a failed rebuild shows all its diary's problems at once
+    BatchRunner runner(folder, serveOptions, folderAsGiven);
     runner.setQuiet(quiet);
     bool first = true;
-    runner.setAfterRun([&](const RunResult* good, const std::string& problems) {
-        // A changed mirelta.toml may send the pages elsewhere: once a run was admitted there by
-        // its gate and wrote its pages, serve them there, on the same port.
-        if (good != nullptr && !sameFolder(good->output, served)) {
-            const fs::path output = good->output;
-            const int servedPort = server.port();
-            server.stop();
-            const ServerThreadsSpared spared;
-            for (const fs::path& next : {output, served}) {
-                try {
-                    server.start(next.string(), folder.string(), servedPort, false);
-                    served = next;
-                    break;
-                } catch (const PreviewServerError& failure) {
-                    std::cerr << "mirelta: " << failure.what() << '\n';
+    runner.setAfterRun(
+        [&](const RunResult* good, const std::string& problems, const std::vector<DiaryProblem>& failedDiary) {
+            // A changed mirelta.toml may send the pages elsewhere: once a run was admitted there by
+            // its gate and wrote its pages, serve them there, on the same port.
+            if (good != nullptr && !sameFolder(good->output, served)) {
+                const fs::path output = good->output;
+                const int servedPort = server.port();
+                server.stop();
+                const ServerThreadsSpared spared;
+                for (const fs::path& next : {output, served}) {
+                    try {
+                        server.start(next.string(), folder.string(), servedPort, false);
+                        served = next;
+                        break;
+                    } catch (const PreviewServerError& failure) {
+                        std::cerr << "mirelta: " << failure.what() << '\n';
+                    }
                 }
             }
-        }
-        if (good != nullptr) {
-            server.rebuilt(problems);  // its warnings stay shown until the next rebuild
-        } else {
-            server.failed(withCheckProblems(folder, problems));
-        }
-        if (first)
-            std::cout << address << '\n' << std::flush;
-        first = false;
-    });
+            if (good != nullptr) {
+                server.rebuilt(problems);  // its warnings stay shown until the next rebuild
+            } else {
+                server.failed(withDiaryProblems(problems, failedDiary));
+            }
+            if (first)
+                std::cout << address << '\n' << std::flush;
+            first = false;
+        });
     const int status = runner.watch();
     server.stop();
     return status;

@@ -20,6 +20,7 @@ int runServe(const std::filesystem::path& folder, const RunOptions& options, std
              const std::string& folderAsGiven, bool quiet = false);
 
 // The text of the preview's problems box after a failed run: the run's message `failure`, then the
-// problems of the diary's check, each once. When the message names one of them (at its place, with
-// its words), the check's lines stand alone, so the problem is not shown twice.
-std::string withCheckProblems(const std::string& failure, const std::vector<DiaryProblem>& problems);
+// problems the run found in the diary it failed on (read to its end), each once, as --check prints
+// them. When the message names one of them (at its place, with its words), the problems' lines
+// stand alone, so the problem is not shown twice.
+std::string withDiaryProblems(const std::string& failure, const std::vector<DiaryProblem>& problems);

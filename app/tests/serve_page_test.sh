@@ -58,19 +58,24 @@ shows() {
   fi
 }
 # save TEXT...: the sample's diary with TEXT (UTF-8, one line an argument, line breaks CR LF as in
-# the sample) after it, or before it for a first argument "--before"; written whole, then renamed.
+# the sample) after it; "save --before TEXT... [-- TEXT...]" puts TEXT before it (and the text after
+# "--" after it). Written whole, then renamed.
 save() {
-  local before=
+  local -a before=() after=()
   if [ "$1" = --before ]; then
-    before=yes
     shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+      before+=("$1")
+      shift
+    done
+    [ $# -gt 0 ] && shift
   fi
-  printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP932 >"$work/lines" || exit 1
-  if [ -n "$before" ]; then
-    cat "$work/lines" "$examples/mirelta.txt" >"$work/diary/.next"
-  else
-    cat "$examples/mirelta.txt" "$work/lines" >"$work/diary/.next"
-  fi
+  after=("$@")
+  : >"$work/before"
+  : >"$work/after"
+  [ ${#before[@]} -gt 0 ] && { printf '%s\r\n' "${before[@]}" | iconv -f UTF-8 -t CP932 >"$work/before" || exit 1; }
+  [ ${#after[@]} -gt 0 ] && { printf '%s\r\n' "${after[@]}" | iconv -f UTF-8 -t CP932 >"$work/after" || exit 1; }
+  cat "$work/before" "$examples/mirelta.txt" "$work/after" >"$work/diary/.next"
   mv "$work/diary/.next" "$work/diary/mirelta.txt"
 }
 
@@ -84,6 +89,9 @@ save --before '<par>' '前に置いた段落'
 shows "a diary the run fails on shows its problem with its line over the page" \
   '^OVERLAY: mirelta: the last rebuild failed.*mirelta.txt:1:1: error: no paragraph number'
 shows "the page under the problems is the last good one" '^BODY: .*四日目の日記。'
+save --before '<par>' '前に置いた段落' -- '<date>' '20261241月' '<par>' 'ありえない日付。'
+shows "and every other problem of that diary, also those after the one the run stopped at" \
+  '^OVERLAY: mirelta: the last rebuild failed.*mirelta.txt:1:1: error: no paragraph number.*mirelta.txt:[0-9]+:7: error: the date "20261241月" is not right'
 
 save '<date>' '20261204金' '<par>' '四日目の日記。' '<date>' '20261205土' '<par>' '直した日記。'
 shows "the mended diary reloads the page with its new day" '^BODY: .*2026年12月05日.*直した日記。'

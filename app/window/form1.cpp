@@ -132,6 +132,8 @@ std::optional<QString> Form1::restartIn(const std::filesystem::path& folder, boo
     publish_->forgetRunAfter();
     if (!keepLog)
         statusLog_->clear();
+    pagesFolder_ = start.output;
+    monthPage_ = start.monthPagePath();
     appendStatus(start.message);
     setWindowTitle(titleFor(folder_));
     setRebuildOnSave(rebuild);
@@ -178,7 +180,7 @@ void Form1::re_mirelta_Click()
             const RunResult result = runGeneration(folder_.path, state_, run_, scratch_, gatedOptions());
             scratchAreas_->show(scratch_, *state_.encoding);
             showWarnings(result.warnings);
-            previewRebuilt(result);
+            afterGoodRun(result);
             publish_->start(result);
         },
         afterSave);
@@ -260,17 +262,14 @@ void Form1::openDiaryInEditor()
         showNotice(*notice);
 }
 
-void Form1::openPage(std::filesystem::path (*page)(const FolderStart& start))
+void Form1::openIndexPage()
 {
-    // The pages' folder and the diary's month as they stand now, read as a run reads them.
-    FolderStart start;
-    try {
-        start = startUp(folder_.absolute);
-    } catch (const std::exception& error) {
-        showNotice(QString::fromStdString(failureText(error)));
-        return;
-    }
-    openInFolder(page(start));
+    openInFolder(pagesFolder_ / page::kIndexPage);
+}
+
+void Form1::openMonthPage()
+{
+    openInFolder(monthPage_);
 }
 
 void Form1::showAbout()
@@ -353,8 +352,11 @@ void Form1::preview_Click()
             windowText("Window", "Could not open the browser; open this address by hand: %1").arg(preview_.address()));
 }
 
-void Form1::previewRebuilt(const RunResult& result)
+void Form1::afterGoodRun(const RunResult& result)
 {
+    pagesFolder_ = result.output;
+    if (!result.monthPage.empty())
+        monthPage_ = result.monthPage;
     if (const std::optional<QString> failure = preview_.rebuilt(result, folder_.absolute))
         showFailure(*failure);
 }
@@ -404,7 +406,7 @@ void Form1::newMonth_Click()
             if (result.movedDays > 0)
                 appendStatus(filled(translate("Window", "New month: moved %1 days of later months to the new diary"),
                                     {std::to_string(result.movedDays)}));
-            previewRebuilt(result.run);
+            afterGoodRun(result.run);
             started = true;
         } catch (const MonthRefused& refused) {
             appendStatus(std::string("注意: ") + refused.what());
@@ -428,7 +430,7 @@ void Form1::rebuildAll_Click()
         for (const auto& [diary, problem] : result.warnings)
             appendStatus("注意: " + formatProblem(problem, diary));
         showWarnings(result.run.warnings);
-        previewRebuilt(result.run);
+        afterGoodRun(result.run);
         publish_->start(result.run);
     });
 }

@@ -110,8 +110,9 @@ private:
     void runAsAction(const std::function<void()>& body, bool afterSave = false);
     void runFailed(const QString& message, bool afterSave);
     std::optional<QString> restartIn(const std::filesystem::path& folder, bool keepLog);
-    // Tells the preview of a good run's end (the diary's warnings shown over the pages).
-    void previewRebuilt(const RunResult& result);
+    // After a good run: where its pages are, for the open actions, and the preview told of its
+    // end (the diary's warnings shown over the pages).
+    void afterGoodRun(const RunResult& result);
     // Opens a message box named `name` over the window, closing one of that name still open.
     void showBox(const char* name, QMessageBox::Icon icon, const QString& title, const QString& text);
     void showFailure(const QString& message);
@@ -127,11 +128,16 @@ private:
     void openInFolder(const std::filesystem::path& path);
     // In the desktop's text editor, never by the file's address (which a browser may take).
     void openDiaryInEditor();
-    // Opens the page that `page` names from a fresh start-up (the pages' folder and month as a
-    // run would find them now).
-    void openPage(std::filesystem::path (*page)(const FolderStart& start));
+    // Opens index.html, or the month page of the diary's newest days, where the last good run
+    // wrote them (before one, where the start-up found them).
+    void openIndexPage();
+    void openMonthPage();
     void showAbout();
     void folderGone();
+
+    // Where the pages are, as the folder's start-up and then each good run found them.
+    std::filesystem::path pagesFolder_;
+    std::filesystem::path monthPage_;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

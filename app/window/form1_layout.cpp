@@ -38,16 +38,6 @@ void installFontSubstitutions()
     QFont::insertSubstitutions(kMincho, {"IPAPMincho", "IPA P Mincho", "Noto Serif CJK JP"});
 }
 
-std::filesystem::path indexPage(const FolderStart& start)
-{
-    return start.output / page::kIndexPage;
-}
-
-std::filesystem::path monthPage(const FolderStart& start)
-{
-    return start.monthPagePath();
-}
-
 }  // namespace
 
 QLabel* Form1::createLabel(const char* name, const QString& caption, const QRect& place)
@@ -177,9 +167,9 @@ void Form1::createActions()
             &Form1::rebuildAll_Click, Qt::QueuedConnection);
     menu_->addSeparator();
     connect(addMenuAction("openIndex", windowText("Menu", "Open index.html in the browser"), {QKeySequence("Ctrl+B")}),
-            &QAction::triggered, this, [this] { openPage(indexPage); });
+            &QAction::triggered, this, &Form1::openIndexPage);
     connect(addMenuAction("openMonthPage", windowText("Menu", "Open this month's page"), {}), &QAction::triggered, this,
-            [this] { openPage(monthPage); });
+            &Form1::openMonthPage);
     connect(addMenuAction("openDiary", windowText("Menu", "Open the diary in the editor"), {QKeySequence("Ctrl+E")}),
             &QAction::triggered, this, &Form1::openDiaryInEditor);
     connect(addMenuAction("openFolder", windowText("Menu", "Open the folder"), {}), &QAction::triggered, this,
