@@ -100,8 +100,44 @@ std::size_t charCount(std::string_view text)
         return bytes;
     }();
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t pos = 0;
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count)
+#if defined(__SSE2__)
+    // Sixty-four bytes at a time, without walking from character to character. A byte that
+    // follows a byte outside the lead range starts a character, so each run of lead-range bytes
+    // begins with a lead (unless the block before ended in a lead, whose trail the run's first
+    // byte is), and its leads are the bytes at an even distance from the run's start. The leads
+    // are found for all runs at once: adding each run's first bit, where that bit is even,
+    // clears exactly the runs that start at even bits. Every lead takes the byte after it.
+    constexpr std::uint64_t kEven = 0x5555555555555555u;
+    constexpr std::uint64_t kOdd = ~kEven;
+    std::uint64_t leads = 0;
+    bool trailFirst = false;  // the block before ended in a lead
+    for (; text.size() - pos >= 64; pos += 64) {
+        std::uint64_t range = 0;
+        for (int block = 0; block < 4; ++block) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos + 16 * block));
+            // Unsigned ranges as signed comparisons: 0x81-0x9F and 0xE0-0xFC.
+            const __m128i low = _mm_cmplt_epi8(_mm_sub_epi8(chunk, _mm_set1_epi8(0x01)), _mm_set1_epi8(-97));
+            const __m128i high = _mm_cmplt_epi8(_mm_sub_epi8(chunk, _mm_set1_epi8(0x60)), _mm_set1_epi8(-99));
+            range |= bitsOf(_mm_or_si128(low, high), block);
+        }
+        if (trailFirst)
+            range &= ~std::uint64_t{1};
+        const std::uint64_t starts = range & ~(range << 1);
+        const std::uint64_t carried = range + (starts & kEven);
+        const std::uint64_t fromEven = range & ~carried;
+        const std::uint64_t fromOdd = range & carried;
+        const std::uint64_t blockLeads = (fromEven & kEven) | (fromOdd & kOdd);
+        leads += static_cast<std::size_t>(__builtin_popcountll(blockLeads));
+        trailFirst = (blockLeads >> 63) != 0;
+    }
+    // The blocks' bytes less their trails; a last lead's trail is the next byte, if there is one.
+    count = pos - leads + (trailFirst ? 1 : 0);
+    if (trailFirst)
+        ++pos;
+#endif
+    for (; pos < text.size(); ++count)
         pos += kBytes[bytes[pos]];
     return count;
 }

@@ -32,6 +32,34 @@ TEST(Cp932, CountsCharactersNotBytes)
     }
 }
 
+// Counting by blocks agrees with walking from character to character, for texts of every length
+// around the blocks' edges, made of the bytes that matter: leads, trails in and out of the lead
+// range, half-width katakana and ASCII, in long runs of lead-range bytes too.
+TEST(Cp932, CountAgreesWithAWalkOverEveryByteMix)
+{
+    const auto walked = [](std::string_view text) {
+        std::size_t count = 0;
+        for (std::size_t pos = 0; pos < text.size(); ++count)
+            pos += cp932::isLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+        return count;
+    };
+    const std::string alphabets[] = {
+        std::string("\x81\x9F\xE0\xFC\x80\xA0\xFD\x40\x7E\xB1a", 11),  // edges of the ranges
+        "\x81\x82\x83\x9F\xE0\xEA\xFC",                                // lead-range bytes only
+        "\x82\xA0\x83\x5C a",                                          // Japanese with ASCII
+    };
+    std::mt19937 random(7);
+    for (const std::string& alphabet : alphabets)
+        for (std::size_t size : {0, 1, 63, 64, 65, 127, 128, 129, 200, 1000}) {
+            for (int round = 0; round < 50; ++round) {
+                std::string text(size, ' ');
+                for (char& c : text)
+                    c = alphabet[random() % alphabet.size()];
+                ASSERT_EQ(cp932::charCount(text), walked(text)) << "size " << size;
+            }
+        }
+}
+
 TEST(Cp932, FirstAndLastCharacters)
 {
     EXPECT_EQ(cp932::firstChars(kDateField, 4), "1999");
