@@ -131,9 +131,10 @@ void PageSet::publish()
         return;
     }
     refuseTakenPaths(pages);
-    // Every page reaches the disk before any replaces an old one.
+    // A page whose bytes are already in place is compared before any waits for the disk: only
+    // the pages that replace an old one (or are new) are synced.
     for (LineWriter* page : pages)
-        page->sync();
+        page->close();
     // A folder standing where a page goes would fail its rename.
     for (LineWriter* page : pages) {
         struct stat info {};
@@ -154,6 +155,9 @@ void PageSet::publish()
             return;
         }
     }
+    // Every page reaches the disk before any replaces an old one.
+    for (LineWriter* page : pages)
+        page->sync();
     std::vector<std::filesystem::path> staged;
     for (LineWriter* page : pages)
         staged.push_back(page->stage());
