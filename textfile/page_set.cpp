@@ -1,10 +1,12 @@
 #include "page_set.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "file_error.h"
@@ -207,21 +209,24 @@ bool sameFileBytes(const std::filesystem::path& page, const std::filesystem::pat
     if (::stat(page.c_str(), &pageInfo) != 0 || ::lstat(existing.c_str(), &existingInfo) != 0 ||
         !S_ISREG(existingInfo.st_mode) || pageInfo.st_size != existingInfo.st_size)
         return false;
-    std::ifstream one(page, std::ios::binary);
-    std::ifstream other(existing, std::ios::binary);
-    if (!one || !other)
+    UniqueFd one;
+    UniqueFd other;
+    if (sys::openFile(page, O_RDONLY | O_CLOEXEC, 0, one) != 0 ||
+        sys::openFile(existing, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0, other) != 0)
         return false;
+    // Left uninitialised: each piece is read before it is compared.
     constexpr std::size_t kPiece = 64 * 1024;
-    std::string a(kPiece, '\0');
-    std::string b(kPiece, '\0');
+    const std::unique_ptr<char[]> a(new char[kPiece]);
+    const std::unique_ptr<char[]> b(new char[kPiece]);
     for (;;) {
-        one.read(a.data(), kPiece);
-        other.read(b.data(), kPiece);
-        const std::streamsize got = one.gcount();
-        if (got != other.gcount() || std::char_traits<char>::compare(a.data(), b.data(), got) != 0)
+        std::size_t gotA = 0;
+        std::size_t gotB = 0;
+        if (sys::readFully(one.get(), a.get(), kPiece, gotA) != 0 ||
+            sys::readFully(other.get(), b.get(), kPiece, gotB) != 0 || gotA != gotB ||
+            std::memcmp(a.get(), b.get(), gotA) != 0)
             return false;
-        if (got < static_cast<std::streamsize>(kPiece))
-            return one.eof() && other.eof();
+        if (gotA < kPiece)
+            return true;
     }
 }
 
