@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -19,13 +20,24 @@ constexpr std::string_view kMagic = "mirelta month digest 1\n";
 constexpr std::uintmax_t kGrowth = 8;
 constexpr std::uintmax_t kSlack = 64 * 1024;
 
+// A checksum of the body, eight bytes at a time (a damaged entry, not a forged one, is what it
+// guards against).
 std::uint64_t checksumOf(std::string_view bytes)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char byte : bytes) {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 1099511628211ull;
+    std::uint64_t hash = 14695981039346656037ull ^ bytes.size();
+    const auto mix = [&](std::uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    };
+    std::size_t pos = 0;
+    for (; pos + 8 <= bytes.size(); pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + pos, 8);
+        mix(word);
     }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + pos, bytes.size() - pos);
+    mix(tail);
     return hash;
 }
 
