@@ -149,8 +149,11 @@ std::string plainText(std::string_view html)
                     continue;
                 }
         }
-        // Up to the next mark that may start a tag or a reference, as it is.
-        const std::size_t next = std::min(html.find_first_of("<&", pos + 1), html.size());
+        // Up to the next mark that may start a tag or a reference, as it is (a plain loop:
+        // find_first_of looks through the set at each byte).
+        std::size_t next = pos + 1;
+        while (next < html.size() && html[next] != '<' && html[next] != '&')
+            ++next;
         text.append(html.substr(pos, next - pos));
         pos = next;
     }
