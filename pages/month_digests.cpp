@@ -2,9 +2,11 @@
 
 #include "message_text.h"
 #include "month_digest_cache.h"
+#include "page_set.h"
 #include "run_context.h"
 
 #include <cstring>
+#include <system_error>
 
 bool MonthDigests::cacheable(const RunContext& context, const KeptMonthDiary& diary) const
 {
@@ -29,6 +31,14 @@ MonthDigest MonthDigests::digestOf(RunContext& context, PageMonth month, const K
     // The diary may have changed while it was read: then its key is not the one read under.
     const std::optional<DigestKey> after = key ? digestKey(context, month, diary.path) : std::nullopt;
     if (key && after && after->text == key->text) {
+        if (!cacheTidied_) {
+            // What a run that ended before its rename left behind (in the folder itself, not
+            // where a link would lead).
+            std::error_code error;
+            if (std::filesystem::is_directory(std::filesystem::symlink_status(cache, error)))
+                removeStaleTemporaries(cache);
+            cacheTidied_ = true;
+        }
         if (const int error = storeDigest(cache, month, *key, digest)) {
             if (!failureShown_)
                 context.status(page::filledMessage(

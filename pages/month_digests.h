@@ -39,5 +39,6 @@ private:
 
     bool trustCache_ = true;
     bool failureShown_ = false;
+    bool cacheTidied_ = false;
     std::map<PageMonth, Held> held_;
 };
