@@ -9,17 +9,26 @@
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace {
 
 void appendJsonString(std::string& out, std::string_view text)
 {
+    // The bytes a JSON string escapes: the controls, '"' and '\\'.
+    static constexpr std::array<bool, 256> kEscaped = [] {
+        std::array<bool, 256> escaped{};
+        for (int byte = 0; byte < 0x20; ++byte)
+            escaped[byte] = true;
+        escaped['"'] = escaped['\\'] = true;
+        return escaped;
+    }();
     out += '"';
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
+        if (!kEscaped[byte])
             continue;
         out.append(text.substr(from, i - from));
         from = i + 1;

@@ -166,6 +166,11 @@ std::u32string foldedCodePoints(std::string_view text)
     folded.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // ASCII folds to itself and composes with nothing.
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            folded += static_cast<char32_t>(text[pos++]);
+            continue;
+        }
         const utf8::Decoded c = utf8::decode(text, pos);  // U+FFFD for each byte that is not UTF-8
         pos += c.length;
         const char32_t code = foldOne(c.code);
