@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -164,6 +165,21 @@ TEST_F(DigestRun, LinkedCacheFolderIsLeftAlone)
     saveMatchesRebuild();
     EXPECT_TRUE(fs::is_empty(outside / "cache"));
     fs::remove_all(outside);
+}
+
+// A cache that cannot be written (a file where its folder goes) costs only the reading: the
+// run writes the same pages and says once, not for each month, that the cache was not written.
+TEST_F(DigestRun, UnwritableCacheIsSaidOnceAndTheRunGoesOn)
+{
+    fs::remove_all(digestCacheFolder(folder_));
+    put("archive/.cache", "not a folder\n");
+    host.messages.clear();
+    saveMatchesRebuild();
+    const auto said = std::count_if(host.messages.begin(), host.messages.end(), [](const std::string& message) {
+        return message.find("archive/.cache") != std::string::npos;
+    });
+    EXPECT_EQ(said, 2) << "once by the save, once by the rebuild: " << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(get("archive/.cache"), "not a folder\n");
 }
 
 }  // namespace
