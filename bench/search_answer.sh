@@ -23,10 +23,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/mirelta-answer.XXXXXX")
 server=
 browser=
 cleanup() {
-  [ -n "$browser" ] && kill "$browser" 2>/dev/null
+  [ -n "$browser" ] && kill -- "-$browser" 2>/dev/null  # the browser and its helpers (its own group)
   [ -n "$server" ] && kill "$server" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$work"
+  # The browser's helpers may still be writing to its profile for a moment.
+  for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.5; done
 }
 trap cleanup EXIT
 site=$work/site
@@ -49,7 +50,7 @@ url="http://127.0.0.1:$(cat "$work/port")/search_answer.html?$(python3 -c '
 import sys, urllib.parse
 print(urllib.parse.urlencode([("rounds", sys.argv[1])] + [("q", q) for q in sys.argv[2:]]))' "$rounds" "${queries[@]}")"
 before=$(cut -d' ' -f1-3 /proc/loadavg)
-chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$work/profile" \
+setsid chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$work/profile" \
   --window-size=800,900 "$url" >/dev/null 2>&1 &
 browser=$!
 for _ in $(seq 1200); do [ -s "$work/figures" ] && break; sleep 0.5; done
