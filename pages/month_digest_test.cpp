@@ -70,6 +70,21 @@ protected:
                                        << ::testing::PrintToString(differing);
     }
     fs::path entry(const std::string& month) const { return digestCacheFolder(folder_) / (month + ".digest"); }
+    // Writes into `cache` a sound entry for October under the diary's key whose text is not the
+    // diary's: 黄葉 where the diary has 紅葉.
+    void storeAlteredEntry(const fs::path& cache) const
+    {
+        std::ifstream in(entry("202610"), std::ios::binary);
+        std::string magic, key, sum;
+        std::getline(in, magic);
+        std::getline(in, key);
+        std::getline(in, sum);
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<MonthDigest> digest = decodeDigest(body);
+        ASSERT_TRUE(digest);
+        digest->days.front().paragraphs.back() = "[秋]黄葉を見た。";
+        ASSERT_EQ(storeDigest(cache, {2026, 10}, {key, fs::file_size(folder_ / "archive/202610.txt")}, *digest), 0);
+    }
 };
 
 TEST_F(DigestRun, SaveWritesWhatARebuildWrites)
@@ -85,18 +100,7 @@ TEST_F(DigestRun, SaveWritesWhatARebuildWrites)
 // does: an entry whose text differs from its diary, under the right key, shows in the save only.
 TEST_F(DigestRun, SaveTrustsASoundEntryAndARebuildReadsTheDiary)
 {
-    std::ifstream in(entry("202610"), std::ios::binary);
-    std::string magic, key, sum;
-    std::getline(in, magic);
-    std::getline(in, key);
-    std::getline(in, sum);
-    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<MonthDigest> digest = decodeDigest(body);
-    ASSERT_TRUE(digest);
-    digest->days.front().paragraphs.back() = "[秋]黄葉を見た。";
-    ASSERT_EQ(storeDigest(digestCacheFolder(folder_), {2026, 10}, {key, fs::file_size(folder_ / "archive/202610.txt")},
-                          *digest),
-              0);
+    storeAlteredEntry(digestCacheFolder(folder_));
     putDiary({{"20261208火", "[冬]初雪"}, {"20261209水", "[冬]雪"}});
     run();
     EXPECT_NE(get("search-days-202610.js").find("黄葉"), std::string::npos);
@@ -164,6 +168,20 @@ TEST_F(DigestRun, LinkedCacheFolderIsLeftAlone)
         fs::remove(file.path());
     saveMatchesRebuild();
     EXPECT_TRUE(fs::is_empty(outside / "cache"));
+    fs::remove_all(outside);
+}
+
+// An entry that is a link is not followed, even to a sound entry under the right key.
+TEST_F(DigestRun, LinkedEntryIsNotFollowed)
+{
+    const fs::path outside = folder_.parent_path() / (folder_.filename().string() + "-elsewhere");
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    storeAlteredEntry(outside);
+    fs::remove(entry("202610"));
+    fs::create_symlink(outside / "202610.digest", entry("202610"));
+    saveMatchesRebuild();
+    EXPECT_EQ(get("search-days-202610.js").find("黄葉"), std::string::npos);
     fs::remove_all(outside);
 }
 
