@@ -4,6 +4,8 @@
 # UTF-8, the html5 page form, search on; a few months carry 初雪, 𠮷野家 and full-width ＡＢＣ).
 #   bench/search_compare.sh [YEARS=20] [ROUNDS=5]
 #   CALLGRIND=0 bench/search_compare.sh ...   # leave out the instruction counts (slow)
+#   TAGS=1 bench/search_compare.sh ...        # tags too: off against on is then search and tags
+#                                             # together (a tagged paragraph in every other day)
 # Prints: the cost of the index in --rebuild-all and in a save (search off against on, medians of
 # alternating rounds, wall and processor time, instructions by callgrind, peak memory); the
 # index's size; pagefind's indexing time, memory and size; and for each query the bytes each
@@ -34,7 +36,14 @@ for diary in "$site"/archive/20[01]0*.txt "$site"/archive/20[01]8*.txt; do
   [ -e "$diary" ] || continue
   sed -i 's/散歩をした。/初雪の朝、𠮷野家まで散歩をした。/; s/It rained\./ＡＢＣ rained./' "$diary"
 done
-search() { sed -i "s/^on = .*/on = $1/" "$site/mirelta.toml"; }
+if [ "${TAGS:-0}" != 0 ]; then
+  printf '[tags]\non = true\n' >>"$site/mirelta.toml"
+  printf '<!-- mirelta:tags -->\r\n' >>"$site/tuki.txt"
+  printf '<h1><!-- mirelta:tag --></h1>\r\n' >"$site/header_tag.txt"
+  printf '\r\n' >"$site/footer_tag.txt"
+  sed -i 's/^It rained\./[天気][雨]It rained./; s/^夜は早く寝た。Meeting/[仕事]夜は早く寝た。Meeting/' "$site"/archive/*.txt
+fi
+search() { sed -i "s/^on = .*/on = $1/" "$site/mirelta.toml"; }  # [search] and [tags] alike
 load() { cut -d' ' -f1 /proc/loadavg; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() {  # "wall processor" seconds of the command, its output dropped
@@ -63,7 +72,7 @@ for round in $(seq "$rounds"); do
     seconds "$mirelta" --batch -q . >>"$t/save-$on"
   done
 done
-echo "site: $years years, $(ls archive | wc -l) kept months, $(du -cb archive/*.txt mirelta.txt | tail -1 | cut -f1) bytes of diary; $rounds rounds"
+echo "site: $years years, $(ls archive/*.txt | wc -l) kept months, tags ${TAGS:-0}, $(du -cb archive/*.txt mirelta.txt | tail -1 | cut -f1) bytes of diary; $rounds rounds"
 for what in rebuild save; do
   off=$(column 1 "$t/$what-false")
   on=$(column 1 "$t/$what-true")

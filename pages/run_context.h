@@ -7,6 +7,7 @@
 #include "field_reader.h"
 #include "folder_settings.h"
 #include "latest_days_records.h"
+#include "month_digests.h"
 #include "page_lines.h"
 #include "run_host.h"
 #include "run_state.h"
@@ -41,6 +42,8 @@ struct RunContext {
     std::map<std::string, std::string> preparedMarks;
     // The days of the month pages this run made (html5 form): where its index takes them from.
     LatestDaysRecords days;
+    // What the tag pages and the search index take from the kept month diaries, read once.
+    MonthDigests digests;
 
     RunContext(std::filesystem::path workFolder, RunState& runState, RunHost& runHost, ScratchTexts& texts)
         : folder(std::move(workFolder)), output(folder), state(runState), host(runHost), scratch(texts)

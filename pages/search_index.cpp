@@ -9,17 +9,26 @@
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace {
 
 void appendJsonString(std::string& out, std::string_view text)
 {
+    // The bytes a JSON string escapes: the controls, '"' and '\\'.
+    static constexpr std::array<bool, 256> kEscaped = [] {
+        std::array<bool, 256> escaped{};
+        for (int byte = 0; byte < 0x20; ++byte)
+            escaped[byte] = true;
+        escaped['"'] = escaped['\\'] = true;
+        return escaped;
+    }();
     out += '"';
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
+        if (!kEscaped[byte])
             continue;
         out.append(text.substr(from, i - from));
         from = i + 1;
@@ -65,36 +74,47 @@ bool isBlank(char32_t c)
 
 }  // namespace
 
+void SearchDayCollector::endParagraph()
+{
+    if (!days_.empty())
+        days_.back().paragraphs.push_back(plainText(paragraph_));
+    paragraph_.clear();
+}
+
+void SearchDayCollector::startDay(std::string_view date)
+{
+    endParagraph();
+    const std::string year(firstUtf8Chars(date, 4));
+    const std::string month(firstUtf8Chars(date, 6).substr(year.size()));
+    const std::string day(firstUtf8Chars(date, 8).substr(year.size() + month.size()));
+    SearchDay entry;
+    entry.date = year + "-" + month + "-" + day;
+    entry.heading = year + "年" + month + "月" + day + "日（" + std::string(lastUtf8Char(date)) + "）";
+    entry.page = year + month + "_1.html";
+    days_.push_back(std::move(entry));
+    paragraph_.clear();
+}
+
+void SearchDayCollector::text(std::string_view line)
+{
+    if (!days_.empty())
+        paragraph_.append(paragraph_.empty() ? "" : "\n").append(line);
+}
+
 std::vector<SearchDay> readSearchDays(FieldReader& reader, const TextEncoding& text)
 {
     std::vector<SearchDay> days;
-    std::string paragraph;
-    const auto endParagraph = [&] {
-        if (!days.empty())
-            days.back().paragraphs.push_back(plainText(paragraph));
-        paragraph.clear();
-    };
+    SearchDayCollector collector(days);
     while (!reader.atEnd()) {
         const std::string_view field = reader.readWholeField();
-        if (field == page::kDateMarker) {
-            endParagraph();
-            const std::string date = text.toUtf8(reader.readWholeField());
-            const std::string year(firstUtf8Chars(date, 4));
-            const std::string month(firstUtf8Chars(date, 6).substr(year.size()));
-            const std::string day(firstUtf8Chars(date, 8).substr(year.size() + month.size()));
-            SearchDay entry;
-            entry.date = year + "-" + month + "-" + day;
-            entry.heading = year + "年" + month + "月" + day + "日（" + std::string(lastUtf8Char(date)) + "）";
-            entry.page = year + month + "_1.html";
-            days.push_back(std::move(entry));
-            paragraph.clear();
-        } else if (field == page::kParagraphMarker) {
-            endParagraph();
-        } else if (!days.empty()) {
-            paragraph.append(paragraph.empty() ? "" : "\n").append(text.toUtf8(field));
-        }
+        if (field == page::kDateMarker)
+            collector.startDay(text.toUtf8(reader.readWholeField()));
+        else if (field == page::kParagraphMarker)
+            collector.paragraph();
+        else if (collector.inDay())
+            collector.text(text.toUtf8(field));
     }
-    endParagraph();
+    collector.finish();
     return days;
 }
 

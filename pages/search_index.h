@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FieldReader;
@@ -33,6 +34,25 @@ struct SearchDay {
 // The days of the diary `reader` is open on, in file order (UTF-8, from the encoding `text`).
 // Text before the first date marker belongs to no day. Throws FileError as the reader does.
 std::vector<SearchDay> readSearchDays(FieldReader& reader, const TextEncoding& text);
+
+// The steps of readSearchDays, for a reader that walks the diary's fields itself (lines in UTF-8):
+// startDay() with each date field, paragraph() at each paragraph marker, text() with each other
+// line while inDay(), finish() at the end. The days go to `days`.
+class SearchDayCollector {
+public:
+    explicit SearchDayCollector(std::vector<SearchDay>& days) : days_(days) {}
+    void startDay(std::string_view date);
+    void paragraph() { endParagraph(); }
+    bool inDay() const { return !days_.empty(); }
+    void text(std::string_view line);
+    void finish() { endParagraph(); }
+
+private:
+    void endParagraph();
+
+    std::vector<SearchDay>& days_;
+    std::string paragraph_;
+};
 
 // The month a day belongs to by its date, when the date's year and month are digits (month 01-12).
 std::optional<PageMonth> monthOfDay(const SearchDay& day);

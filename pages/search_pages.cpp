@@ -45,7 +45,7 @@ void addSearchPages(FolderRun& run, const std::map<PageMonth, KeptMonthDiary>& k
             continue;
         }
         const KeptMonthDiary& diary = kept.at(month);
-        index.addMonth(month, diaryDaysOf(context, diary.path, diary.shown));
+        index.addMonth(month, context.digests.searchDaysOf(context, month, diary));
     }
     index.finish();
 }

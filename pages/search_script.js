@@ -274,6 +274,9 @@
       });
     };
     input.addEventListener('input', function () { limit = PAGE; ask(); });
+    // The meta file (a few KB) comes with the page, so that a query waits only for its own files;
+    // a failure here shows when a query asks again.
+    load('meta').catch(function () {});
     // A link may carry its query: index.html?q=京都
     var given = new URLSearchParams(location.search).get('q');
     if (given) {

@@ -149,8 +149,11 @@ std::string plainText(std::string_view html)
                     continue;
                 }
         }
-        // Up to the next mark that may start a tag or a reference, as it is.
-        const std::size_t next = std::min(html.find_first_of("<&", pos + 1), html.size());
+        // Up to the next mark that may start a tag or a reference, as it is (a plain loop:
+        // find_first_of looks through the set at each byte).
+        std::size_t next = pos + 1;
+        while (next < html.size() && html[next] != '<' && html[next] != '&')
+            ++next;
         text.append(html.substr(pos, next - pos));
         pos = next;
     }
@@ -163,6 +166,11 @@ std::u32string foldedCodePoints(std::string_view text)
     folded.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // ASCII folds to itself and composes with nothing.
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            folded += static_cast<char32_t>(text[pos++]);
+            continue;
+        }
         const utf8::Decoded c = utf8::decode(text, pos);  // U+FFFD for each byte that is not UTF-8
         pos += c.length;
         const char32_t code = foldOne(c.code);

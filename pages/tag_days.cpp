@@ -14,9 +14,21 @@
 
 namespace {
 
-// The day of a date field by the converter's rule (characters 1-4, 5-6 and 7-8), when those are
-// a year, a month and a day.
-std::optional<TagDay> dayOf(std::string_view field)
+// Blanks, line ends included, as one space; none at the start.
+void appendCollapsed(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (!blank)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+}
+
+}  // namespace
+
+std::optional<TagDay> tagDayOfDateField(std::string_view field)
 {
     const std::string_view year = utf8::firstChars(field, 4);
     const std::string_view month = utf8::lastChars(utf8::firstChars(field, 6), 2);
@@ -31,123 +43,95 @@ std::optional<TagDay> dayOf(std::string_view field)
     return found;
 }
 
-// Blanks, line ends included, as one space; none at the start.
-void appendCollapsed(std::string& out, std::string_view text)
+void TagDayCollector::start(std::optional<TagDay> day)
 {
-    for (const char c : text) {
-        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        if (!blank)
-            out += c;
-        else if (!out.empty() && out.back() != ' ')
-            out += ' ';
-    }
+    day_ = std::move(day);
+    paragraph_ = 0;
+    firstField_ = false;
+    awaitingFirstLine_ = false;
 }
 
-// Reads one day's fields after its date field and hands the day on at the next date marker.
-class DayCollector {
-public:
-    DayCollector(bool tags, std::size_t openingChars) : tags_(tags), openingChars_(openingChars) {}
-
-    void start(std::optional<TagDay> day)
-    {
-        day_ = std::move(day);
-        paragraph_ = 0;
-        firstField_ = false;
-        awaitingFirstLine_ = false;
-    }
-    void paragraph()
-    {
-        ++paragraph_;
-        awaitingFirstLine_ = tags_;
-        firstField_ = true;
-        if (day_)
-            addOpening(" ");
-    }
-    // Whether the line of text `raw` (in the folder's encoding) matters: most lines of a diary
-    // are read past unconverted, among them a paragraph's first line without a '[' when only
-    // the tags are wanted.
-    bool wantsText(std::string_view raw)
-    {
-        if (!day_)
-            return false;
-        if (openingChars_ > 0 && !day_->openingCut)
-            return true;
-        if (firstField_ && !awaitingFirstLine_ && raw.find('[') == std::string_view::npos) {
-            firstField_ = false;
-            return false;
-        }
-        return firstField_ || awaitingFirstLine_;
-    }
-    // A line of text (UTF-8), or its first part when it is long.
-    void text(std::string_view line)
-    {
-        if (!day_)
-            return;
-        std::string_view own = line;
-        if (firstField_) {
-            firstField_ = false;
-            const LeadingTags found = leadingTags(line);
-            own = line.substr(found.textStart);
-            if (tags_ && !found.tags.empty()) {
-                TaggedParagraph tagged;
-                tagged.number = paragraph_;
-                for (const LeadingTag& tag : found.tags)
-                    if (std::find(tagged.tags.begin(), tagged.tags.end(), tag.name) == tagged.tags.end())
-                        tagged.tags.push_back(tag.name);
-                day_->tagged.push_back(std::move(tagged));
-            } else {
-                awaitingFirstLine_ = false;
-            }
-        }
-        if (!awaitingFirstLine_ && (openingChars_ == 0 || day_->openingCut))
-            return;
-        const std::string plain = plainText(own);
-        if (awaitingFirstLine_ && !day_->tagged.empty()) {
-            std::string first;
-            appendCollapsed(first, plain);
-            while (!first.empty() && first.back() == ' ')
-                first.pop_back();
-            if (!first.empty()) {
-                const std::string_view kept = utf8::firstChars(first, kFirstLineChars);
-                day_->tagged.back().firstLine.assign(kept).append(kept.size() < first.size() ? "…" : "");
-                awaitingFirstLine_ = false;
-            }
-        }
-        addOpening(plain);
+void TagDayCollector::paragraph()
+{
+    ++paragraph_;
+    awaitingFirstLine_ = tags_;
+    firstField_ = true;
+    if (day_)
         addOpening(" ");
-    }
-    void finish(const std::function<void(TagDay&&)>& each)
-    {
-        if (!day_)
-            return;
-        while (!day_->opening.empty() && day_->opening.back() == ' ')
-            day_->opening.pop_back();
-        each(std::move(*day_));
-        day_.reset();
-    }
+}
 
-private:
-    void addOpening(std::string_view text)
-    {
-        if (openingChars_ == 0 || day_->openingCut)
-            return;
-        std::string& opening = day_->opening;
-        appendCollapsed(opening, text);
-        if (utf8::charCount(opening) > openingChars_) {
-            opening.resize(utf8::firstChars(opening, openingChars_).size());
-            day_->openingCut = true;
+bool TagDayCollector::wantsText(std::string_view raw)
+{
+    if (!day_)
+        return false;
+    if (openingChars_ > 0 && !day_->openingCut)
+        return true;
+    if (firstField_ && !awaitingFirstLine_ && raw.find('[') == std::string_view::npos) {
+        firstField_ = false;
+        return false;
+    }
+    return firstField_ || awaitingFirstLine_;
+}
+
+void TagDayCollector::text(std::string_view line)
+{
+    if (!day_)
+        return;
+    std::string_view own = line;
+    if (firstField_) {
+        firstField_ = false;
+        const LeadingTags found = leadingTags(line);
+        own = line.substr(found.textStart);
+        if (tags_ && !found.tags.empty()) {
+            TaggedParagraph tagged;
+            tagged.number = paragraph_;
+            for (const LeadingTag& tag : found.tags)
+                if (std::find(tagged.tags.begin(), tagged.tags.end(), tag.name) == tagged.tags.end())
+                    tagged.tags.push_back(tag.name);
+            day_->tagged.push_back(std::move(tagged));
+        } else {
+            awaitingFirstLine_ = false;
         }
     }
+    if (!awaitingFirstLine_ && (openingChars_ == 0 || day_->openingCut))
+        return;
+    const std::string plain = plainText(own);
+    if (awaitingFirstLine_ && !day_->tagged.empty()) {
+        std::string first;
+        appendCollapsed(first, plain);
+        while (!first.empty() && first.back() == ' ')
+            first.pop_back();
+        if (!first.empty()) {
+            const std::string_view kept = utf8::firstChars(first, kFirstLineChars);
+            day_->tagged.back().firstLine.assign(kept).append(kept.size() < first.size() ? "…" : "");
+            awaitingFirstLine_ = false;
+        }
+    }
+    addOpening(plain);
+    addOpening(" ");
+}
 
-    bool tags_;
-    std::size_t openingChars_;
-    std::optional<TagDay> day_;
-    int paragraph_ = 0;
-    bool firstField_ = false;         // the next text line is its paragraph's first
-    bool awaitingFirstLine_ = false;  // a tagged paragraph whose first line of text is still to come
-};
+void TagDayCollector::finish(const std::function<void(TagDay&&)>& each)
+{
+    if (!day_)
+        return;
+    while (!day_->opening.empty() && day_->opening.back() == ' ')
+        day_->opening.pop_back();
+    each(std::move(*day_));
+    day_.reset();
+}
 
-}  // namespace
+void TagDayCollector::addOpening(std::string_view text)
+{
+    if (openingChars_ == 0 || day_->openingCut)
+        return;
+    std::string& opening = day_->opening;
+    appendCollapsed(opening, text);
+    if (utf8::charCount(opening) > openingChars_) {
+        opening.resize(utf8::firstChars(opening, openingChars_).size());
+        day_->openingCut = true;
+    }
+}
 
 std::string TagDay::date() const
 {
@@ -172,14 +156,14 @@ void readTagDays(const RunContext& context, const std::filesystem::path& path, c
     rules.requireUtf8 = false;  // the pages take the diary as it is
     reader.setRules(rules);
     reader.open(path, shown);
-    DayCollector days(tags, openingChars);
+    TagDayCollector days(tags, openingChars);
     while (!reader.atEnd()) {
         const std::string_view field = reader.readField();
         const bool whole = !reader.fieldContinues();
         if (whole && field == page::kDateMarker) {
             days.finish(each);
             if (!reader.atEnd())
-                days.start(dayOf(text.toUtf8(reader.readWholeField())));
+                days.start(tagDayOfDateField(text.toUtf8(reader.readWholeField())));
             continue;
         }
         if (whole && field == page::kParagraphMarker) {

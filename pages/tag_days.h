@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct RunContext;
@@ -40,3 +42,36 @@ inline constexpr std::size_t kFirstLineChars = 100;
 // read. Throws FileError naming `shown` when the diary cannot be read.
 void readTagDays(const RunContext& context, const std::filesystem::path& path, const std::string& shown, bool tags,
                  std::size_t openingChars, const std::function<void(TagDay&&)>& each);
+
+// The day a date field (UTF-8) names by the converter's rule (characters 1-4, 5-6 and 7-8), when
+// those are a year, a month 01-12 and a day 01-31.
+std::optional<TagDay> tagDayOfDateField(std::string_view field);
+
+// The steps of readTagDays, for a reader that walks the diary's fields itself: start() at each
+// date field, paragraph() at each paragraph marker, text() with every line that wantsText()
+// asks for, finish() at the next date marker and at the end.
+class TagDayCollector {
+public:
+    TagDayCollector(bool tags, std::size_t openingChars) : tags_(tags), openingChars_(openingChars) {}
+
+    void start(std::optional<TagDay> day);
+    void paragraph();
+    // Whether the line of text `raw` (in the folder's encoding) matters: most lines of a diary
+    // are read past unconverted, among them a paragraph's first line without a '[' when only
+    // the tags are wanted.
+    bool wantsText(std::string_view raw);
+    // A line of text (UTF-8), or its first part when it is long.
+    void text(std::string_view line);
+    // Hands the day read so far (if any) to `each`.
+    void finish(const std::function<void(TagDay&&)>& each);
+
+private:
+    void addOpening(std::string_view text);
+
+    bool tags_;
+    std::size_t openingChars_;
+    std::optional<TagDay> day_;
+    int paragraph_ = 0;
+    bool firstField_ = false;         // the next text line is its paragraph's first
+    bool awaitingFirstLine_ = false;  // a tagged paragraph whose first line of text is still to come
+};

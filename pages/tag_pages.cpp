@@ -60,19 +60,13 @@ TagEntries collectTags(RunContext& context, const std::map<PageMonth, KeptMonthD
         diaryMonths.insert(day.month);
         addDay(tags, day, pages);
     });
-    for (const auto& keptMonth : kept) {
-        // Named, not bound: the lambda below uses the month.
-        const PageMonth& month = keptMonth.first;
-        const KeptMonthDiary& diary = keptMonth.second;
+    for (const auto& [month, diary] : kept) {
         if (diaryMonths.contains(month))
             continue;
         context.eventPoint();
-        readTagDays(context, diary.path, diary.shown, true, 0, [&](TagDay&& day) {
-            // A kept diary's day of another month is not where its links lead: passed over.
-            if (day.month != month)
-                return;
-            addDay(tags, day, pages);
-        });
+        for (const TagDay& day : context.digests.taggedOf(context, month, diary))
+            if (day.month == month)  // a kept diary's day of another month is not where its links lead
+                addDay(tags, day, pages);
     }
     for (auto& [tag, entries] : tags)
         std::stable_sort(entries.begin(), entries.end(),

@@ -1,10 +1,12 @@
 #include "page_set.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "file_error.h"
@@ -131,9 +133,10 @@ void PageSet::publish()
         return;
     }
     refuseTakenPaths(pages);
-    // Every page reaches the disk before any replaces an old one.
+    // A page whose bytes are already in place is compared before any waits for the disk: only
+    // the pages that replace an old one (or are new) are synced.
     for (LineWriter* page : pages)
-        page->sync();
+        page->close();
     // A folder standing where a page goes would fail its rename.
     for (LineWriter* page : pages) {
         struct stat info {};
@@ -154,6 +157,9 @@ void PageSet::publish()
             return;
         }
     }
+    // Every page reaches the disk before any replaces an old one.
+    for (LineWriter* page : pages)
+        page->sync();
     std::vector<std::filesystem::path> staged;
     for (LineWriter* page : pages)
         staged.push_back(page->stage());
@@ -203,21 +209,24 @@ bool sameFileBytes(const std::filesystem::path& page, const std::filesystem::pat
     if (::stat(page.c_str(), &pageInfo) != 0 || ::lstat(existing.c_str(), &existingInfo) != 0 ||
         !S_ISREG(existingInfo.st_mode) || pageInfo.st_size != existingInfo.st_size)
         return false;
-    std::ifstream one(page, std::ios::binary);
-    std::ifstream other(existing, std::ios::binary);
-    if (!one || !other)
+    UniqueFd one;
+    UniqueFd other;
+    if (sys::openFile(page, O_RDONLY | O_CLOEXEC, 0, one) != 0 ||
+        sys::openFile(existing, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0, other) != 0)
         return false;
+    // Left uninitialised: each piece is read before it is compared.
     constexpr std::size_t kPiece = 64 * 1024;
-    std::string a(kPiece, '\0');
-    std::string b(kPiece, '\0');
+    const std::unique_ptr<char[]> a(new char[kPiece]);
+    const std::unique_ptr<char[]> b(new char[kPiece]);
     for (;;) {
-        one.read(a.data(), kPiece);
-        other.read(b.data(), kPiece);
-        const std::streamsize got = one.gcount();
-        if (got != other.gcount() || std::char_traits<char>::compare(a.data(), b.data(), got) != 0)
+        std::size_t gotA = 0;
+        std::size_t gotB = 0;
+        if (sys::readFully(one.get(), a.get(), kPiece, gotA) != 0 ||
+            sys::readFully(other.get(), b.get(), kPiece, gotB) != 0 || gotA != gotB ||
+            std::memcmp(a.get(), b.get(), gotA) != 0)
             return false;
-        if (got < static_cast<std::streamsize>(kPiece))
-            return one.eof() && other.eof();
+        if (gotA < kPiece)
+            return true;
     }
 }
 

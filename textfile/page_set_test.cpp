@@ -71,6 +71,28 @@ TEST_F(PageSetTest, EachPageIsSyncedBeforeItsRenameAndTheFolderAfter)
         << "the folder is not synced after the renames";
 }
 
+// A page whose bytes are already in place costs no wait for the disk: only the pages that
+// change are synced, and the unchanged one keeps its file.
+TEST_F(PageSetTest, UnchangedPageIsNeitherSyncedNorReplaced)
+{
+    put(kNames[1], "new " + kNames[1] + "\r\n");
+    const std::string unchangedKey = fileKey(folder_ / kNames[1]);
+    SyncLog log;
+    PageSet pages(folder_);
+    pages.keepUnchanged(true);
+    writePages(pages, folder_);
+    pages.publish();
+    const std::vector<std::string> events = log.events();
+    SCOPED_TRACE(::testing::PrintToString(events));
+    const auto pageSyncs = std::count_if(events.begin(), events.end(), [&](const std::string& event) {
+        return event.starts_with("sync ") && event != "sync " + fileKey(folder_);
+    });
+    EXPECT_EQ(pageSyncs, 2);
+    EXPECT_EQ(fileKey(folder_ / kNames[1]), unchangedKey);
+    for (const std::string& name : kNames)
+        EXPECT_EQ(get(name), "new " + name + "\r\n");
+}
+
 // No page takes the place of a file its run only reads, nor two pages one file: the set fails
 // before anything is put in place, naming the page, and leaves the folder as it was.
 TEST_F(PageSetTest, PagesOverReadOnlyInputsOrEachOtherAreRefused)

@@ -56,9 +56,14 @@ public:
     std::string toUtf8(std::string_view bytes) const noexcept override
     {
         try {
+            // Most text is valid: copied whole; only text with a bad byte is rebuilt.
+            const std::size_t bad = utf8::firstInvalid(bytes);
+            if (bad == bytes.size())
+                return std::string(bytes);
             std::string text;
-            text.reserve(bytes.size());
-            for (std::size_t pos = 0; pos < bytes.size();) {
+            text.reserve(bytes.size() + 2);
+            text.append(bytes.substr(0, bad));
+            for (std::size_t pos = bad; pos < bytes.size();) {
                 const std::size_t length = utf8::sequenceLength(bytes, pos);
                 if (length == 1 && static_cast<unsigned char>(bytes[pos]) >= 0x80)
                     text += "\xEF\xBF\xBD";

@@ -113,7 +113,9 @@ def main():
         months = sorted(name for name in os.listdir(folder) if re.fullmatch(r"\d{6}_1\.html", name))
         if len(months) != 13:
             failures.append("after the year: %d month pages, not 13: %s" % (len(months), months))
-        kept = sorted(os.listdir(os.path.join(folder, "archive")))
+        # The month diaries; archive/ also holds the hidden cache of what search and tags read.
+        kept = sorted(name for name in os.listdir(os.path.join(folder, "archive"))
+                      if re.fullmatch(r"\d{6}\.txt", name))
         if len(kept) != 12:
             failures.append("after the year: %d kept diaries, not 12: %s" % (len(kept), kept))
 

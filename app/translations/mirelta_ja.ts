@@ -579,6 +579,10 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
         <translation>「%1」を読み込みます</translation>
     </message>
     <message>
+        <source>The cache of the kept diaries could not be written (%1): %2</source>
+        <translation>保存した月の日記のキャッシュを書けませんでした (%1): %2</translation>
+    </message>
+    <message>
         <source>another run is using this folder; waiting for it to end</source>
         <translation>別の処理がこのフォルダを使っています。終わるのを待っています</translation>
     </message>

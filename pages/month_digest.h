@@ -1,0 +1,22 @@
+#pragma once
+// What the search index and the tag pages take from one diary, read in one pass: every day's
+// search text (as readSearchDays gives it) and the dated days that have tagged paragraphs (as
+// readTagDays gives them with tags and no opening).
+
+#include "search_index.h"
+#include "tag_days.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct RunContext;
+
+struct MonthDigest {
+    std::vector<SearchDay> days;  // every day, in file order
+    std::vector<TagDay> tagged;   // the dated days with at least one tagged paragraph, in file order
+};
+
+// Reads the diary at `path` (messages name it `shown`) by the run's rules and encoding, each line
+// converted once. Throws FileError naming `shown` when the diary cannot be read.
+MonthDigest readMonthDigest(const RunContext& context, const std::filesystem::path& path, const std::string& shown);
