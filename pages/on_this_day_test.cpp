@@ -108,8 +108,9 @@ TEST_F(OnThisDay, TheSameMonthAndDayOfEarlierYearsNewestFirst)
         put("mirelta.txt", diaryOf(c.diary));
         run();
         EXPECT_EQ(listed(), c.shown) << get("index.html");
-        if (c.shown.empty())
+        if (c.shown.empty()) {
             EXPECT_EQ(get("index.html").find("onthisday"), std::string::npos);
+        }
     }
 }
 

@@ -44,9 +44,10 @@ TEST(Cp932, CountAgreesWithAWalkOverEveryByteMix)
         return count;
     };
     const std::string alphabets[] = {
-        std::string("\x81\x9F\xE0\xFC\x80\xA0\xFD\x40\x7E\xB1a", 11),  // edges of the ranges
-        "\x81\x82\x83\x9F\xE0\xEA\xFC",                                // lead-range bytes only
-        "\x82\xA0\x83\x5C a",                                          // Japanese with ASCII
+        "\x81\x9F\xE0\xFC\x80\xA0\xFD\x40\x7E\xB1"
+        "a",                             // edges of the ranges
+        "\x81\x82\x83\x9F\xE0\xEA\xFC",  // lead-range bytes only
+        "\x82\xA0\x83\x5C a",            // Japanese with ASCII
     };
     std::mt19937 random(7);
     for (const std::string& alphabet : alphabets)
