@@ -117,7 +117,7 @@ public:
 };
 
 const ThrownCase kThrownCases[] = {
-    {"no memory", [] { throw std::bad_alloc(); }, "メモリが足りません"},
+    {"no memory", [] { throw std::bad_alloc(); }, "not enough memory"},
     {"no thread", [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); }, "thread"},
     {"anything else", [] { throw std::runtime_error("odd failure"); }, "odd failure"},
 };
@@ -316,11 +316,11 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("lines");
         QTest::newRow("succeeds") << R"(sh -c "echo sent; echo warned >&2")"
-                                  << "公開: sent\r\n公開: warned\r\n公開: 終わりました\r\n";
+                                  << "公開: sent\r\n公開: warned\r\n公開: done\r\n";
         QTest::newRow("fails") << R"(sh -c "exit 4")"
-                               << "公開: 公開のコマンドが失敗しました（終了コード 4）: sh -c \"exit 4\"\r\n";
+                               << "公開: the publish command failed (exit code 4): sh -c \"exit 4\"\r\n";
         QTest::newRow("missing") << "./no-such-command"
-                                 << "公開: 公開のコマンドを起動できません: ./no-such-command (";
+                                 << "公開: cannot start the publish command: ./no-such-command (";
     }
     void publishResultsFollowTheClosingMessage()
     {
@@ -371,7 +371,7 @@ private slots:
         button->click();
         QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
         QTRY_VERIFY(firedWhilePublishing);
-        const QString published = "公開: sent\r\n公開: 終わりました\r\n";
+        const QString published = "公開: sent\r\n公開: done\r\n";
         QTRY_COMPARE_WITH_TIMEOUT(form.statusLog(),
                                   messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published +
                                       messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published,
@@ -515,17 +515,17 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("expected");
-        QStringList lastLines{"公開: ……（ほか 4000 行）"};
+        QStringList lastLines{"公開: … (4000 more lines)"};
         for (int i = 4001; i <= 5000; ++i)
             lastLines << QString("公開: %1").arg(i);
         QTest::newRow("5,000 lines") << "seq 1 5000\n" << lastLines;
         QTest::newRow("a 10 MB line") << "echo first\nhead -c 10000000 /dev/zero | tr '\\000' a\necho; echo last\n"
                                       << QStringList{"公開: first",
-                                                     "公開: " + QString(4096, 'a') + "…（ほか 9995904 バイト）",
+                                                     "公開: " + QString(4096, 'a') + "… (9995904 more bytes)",
                                                      "公開: last"};
         QTest::newRow("a cut in a character, no final line end")
             << "printf 'x'; head -c 4094 /dev/zero | tr '\\000' b; printf '\\343\\201\\202'\n"
-            << QStringList{"公開: x" + QString(4094, 'b') + "…（ほか 3 バイト）"};
+            << QStringList{"公開: x" + QString(4094, 'b') + "… (3 more bytes)"};
     }
     void publishOutputIsBounded()
     {
@@ -538,10 +538,10 @@ private slots:
         allowReaching(form);
         QVERIFY(!form.Form_Load().has_value());
         control<QPushButton>(form, "re_mirelta")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(form.statusLog().endsWith("公開: 終わりました\r\n"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.statusLog().endsWith("公開: done\r\n"), 60000);
         QStringList added = form.statusLog().mid(messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).size()).split("\r\n");
         QCOMPARE(added.takeLast(), QString());
-        QCOMPARE(added.takeLast(), QString("公開: 終わりました"));
+        QCOMPARE(added.takeLast(), QString("公開: done"));
         QCOMPARE(added.size(), expected.size());
         QCOMPARE(added, expected);
     }
@@ -772,7 +772,7 @@ private slots:
         control<QPushButton>(form, "re_mirelta")->click();
         auto* text3 = control<QPlainTextEdit>(form, "Text3");
         QVERIFY(text3->isReadOnly());
-        QVERIFY(text3->toPlainText().endsWith("バイトを表示）"));
+        QVERIFY(text3->toPlainText().contains(QRegularExpression("\n… \\(the first 65536 of [0-9]+ bytes shown\\)$")));
         QVERIFY(readFile(sample.path("index.html")).find("line 4999 of a long day\r\n") != std::string::npos);
     }
 
