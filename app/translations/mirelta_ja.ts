@@ -685,6 +685,25 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     </message>
 </context>
 <context>
+    <name>Preview</name>
+    <message>
+        <source>mirelta: the last rebuild failed; this page is from the run before.</source>
+        <translation>mirelta: 最後の作り直しは失敗しました。このページはその前の実行のものです。</translation>
+    </message>
+    <message>
+        <source>mirelta: the last rebuild succeeded with problems; this page is up to date.</source>
+        <translation>mirelta: 最後の作り直しは成功しましたが、問題があります。このページは最新です。</translation>
+    </message>
+    <message>
+        <source>show or hide the problems</source>
+        <translation>問題の一覧を開く・閉じる</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
     <name>Publish</name>
     <message>
         <source>the publish command cannot be read: %1</source>
