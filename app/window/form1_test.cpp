@@ -2,6 +2,8 @@
 
 #include "form1.h"
 #include "batch_runner.h"
+#include "message_catalogue.h"
+#include "ts_catalogue.h"
 #include "window_test_support.h"
 
 #include <QAction>
@@ -265,6 +267,66 @@ private slots:
         QVERIFY(control<QPlainTextEdit>(form, "Text3")->toPlainText().startsWith("<h4><a name=\"2026-12-03\">"));
         control<QPushButton>(form, "re_mirelta")->click();
         QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    }
+
+    // The window speaks the locale's language: its menu and its notices from the catalogue (the
+    // Japanese as mirelta_ja.ts holds it), while the status lines stay as they are in every locale.
+    void speaksTheLocalesLanguage_data()
+    {
+        static const auto japanese = testing_catalogue::readCatalogue(MIRELTA_JA_TS);
+        const auto inJapanese = [](const char* context, const char* source) {
+            const auto found = japanese.find({context, source});
+            return found == japanese.end() ? QString("(not in the catalogue: %1)").arg(source)
+                                           : QString::fromStdString(found->second);
+        };
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("menuCaption");
+        QTest::addColumn<QString>("checkCount");
+        QTest::newRow("ja_JP.UTF-8") << QByteArray("ja_JP.UTF-8") << inJapanese("Menu", "Check the diary")
+                                     << inJapanese("Window", "diary check: errors: %1, warnings: %2").arg(0).arg(1);
+        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QString("Check the diary")
+                                 << QString("diary check: errors: 0, warnings: 1");
+    }
+    void speaksTheLocalesLanguage()
+    {
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, menuCaption);
+        QFETCH(QString, checkCount);
+        // The locale for the life of the object; then English, as the other tests see it, and the
+        // environment as it was.
+        class Locale {
+        public:
+            explicit Locale(const QByteArray& lang) { use(lang); }
+            ~Locale()
+            {
+                use("C");
+                for (const auto& [name, value] : saved_)
+                    value.isNull() ? qunsetenv(name) : qputenv(name, value);
+            }
+
+        private:
+            static void use(const QByteArray& lang)
+            {
+                qunsetenv("LC_ALL");
+                qunsetenv("LC_MESSAGES");
+                qputenv("LANG", lang);
+                loadMessageCatalogue();
+            }
+            const std::pair<const char*, QByteArray> saved_[3] = {
+                {"LC_ALL", qgetenv("LC_ALL")}, {"LC_MESSAGES", qgetenv("LC_MESSAGES")}, {"LANG", qgetenv("LANG")}};
+        } locale(lang);
+        SampleFolder sample;
+        writeFile(sample.path("mirelta.txt"), readFile(sample.path("mirelta.txt")) + "<date>\r\n20261211\x8C\x8E\r\n");
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        QCOMPARE(form.findChild<QAction*>("checkDiary")->text(), menuCaption);
+        trigger(form, "checkDiary");
+        QVERIFY2(form.statusLog().endsWith("注意: " + checkCount + "\r\n"), qPrintable(form.statusLog()));
+        const QString beforeRun = form.statusLog();
+        control<QPushButton>(form, "re_mirelta")->click();
+        QCOMPARE(form.statusLog().mid(beforeRun.size()).left(messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).size()),
+                 messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(form.statusLog().left(messages({1}).size()), messages({1}));
     }
 
     // "Check the diary" in the window lists what the check finds in the log, with a count,
