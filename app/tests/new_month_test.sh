@@ -223,4 +223,13 @@ check "... says so" grep -q 'mirelta.txt is a link' "$work/err"
 check "... the link kept" test -L "$through/mirelta.txt"
 check "... nothing changed" cmp -s "$work/before" <(snapshot "$through")
 
+# With marks on, the month end writes the site as the files now are: the one read of the diary is
+# said once, as every command says it ("read DIR/mirelta.txt").
+mkdir "$work/marked" && cp "$examples"/* "$work/marked/"
+echo 'marks = true' >"$work/marked/mirelta.toml"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$work/marked" >"$work/out" 2>"$work/err"
+check "marks on: the month end exits 0" test $? -eq 0
+check "... says it read the diary" grep -qx "read $work/marked/mirelta.txt" "$work/out"
+check "... once, not again as the run reads it" test "$(grep -cE '^read |^Reading "mirelta\.txt"' "$work/out")" -eq 1
+
 finish
