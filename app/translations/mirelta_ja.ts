@@ -314,6 +314,29 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     </message>
 </context>
 <context>
+    <name>Copy</name>
+    <message>
+        <source>not there; not copied</source>
+        <translation>ありません。写していません</translation>
+    </message>
+    <message>
+        <source>a link; links are not followed, not copied</source>
+        <translation>リンクです。リンクはたどらず、写していません</translation>
+    </message>
+    <message>
+        <source>not a regular file; not copied</source>
+        <translation>通常のファイルではありません。写していません</translation>
+    </message>
+    <message>
+        <source>something that is not a folder is in the way of the copy</source>
+        <translation>写し先にフォルダでないものがあります</translation>
+    </message>
+    <message>
+        <source>a folder of the same name is in the way of the copy</source>
+        <translation>写し先に同じ名前のフォルダがあります</translation>
+    </message>
+</context>
+<context>
     <name>DiaryCheck</name>
     <message>
         <source>put the whole line in &quot;&quot; or write lines = &quot;verbatim&quot; in mirelta.toml</source>
@@ -473,6 +496,129 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     <message>
         <source>an error: %1</source>
         <translation>エラーです: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FileError</name>
+    <message>
+        <source>the day of the last date &quot;%1&quot;</source>
+        <translation>最後の日付の日「%1」</translation>
+    </message>
+    <message>
+        <source>the month of the last date &quot;%1&quot;</source>
+        <translation>最後の日付の月「%1」</translation>
+    </message>
+    <message>
+        <source>the last date &quot;%1&quot;</source>
+        <translation>最後の日付「%1」</translation>
+    </message>
+    <message>
+        <source>the page name &quot;%1&quot;: %2</source>
+        <translation>ページ名「%1」: %2</translation>
+    </message>
+    <message>
+        <source>cannot read the time it was changed</source>
+        <translation>更新時刻を読めません</translation>
+    </message>
+    <message>
+        <source>a link that leads out of the folder</source>
+        <translation>フォルダの外を指すリンクです</translation>
+    </message>
+    <message>
+        <source>the file changed while it was read</source>
+        <translation>読み込み中にファイルが変更されました</translation>
+    </message>
+    <message>
+        <source>%1: %2 line %3</source>
+        <translation>%1: %2 %3行目</translation>
+    </message>
+    <message>
+        <source>file not found</source>
+        <translation>ファイルが見つかりません</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>access refused</source>
+        <translation>アクセスが拒否されました</translation>
+    </message>
+    <message>
+        <source>reading failed</source>
+        <translation>読み込みに失敗しました</translation>
+    </message>
+    <message>
+        <source>read past the end of the file</source>
+        <translation>ファイルの終わりを越えて読もうとしました</translation>
+    </message>
+    <message>
+        <source>writing failed</source>
+        <translation>書き込みに失敗しました</translation>
+    </message>
+    <message>
+        <source>not a number</source>
+        <translation>数値に変換できません</translation>
+    </message>
+    <message>
+        <source>not a date</source>
+        <translation>日付に変換できません</translation>
+    </message>
+    <message>
+        <source>a character that a page name cannot hold</source>
+        <translation>ページ名に使えない文字があります</translation>
+    </message>
+    <message>
+        <source>the page is cut short (no &lt;end&gt;)</source>
+        <translation>ページが途中で切れています（&lt;end&gt;がありません）</translation>
+    </message>
+    <message>
+        <source>a field too long</source>
+        <translation>項目が長すぎます</translation>
+    </message>
+    <message>
+        <source>another run is using this folder</source>
+        <translation>別の処理がこのフォルダを使っています</translation>
+    </message>
+    <message>
+        <source>the system is out of resources</source>
+        <translation>システムの資源が足りません</translation>
+    </message>
+    <message>
+        <source>the current time cannot be converted</source>
+        <translation>現在の日時を変換できません</translation>
+    </message>
+    <message>
+        <source>a setting is wrong</source>
+        <translation>設定が正しくありません</translation>
+    </message>
+    <message>
+        <source>bytes that are not UTF-8</source>
+        <translation>UTF-8 として正しくないバイトがあります</translation>
+    </message>
+    <message>
+        <source>UTF-16 files are not supported: save it again as UTF-8</source>
+        <translation>UTF-16 のファイルには対応していません。UTF-8 で保存し直してください</translation>
+    </message>
+    <message>
+        <source>an unknown error</source>
+        <translation>不明なエラー</translation>
+    </message>
+    <message>
+        <source>the same file as an input, which is only read</source>
+        <translation>読み込むだけのファイルと同じです</translation>
+    </message>
+    <message>
+        <source>two pages are written to the same file</source>
+        <translation>同じファイルに書くページが二つあります</translation>
+    </message>
+    <message>
+        <source>a folder of the same name is in the way</source>
+        <translation>同じ名前のフォルダがあります</translation>
+    </message>
+    <message>
+        <source>(temporary file)</source>
+        <translation>(一時ファイル)</translation>
     </message>
 </context>
 <context>
@@ -682,6 +828,17 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     <message>
         <source>… (%1 more bytes)</source>
         <translation>…（ほか %1 バイト）</translation>
+    </message>
+</context>
+<context>
+    <name>PageTime</name>
+    <message>
+        <source>SOURCE_DATE_EPOCH=%1 is a time out of range; not used</source>
+        <translation>SOURCE_DATE_EPOCH=%1 は範囲外の日時なので使いません</translation>
+    </message>
+    <message>
+        <source>SOURCE_DATE_EPOCH=%1 is not a number of seconds (digits only); not used</source>
+        <translation>SOURCE_DATE_EPOCH=%1 は秒数 (数字だけ) ではないので使いません</translation>
     </message>
 </context>
 <context>

@@ -745,7 +745,7 @@ private slots:
         QVERIFY(!form.Form_Load().has_value());
         QFile::rename(sample.path("footer_tuki.txt"), sample.path("footer.moved"));
         control<QPushButton>(form, "re_mirelta")->click();
-        QVERIFY(form.statusLog().endsWith("ファイルが見つかりません: footer_tuki.txt (No such file or directory)\r\n"));
+        QVERIFY(form.statusLog().endsWith("file not found: footer_tuki.txt (No such file or directory)\r\n"));
         QVERIFY(!form.statusLog().contains(QString::fromUtf8(kMessages[10])));
         auto* box = form.findChild<QMessageBox*>("failure");
         QVERIFY(box != nullptr);
