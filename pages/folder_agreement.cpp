@@ -107,24 +107,29 @@ ReachingSettings readEntry(const toml::table& table, const std::string& fileName
         const auto field =
             std::find_if(std::begin(kFields), std::end(kFields), [&base](const Field& f) { return base == f.name; });
         if (field == std::end(kFields))
-            badEntry(
-                fileName, key.source(),
-                name + ": 知らないキーです。使えるキーは path, publish, output, scripts (と _hex の付いた形) です");
+            badEntry(fileName, key.source(),
+                     name + ": " +
+                         MIRELTA_TR("Agreement",
+                                    "unknown key: the keys are path, publish, output, scripts (and these with _hex)"));
         if (std::find(seen.begin(), seen.end(), base) != seen.end())
-            badEntry(fileName, key.source(), name + ": " + base + " が二度書かれています");
+            badEntry(fileName, key.source(),
+                     name + ": " + page::filledMessage(MIRELTA_TR("Agreement", "%1 is written twice"), {base}));
         seen.push_back(base);
         const auto* text = node.as_string();
         if (text == nullptr)
-            badEntry(fileName, node.source(), name + ": 文字列を \"...\" で指定してください");
+            badEntry(fileName, node.source(),
+                     name + ": " + MIRELTA_TR("Settings", "write a string in quotes: \"...\""));
         std::optional<std::string> value = text->get();
         if (hex && !(value = fromHex(text->get())))
-            badEntry(fileName, node.source(), name + ": 16進数の数字を2桁ずつ並べてください");
+            badEntry(fileName, node.source(),
+                     name + ": " + MIRELTA_TR("Agreement", "write hexadecimal digits, two for each byte"));
         if ((base == "path" || base == "output") && !value->starts_with('/'))
-            badEntry(fileName, node.source(), name + ": \"/\" で始まるフォルダの場所を指定してください");
+            badEntry(fileName, node.source(),
+                     name + ": " + MIRELTA_TR("Agreement", "write the folder's place starting with \"/\""));
         entry.*(field->value) = std::move(*value);
     }
     if (entry.folder.empty())
-        badEntry(fileName, table.source(), "path: フォルダの場所がありません");
+        badEntry(fileName, table.source(), "path: " + MIRELTA_TR("Agreement", "the folder's place is missing"));
     return entry;
 }
 
@@ -307,7 +312,7 @@ std::filesystem::path agreementFile(const char* xdgConfigHome, const char* home)
     if (home != nullptr && home[0] == '/')
         return fs::path(home) / ".config" / "mirelta" / "agreed.toml";
     throw FileError(FailureKind::FileNotFound, "~/.config/mirelta/agreed.toml", 0,
-                    "環境変数 HOME も XDG_CONFIG_HOME も絶対パスではありません");
+                    MIRELTA_TR("Agreement", "neither HOME nor XDG_CONFIG_HOME is an absolute path"));
 }
 
 std::filesystem::path agreementFile()
@@ -322,16 +327,18 @@ AgreementStore AgreementStore::parse(std::string_view text, const std::string& f
     for (const auto& [key, node] : document) {
         if (key.str() != "folder")
             badEntry(fileName, key.source(),
-                     std::string(key.str()) + ": 知らないキーです。[[folder]] の表だけが書けます");
+                     std::string(key.str()) + ": " +
+                         MIRELTA_TR("Agreement", "unknown key: only [[folder]] tables may be written"));
         const auto* list = node.as_array();
         if (list == nullptr || !list->is_array_of_tables())
-            badEntry(fileName, node.source(), "folder: [[folder]] の表として書いてください");
+            badEntry(fileName, node.source(), "folder: " + MIRELTA_TR("Agreement", "write it as [[folder]] tables"));
         for (const toml::node& element : *list) {
             ReachingSettings entry = readEntry(*element.as_table(), fileName);
             const bool twice = std::any_of(store.entries_.begin(), store.entries_.end(),
                                            [&entry](const ReachingSettings& e) { return e.folder == entry.folder; });
             if (twice)
-                badEntry(fileName, element.source(), "path: 同じフォルダが二度書かれています");
+                badEntry(fileName, element.source(),
+                         "path: " + MIRELTA_TR("Agreement", "the same folder is written twice"));
             store.entries_.push_back(std::move(entry));
         }
     }
@@ -345,7 +352,8 @@ AgreementStore AgreementStore::load(const std::filesystem::path& file)
         return AgreementStore();
     if (read->tooLarge)
         throw FileError(FailureKind::ReadFailed, file.native(), 0,
-                        "大きすぎます。上限は " + std::to_string(kAgreementFileLimit) + " バイトです");
+                        page::filledMessage(MIRELTA_TR("Agreement", "too large: the limit is %1 bytes"),
+                                            {std::to_string(kAgreementFileLimit)}));
     return parse(read->bytes, file.native());
 }
 

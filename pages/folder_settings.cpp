@@ -13,11 +13,15 @@
 
 #include "file_error.h"
 #include "input_file.h"
+#include "message_text.h"
 #include "toml_document.h"
 
 namespace {
 
-const char* const kTooLargeProblem = "64 KiB を超えています。設定ファイルは 64 KiB (65536 バイト) までです";
+std::string tooLargeProblem()
+{
+    return MIRELTA_TR("Settings", "larger than 64 KiB: a settings file holds at most 64 KiB (65536 bytes)");
+}
 
 struct Problem {
     long line;
@@ -79,6 +83,16 @@ std::string joinKeys(const std::string& table, std::string_view key)
     return table.empty() ? keyText(key) : table + "." + keyText(key);
 }
 
+std::string nulProblem()
+{
+    return MIRELTA_TR("Settings", "NUL characters are not allowed");
+}
+
+std::string stringListProblem()
+{
+    return MIRELTA_TR("Settings", "write a list of strings: [\"...\", \"...\"]");
+}
+
 // One key of a table: how to check its value and store it.
 using Reader = std::function<void(const toml::node&, const std::string& key, Checker&)>;
 
@@ -88,13 +102,13 @@ Reader stringKey(std::function<std::string(const std::string&)> accept)
     return [accept](const toml::node& node, const std::string& key, Checker& checker) {
         const auto* value = node.as_string();
         if (value == nullptr) {
-            checker.add(node.source(), key, "文字列を \"...\" で指定してください");
+            checker.add(node.source(), key, MIRELTA_TR("Settings", "write a string in quotes: \"...\""));
             return;
         }
         const std::string& text = value->get();
         // A NUL cannot reach a file name, an address or a command line intact.
         if (text.find('\0') != std::string::npos) {
-            checker.add(node.source(), key, "NUL 文字は使えません");
+            checker.add(node.source(), key, nulProblem());
             return;
         }
         const std::string problem = accept(text);
@@ -112,7 +126,7 @@ Reader textKey(std::string& target)
 }
 
 template <typename Enum>
-Reader wordKey(Enum& target, std::initializer_list<std::pair<const char*, Enum>> words, const char* hint)
+Reader wordKey(Enum& target, std::initializer_list<std::pair<const char*, Enum>> words, std::string hint)
 {
     const std::vector<std::pair<const char*, Enum>> choices(words);
     return stringKey([&target, choices, hint](const std::string& text) {
@@ -122,7 +136,7 @@ Reader wordKey(Enum& target, std::initializer_list<std::pair<const char*, Enum>>
                 return std::string();
             }
         }
-        return std::string(hint);
+        return hint;
     });
 }
 
@@ -132,7 +146,7 @@ Reader boolKey(bool& target)
         if (const auto* value = node.as_boolean())
             target = value->get();
         else
-            checker.add(node.source(), key, "true か false を指定してください");
+            checker.add(node.source(), key, MIRELTA_TR("Settings", "write true or false"));
     };
 }
 
@@ -140,13 +154,15 @@ Reader boolKey(bool& target)
 Reader rangeKey(int& target, int low, int high)
 {
     return [&target, low, high](const toml::node& node, const std::string& key, Checker& checker) {
-        const std::string hint =
-            std::to_string(low) + " から " + std::to_string(high) + " までの整数を指定してください";
+        const std::string hint = page::filledMessage(MIRELTA_TR("Settings", "write a whole number from %1 to %2"),
+                                                     {std::to_string(low), std::to_string(high)});
         const auto* value = node.as_integer();
         if (value == nullptr)
             checker.add(node.source(), key, hint);
         else if (value->get() < low || value->get() > high)
-            checker.add(node.source(), key, std::to_string(value->get()) + " は範囲外です。" + hint);
+            checker.add(node.source(), key,
+                        page::filledMessage(MIRELTA_TR("Settings", "%1 is out of range: %2"),
+                                            {std::to_string(value->get()), hint}));
         else
             target = static_cast<int>(value->get());
     };
@@ -173,8 +189,9 @@ std::string checkUrl(const std::string& url)
         return byte <= 0x20 || byte == 0x7f;
     });
     if (schemeLength == 0 || url.size() == schemeLength || url[schemeLength] == '/' || blank)
-        return "\"http://\" か \"https://\" で始まる空白のないアドレスを指定してください。例: "
-               "\"https://example.org/diary/\"";
+        return MIRELTA_TR("Settings",
+                          "write an address that starts with \"http://\" or \"https://\" and has no "
+                          "blanks, e.g. \"https://example.org/diary/\"");
     return {};
 }
 
@@ -193,14 +210,17 @@ bool hasControlCharacter(std::string_view text)
     return false;
 }
 
-const char* const kControlProblem = "改行やタブなどの制御文字は使えません";
+std::string controlProblem()
+{
+    return MIRELTA_TR("Settings", "line breaks, tabs and other control characters are not allowed");
+}
 
 std::string checkOutput(const std::string& output)
 {
     if (output.empty())
-        return "空にはできません。作業フォルダに書くときは \".\" です";
+        return MIRELTA_TR("Settings", "cannot be empty: write \".\" for the working folder");
     if (hasControlCharacter(output))
-        return kControlProblem;
+        return controlProblem();
     return {};
 }
 
@@ -209,10 +229,11 @@ std::string checkOutput(const std::string& output)
 std::string checkFeedFile(const std::string& name)
 {
     if (hasControlCharacter(name))
-        return kControlProblem;
+        return controlProblem();
     if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos || !name.ends_with(".xml"))
-        return "\".\" で始まらず \"/\" を含まない、\".xml\" で終わるファイルの名前を指定してください。例: "
-               "\"atom.xml\"";
+        return MIRELTA_TR("Settings",
+                          "write a file name that does not start with \".\", has no \"/\" and ends in "
+                          "\".xml\", e.g. \"atom.xml\"");
     return {};
 }
 
@@ -220,14 +241,15 @@ std::string checkFeedFile(const std::string& name)
 std::string checkCopyPath(const std::string& path)
 {
     if (hasControlCharacter(path))
-        return kControlProblem;
+        return controlProblem();
     const std::filesystem::path relative(path);
     bool climbs = false;
     for (const auto& part : relative)
         climbs = climbs || part == "..";
     if (path.empty() || relative.is_absolute() || climbs || relative.lexically_normal() == ".")
-        return "作業フォルダの中のファイルかフォルダを、\"..\" を使わない相対パスで指定してください。例: "
-               "[\"photos\", \"style.css\"]";
+        return MIRELTA_TR("Settings",
+                          "write a file or folder inside the working folder as a relative path "
+                          "without \"..\", e.g. [\"photos\", \"style.css\"]");
     return {};
 }
 
@@ -236,17 +258,17 @@ Reader pathListKey(std::vector<std::string>& target)
     return [&target](const toml::node& node, const std::string& key, Checker& checker) {
         const auto* list = node.as_array();
         if (list == nullptr) {
-            checker.add(node.source(), key, "文字列の配列 [\"...\", \"...\"] で指定してください");
+            checker.add(node.source(), key, stringListProblem());
             return;
         }
         for (const toml::node& item : *list) {
             const auto* value = item.as_string();
             if (value == nullptr) {
-                checker.add(item.source(), key, "文字列の配列 [\"...\", \"...\"] で指定してください");
+                checker.add(item.source(), key, stringListProblem());
                 continue;
             }
             const std::string& text = value->get();
-            std::string problem = text.find('\0') != std::string::npos ? "NUL 文字は使えません" : checkCopyPath(text);
+            std::string problem = text.find('\0') != std::string::npos ? nulProblem() : checkCopyPath(text);
             if (problem.empty())
                 target.push_back(text);
             else
@@ -266,7 +288,8 @@ void readTable(const toml::table& table, const std::string& name, const std::map
             std::string known;
             for (const auto& entry : readers)
                 known += (known.empty() ? "" : ", ") + entry.first;
-            checker.add(key.source(), fullKey, "知らないキーです。使えるキーは " + known + " です");
+            checker.add(key.source(), fullKey,
+                        page::filledMessage(MIRELTA_TR("Settings", "unknown key: the keys here are %1"), {known}));
             continue;
         }
         reader->second(node, fullKey, checker);
@@ -279,7 +302,8 @@ Reader tableKey(std::map<std::string, Reader> readers)
         if (const auto* table = node.as_table())
             readTable(*table, key, readers, checker);
         else
-            checker.add(node.source(), key, "表 [" + key + "] として書いてください");
+            checker.add(node.source(), key,
+                        page::filledMessage(MIRELTA_TR("Settings", "write it as the table [%1]"), {key}));
     };
 }
 
@@ -291,9 +315,9 @@ FolderSettings readSettings(const toml::table& document)
         {"encoding",
          wordKey(settings.encoding,
                  {{"auto", EncodingSetting::Auto}, {"cp932", EncodingSetting::Cp932}, {"utf-8", EncodingSetting::Utf8}},
-                 "\"auto\"、\"cp932\"、\"utf-8\" のどれかを指定してください")},
+                 MIRELTA_TR("Settings", "write \"auto\", \"cp932\" or \"utf-8\""))},
         {"lines", wordKey(settings.lines, {{"fields", LinesSetting::Fields}, {"verbatim", LinesSetting::Verbatim}},
-                          "\"fields\" か \"verbatim\" を指定してください")},
+                          MIRELTA_TR("Settings", "write \"fields\" or \"verbatim\""))},
         {"output", stringKey([&settings](const std::string& text) {
              std::string problem = checkOutput(text);
              if (problem.empty())
@@ -321,10 +345,10 @@ FolderSettings readSettings(const toml::table& document)
         {"index",
          tableKey({{"latest", rangeKey(settings.index.latest, IndexSettings::kMinLatest, IndexSettings::kMaxLatest)},
                    {"by", wordKey(settings.index.by, {{"days", LatestBy::Days}, {"entries", LatestBy::Entries}},
-                                  "\"days\" か \"entries\" を指定してください")}})},
+                                  MIRELTA_TR("Settings", "write \"days\" or \"entries\""))}})},
         {"pages",
          tableKey({{"form", wordKey(settings.pages.form, {{"classic", PageForm::Classic}, {"html5", PageForm::Html5}},
-                                    "\"classic\" か \"html5\" を指定してください")}})},
+                                    MIRELTA_TR("Settings", "write \"classic\" or \"html5\""))}})},
         {"search", tableKey({{"on", boolKey(settings.search.on)}})},
         {"tags", tableKey({{"on", boolKey(settings.tags.on)}})},
     };
@@ -347,7 +371,7 @@ std::filesystem::path FolderSettings::outputFolder(const std::filesystem::path& 
 FolderSettings parseFolderSettings(std::string_view text)
 {
     if (text.size() > kMaxSettingsBytes)
-        throw FileError(FailureKind::BadSetting, kSettingsFileName, 0, kTooLargeProblem);
+        throw FileError(FailureKind::BadSetting, kSettingsFileName, 0, tooLargeProblem());
     return readSettings(parseTomlDocument(text, kSettingsFileName));
 }
 
@@ -358,6 +382,6 @@ FolderSettings loadFolderSettings(const std::filesystem::path& workFolder)
     if (!file)
         return {};
     if (file->tooLarge)
-        throw FileError(FailureKind::BadSetting, kSettingsFileName, 0, kTooLargeProblem);
+        throw FileError(FailureKind::BadSetting, kSettingsFileName, 0, tooLargeProblem());
     return parseFolderSettings(file->bytes);
 }

@@ -3,6 +3,7 @@
 #include "calendar_text.h"
 #include "display_text.h"
 #include "file_error.h"
+#include "message_text.h"
 #include "number_text.h"
 #include "page_lines.h"
 
@@ -13,9 +14,10 @@ std::string twoDigits(std::string text)
     return text.size() == 1 ? "0" + text : text;
 }
 
-FileError diaryValueError(FailureKind kind, const char* what, const std::string& value, long line)
+// `what` names the value with a place %1 for it.
+FileError diaryValueError(FailureKind kind, const std::string& what, const std::string& value, long line)
 {
-    return FileError(kind, std::string(page::kDiarySource), line, std::string(what) + "「" + displayText(value) + "」");
+    return FileError(kind, std::string(page::kDiarySource), line, page::filledMessage(what, {displayText(value)}));
 }
 
 }  // namespace
@@ -24,7 +26,8 @@ double lastDayNumber(const DiaryDate& last)
 {
     const auto day = parseNumber(last.day);
     if (!day)
-        throw diaryValueError(FailureKind::NotANumber, "最後の日付の日", last.day, last.line);
+        throw diaryValueError(FailureKind::NotANumber, MIRELTA_TR("FileError", "the day of the last date \"%1\""),
+                              last.day, last.line);
     return *day;
 }
 
@@ -41,11 +44,12 @@ LatestDaysWindow latestDaysWindow(const DiaryDate& last)
 
     const auto monthNumber = parseByte(last.month);
     if (!monthNumber)
-        throw diaryValueError(FailureKind::NotANumber, "最後の日付の月", last.month, last.line);
+        throw diaryValueError(FailureKind::NotANumber, MIRELTA_TR("FileError", "the month of the last date \"%1\""),
+                              last.month, last.line);
     const auto currentDate = parseDate(last.year, last.month, last.day);
     if (!currentDate)
-        throw diaryValueError(FailureKind::NotADate, "最後の日付", last.year + "/" + last.month + "/" + last.day,
-                              last.line);
+        throw diaryValueError(FailureKind::NotADate, MIRELTA_TR("FileError", "the last date \"%1\""),
+                              last.year + "/" + last.month + "/" + last.day, last.line);
     int previousMonth = *monthNumber - 1;
     std::string previousYear = last.year;
     if (*monthNumber == 1) {
@@ -67,7 +71,7 @@ LatestDayBounds latestDayBounds(const IndexSettings& index, const DiaryDate& las
         return {};
     const auto lastDay = parseDate(last.year, last.month, last.day);
     if (!lastDay)
-        throw diaryValueError(FailureKind::NotADate, "最後の日付", last.year + "/" + last.month + "/" + last.day,
-                              last.line);
+        throw diaryValueError(FailureKind::NotADate, MIRELTA_TR("FileError", "the last date \"%1\""),
+                              last.year + "/" + last.month + "/" + last.day, last.line);
     return {*lastDay - std::chrono::days(index.latest - 1), *lastDay};
 }

@@ -1,11 +1,15 @@
 #include "message_text.h"
 
 #include "diary_check.h"
+#include "file_error.h"
 #include "folder_agreement.h"
+#include "folder_settings.h"
 #include "test_folder.h"
 #include "ts_catalogue.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -96,6 +100,43 @@ TEST_F(CheckInEnglish, DatesAndWeekdaysExplainTheirFault)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.diagnostic);
         EXPECT_EQ(check(row.diary), std::vector<std::string>{row.diagnostic});
+    }
+}
+
+// The settings' and the agreement file's problems in English keep the kind of failure, the file
+// and the line (the same rows are checked in Japanese by FolderSettingsText and AgreementStoreText).
+TEST(SettingsInEnglish, ProblemsKeepTheirKindFileAndLine)
+{
+    InEnglish english;
+    struct Row {
+        std::function<void()> read;
+        std::string file;
+        long line;
+        std::string detail;
+    } rows[] = {
+        {[] { parseFolderSettings("encoding = \"auto\"\n\nlines = \"field\"\n"); }, "mirelta.toml", 3,
+         "lines: write \"fields\" or \"verbatim\""},
+        {[] { parseFolderSettings("[index]\nlatest = 0\n"); }, "mirelta.toml", 2,
+         "index.latest: 0 is out of range: write a whole number from 1 to 100"},
+        {[] { parseFolderSettings("[feed]\nx = 1\n"); }, "mirelta.toml", 2,
+         "feed.x: unknown key: the keys here are file"},
+        {[] { parseFolderSettings("strict =\n"); }, "mirelta.toml", 1, "not readable as TOML: "},
+        {[] { parseFolderSettings(std::string(64 * 1024 + 1, '#')); }, "mirelta.toml", 0,
+         "larger than 64 KiB: a settings file holds at most 64 KiB (65536 bytes)"},
+        {[] { AgreementStore::parse("[[folder]]\npath = \"/a\"\npublish_hex = \"2fz\"\n", "agreed.toml"); },
+         "agreed.toml", 3, "publish_hex: write hexadecimal digits, two for each byte"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.detail);
+        try {
+            row.read();
+            ADD_FAILURE() << "read without a problem";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FailureKind::BadSetting);
+            EXPECT_EQ(error.file(), row.file);
+            EXPECT_EQ(error.line(), row.line);
+            EXPECT_EQ(error.detail().substr(0, row.detail.size()), row.detail);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "file_error.h"
 #include "latest_days_records.h"
 #include "line_writer.h"
+#include "message_text.h"
 #include "page_lines.h"
 #include "page_trailer.h"
 #include "run_context.h"
@@ -20,7 +21,8 @@ void MonthPageWriter::write()
     state.monthFile = page::monthPageName(state.year, state.month);
     if (const auto problem = page::pageNameProblem(state.monthFile, context_.text()))
         throw FileError(FailureKind::UnsafePageName, std::string(page::kDiarySource), state.yearMonthLine,
-                        "ページ名「" + displayText(state.monthFile) + "」: " + *problem);
+                        page::filledMessage(MIRELTA_TR("FileError", "the page name \"%1\": %2"),
+                                            {displayText(state.monthFile), *problem}));
     // The old pages stay until the run publishes the new ones at its end, so there is nothing
     // to look up or delete here; the messages tell the steps as they always were.
     context_.status(status::kSearchingPages);

@@ -3,6 +3,7 @@
 #include "display_text.h"
 #include "file_error.h"
 #include "line_writer.h"
+#include "message_text.h"
 #include "page_lines.h"
 #include "page_time.h"
 #include "run_context.h"
@@ -20,7 +21,7 @@ std::time_t modifiedTime(const std::filesystem::path& path, const std::string& s
         return status.st_mtime;
     if (errno == ENOENT)
         return 0;
-    throw FileError(FailureKind::ReadFailed, shown, 0, "更新時刻を読めません");
+    throw FileError(FailureKind::ReadFailed, shown, 0, MIRELTA_TR("FileError", "cannot read the time it was changed"));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ RebuildResult rebuildAll(const std::filesystem::path& folder, RunState& state, R
     // The kept diaries are the folder's own: archive/ may not lead out of it (nor, as for every
     // input, may a link among them).
     if (inputFolder(folder / "archive") == InputFolder::LeadsOut)
-        throw FileError(FailureKind::AccessRefused, "archive", 0, "フォルダの外を指すリンクです");
+        throw FileError(FailureKind::AccessRefused, "archive", 0,
+                        MIRELTA_TR("FileError", "a link that leads out of the folder"));
     if (context.settings.marks) {
         // Every kept month and the diary's months, each day on its own month's page.
         SitePagesPlan plan;

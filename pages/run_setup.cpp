@@ -5,6 +5,7 @@
 
 #include "file_error.h"
 #include "folder_encoding.h"
+#include "message_text.h"
 #include "run_context.h"
 
 namespace {
@@ -31,8 +32,9 @@ std::string otherWay(const DeclaredCharset& declared, const TextEncoding& pages,
     if (setting != EncodingSetting::Auto || declared.encoding == nullptr)
         return {};
     if (&pages == &utf8Encoding())
-        return "。mirelta.txt が Shift_JIS で書かれているなら、mirelta.toml に encoding = \"cp932\" と書いてください";
-    return "。ページを UTF-8 にするなら、mirelta.txt とテンプレートを UTF-8 で保存してください";
+        return MIRELTA_TR("Charset",
+                          "If mirelta.txt is written in Shift_JIS, write encoding = \"cp932\" in mirelta.toml");
+    return MIRELTA_TR("Charset", "To make the pages UTF-8, save mirelta.txt and the templates in UTF-8");
 }
 
 }  // namespace
@@ -46,21 +48,32 @@ std::vector<DiaryProblem> charsetWarnings(const EncodingDecision& decision, Enco
         // Written in the form the template already uses, so that the fix is a change of name.
         const std::string instead =
             declared.contentType ? "content=\"text/html; charset=" + pages + "\"" : "<meta charset=\"" + pages + "\">";
-        const std::string says = declared.file + " は charset=" + declared.charset + " と書いていますが、";
         const auto other = std::find_if(decision.declared.begin(), at,
                                         [&](const DeclaredCharset& before) { return namesOther(before, declared); });
         DiaryProblem problem;
-        if (other != at)
-            problem = DiaryProblem(ProblemKind::CharsetsDisagree, declared.line, declared.column,
-                                   says + other->file + " の" + std::to_string(other->line) +
-                                       "行目は charset=" + other->charset + " と書いています: ページは " + pages +
-                                       " で書かれます。どちらも " + instead + " にしてください");
-        else if (declared.encoding != decision.encoding)
-            problem = DiaryProblem(ProblemKind::CharsetDiffers, declared.line, declared.column,
-                                   says + "ページは " + pages + " で書かれます: " + instead + " にしてください" +
-                                       otherWay(declared, *decision.encoding, setting));
-        else
+        if (other != at) {
+            problem = DiaryProblem(
+                ProblemKind::CharsetsDisagree, declared.line, declared.column,
+                page::filledMessage(MIRELTA_TR("Charset",
+                                               "%1 says charset=%2, but line %3 of %4 says charset=%5: the "
+                                               "pages are written in %6. Make both %7"),
+                                    {declared.file, declared.charset, std::to_string(other->line), other->file,
+                                     other->charset, pages, instead}));
+        } else if (declared.encoding != decision.encoding) {
+            const std::string alternative = otherWay(declared, *decision.encoding, setting);
+            problem = DiaryProblem(
+                ProblemKind::CharsetDiffers, declared.line, declared.column,
+                page::filledMessage(alternative.empty()
+                                        ? MIRELTA_TR("Charset",
+                                                     "%1 says charset=%2, but the pages are written in %3: "
+                                                     "make it %4")
+                                        : MIRELTA_TR("Charset",
+                                                     "%1 says charset=%2, but the pages are written in %3: "
+                                                     "make it %4. %5"),
+                                    {declared.file, declared.charset, pages, instead, alternative}));
+        } else {
             continue;
+        }
         problem.file = declared.file;
         warnings.push_back(std::move(problem));
     }
@@ -111,7 +124,7 @@ void makeOutputFolder(const RunContext& context)
         return;
     const std::string name = context.settings.output.string();
     if (std::filesystem::exists(context.output, error))
-        throw FileError(FailureKind::WriteFailed, name, 0, "同じ名前のファイルがあります");
+        throw FileError(FailureKind::WriteFailed, name, 0, MIRELTA_TR("Run", "a file of the same name is in the way"));
     std::filesystem::create_directories(context.output, error);
     if (error)
         throw systemError(FailureKind::WriteFailed, name, error.value());

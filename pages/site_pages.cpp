@@ -184,7 +184,10 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
     for (const PageMonth& month : decision.fromKept) {
         const KeptMonthDiary& kept = plan.kept.at(month);
         result.diaries.push_back(kept.shown);
-        context.status(page::filledMessage(MIRELTA_TR("Run", "Reading \"%1\""), {kept.shown}));
+        // The kept diaries are named as they are read; not the diary itself (a month end's finished
+        // month), which the command line names once, as it does for every run.
+        if (kept.shown != page::kDiarySource)
+            context.status(page::filledMessage(MIRELTA_TR("Run", "Reading \"%1\""), {kept.shown}));
         try {
             for (DiaryProblem& warning : run.addDiary(kept.path, false)) {
                 if (warning.line > 0 && kept.lineOf)

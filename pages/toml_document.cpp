@@ -1,6 +1,7 @@
 #include "toml_document.h"
 
 #include "file_error.h"
+#include "message_text.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ void refuseLongKeys(std::string_view text, const std::string& fileName)
         }
         afterDot = false;
         if (parts > kMaxKeyParts)
-            throw FileError(
-                FailureKind::BadSetting, fileName, keyLine,
-                "\".\" で区切ったキーが長すぎます。区切れるのは " + std::to_string(kMaxKeyParts) + " 個までです");
+            throw FileError(FailureKind::BadSetting, fileName, keyLine,
+                            page::filledMessage(MIRELTA_TR("Settings", "a dotted key of too many parts: at most %1"),
+                                                {std::to_string(kMaxKeyParts)}));
     };
     std::size_t i = 0;
     while (i < text.size()) {
@@ -103,6 +104,6 @@ toml::table parseTomlDocument(std::string_view text, const std::string& fileName
         return toml::parse(text, std::string_view(fileName));
     } catch (const toml::parse_error& error) {
         throw FileError(FailureKind::BadSetting, fileName, static_cast<long>(error.source().begin.line),
-                        "TOML として読めません: " + std::string(error.description()));
+                        page::filledMessage(MIRELTA_TR("Settings", "not readable as TOML: %1"), {error.description()}));
     }
 }

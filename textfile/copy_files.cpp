@@ -12,6 +12,7 @@
 
 #include "file_error.h"
 #include "input_file.h"
+#include "message_text.h"
 #include "system_calls.h"
 
 namespace {
@@ -38,13 +39,15 @@ public:
             return;  // the pages' own folder is never copied into itself
         struct stat info {};
         if (::lstat(source.c_str(), &info) != 0) {
-            report.skipped.push_back(relative.string() + ": " +
-                                     (errno == ENOENT ? "ありません。写していません" : std::strerror(errno)));
+            report.skipped.push_back(
+                relative.string() + ": " +
+                (errno == ENOENT ? MIRELTA_TR("Copy", "not there; not copied") : std::string(std::strerror(errno))));
             return;
         }
         if (S_ISLNK(info.st_mode)) {
             // A link may lead out of the working folder: what it names is never copied.
-            report.skipped.push_back(relative.string() + ": リンクです。リンクはたどらず、写していません");
+            report.skipped.push_back(relative.string() + ": " +
+                                     MIRELTA_TR("Copy", "a link; links are not followed, not copied"));
             return;
         }
         if (S_ISDIR(info.st_mode)) {
@@ -60,7 +63,7 @@ public:
             return;
         }
         if (!S_ISREG(info.st_mode)) {
-            report.skipped.push_back(relative.string() + ": 通常のファイルではありません。写していません");
+            report.skipped.push_back(relative.string() + ": " + MIRELTA_TR("Copy", "not a regular file; not copied"));
             return;
         }
         copyFile(relative, info);
@@ -75,7 +78,8 @@ private:
         struct stat info {};
         if (::lstat(target.c_str(), &info) == 0) {
             if (!S_ISDIR(info.st_mode))
-                throw FileError(FailureKind::NotAFile, relative.string(), 0, "写し先にフォルダでないものがあります");
+                throw FileError(FailureKind::NotAFile, relative.string(), 0,
+                                MIRELTA_TR("Copy", "something that is not a folder is in the way of the copy"));
             return;
         }
         if (::mkdir(target.c_str(), 0777) != 0 && errno != EEXIST)
@@ -90,7 +94,8 @@ private:
         struct stat old {};
         const bool exists = ::lstat(target.c_str(), &old) == 0;
         if (exists && S_ISDIR(old.st_mode))
-            throw FileError(FailureKind::NotAFile, name, 0, "写し先に同じ名前のフォルダがあります");
+            throw FileError(FailureKind::NotAFile, name, 0,
+                            MIRELTA_TR("Copy", "a folder of the same name is in the way of the copy"));
         if (exists && S_ISREG(old.st_mode) && old.st_size == source.st_size &&
             (old.st_mode & 0777) == (source.st_mode & 0777) &&
             (sameTime(old, source) || sameBytes(sourcePath, name, target, name)))
@@ -186,13 +191,14 @@ CopyReport copyChangedFiles(const std::filesystem::path& from, const std::filesy
                      S_ISLNK(info.st_mode);
         }
         if (linked) {
-            copier.report.skipped.push_back(part.string() + ": リンクです。リンクはたどらず、写していません");
+            copier.report.skipped.push_back(part.string() + ": " +
+                                            MIRELTA_TR("Copy", "a link; links are not followed, not copied"));
             continue;
         }
         if (!relative.parent_path().empty()) {
             std::error_code error;
             if (!std::filesystem::is_directory(from / relative.parent_path(), error)) {
-                copier.report.skipped.push_back(name + ": ありません。写していません");
+                copier.report.skipped.push_back(name + ": " + MIRELTA_TR("Copy", "not there; not copied"));
                 continue;
             }
         }

@@ -40,12 +40,12 @@ TEST(FileErrorMessage, NamesKindFileLineAndReasonReadably)
         std::string message;
     } rows[] = {
         {FileError(FailureKind::ReadFailed, std::string("a\0b.txt", 7), 3, "x\ny"),
-         "読み込みに失敗しました: a\\x00b.txt 3行目 (x\\x0Ay)"},
-        {FileError(FailureKind::WriteFailed, "(一時ファイル)", 0, "No space left on device"),
-         "書き込みに失敗しました: (一時ファイル) (No space left on device)"},  // UTF-8 names as they are
-        {FileError(FailureKind::FieldTooLong, "\x93\xFA\x8B\x4C.txt", 12), "項目が長すぎます: 日記.txt 12行目"},
+         "reading failed: a\\x00b.txt line 3 (x\\x0Ay)"},
+        {FileError(FailureKind::WriteFailed, "(\xE4\xB8\x80\xE6\x99\x82)", 0, "No space left on device"),
+         "writing failed: (一時) (No space left on device)"},  // UTF-8 names as they are
+        {FileError(FailureKind::FieldTooLong, "\x93\xFA\x8B\x4C.txt", 12), "a field too long: 日記.txt line 12"},
         {systemError(FailureKind::ReadFailed, "tuki.txt", EMFILE),
-         std::string("システムの資源が足りません: tuki.txt (") + std::strerror(EMFILE) + ")"},
+         std::string("the system is out of resources: tuki.txt (") + std::strerror(EMFILE) + ")"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);

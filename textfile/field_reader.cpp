@@ -13,6 +13,7 @@
 #include "cp932.h"
 #include "file_error.h"
 #include "input_file.h"
+#include "message_text.h"
 #include "system_calls.h"
 
 #if defined(__SSE2__)
@@ -81,8 +82,6 @@ constexpr FieldReader::Stops kLineEnd{'\r', '\n', '\n'};
 namespace {
 
 std::atomic<std::size_t> chunkSizeSetting{ReadAhead::kChunkSize};
-
-const char* const kChangedWhileRead = "読み込み中にファイルが変更されました";
 
 }  // namespace
 
@@ -210,7 +209,8 @@ void FieldReader::checkUnchanged()
         return;
     struct stat info {};
     if (::fstat(fd_.get(), &info) != 0 || info.st_size != sizeAtOpen_ || bytesRead_ != sizeAtOpen_)
-        throw FileError(FailureKind::ReadFailed, name_, line_, kChangedWhileRead);
+        throw FileError(FailureKind::ReadFailed, name_, line_,
+                        MIRELTA_TR("FileError", "the file changed while it was read"));
 }
 
 // The file's next chunk; false at its end.

@@ -183,8 +183,7 @@ TEST(FieldReaderUtf8, FieldThatIsNotUtf8NamesItsLine)
             EXPECT_EQ(error.kind(), FailureKind::NotUtf8);
             EXPECT_EQ(error.file(), "tuki.txt");
             EXPECT_EQ(error.line(), row.line);
-            EXPECT_NE(std::string(error.what()).find("tuki.txt " + std::to_string(row.line) + "行目"),
-                      std::string::npos);
+            EXPECT_NE(std::string(error.what()).find("tuki.txt line " + std::to_string(row.line)), std::string::npos);
         }
     }
 }

@@ -226,7 +226,7 @@ TEST_F(FieldReaderFile, FileThatChangesWhileReadFails)
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), FailureKind::ReadFailed);
         EXPECT_EQ(error->file(), "diary.txt");
-        EXPECT_NE(std::string(error->what()).find("変更"), std::string::npos) << error->what();
+        EXPECT_NE(std::string(error->what()).find("changed while it was read"), std::string::npos) << error->what();
     }
 }
 
@@ -255,7 +255,7 @@ TEST(FieldReader, ReadingPastTheEndNamesFileAndLine)
     EXPECT_EQ(error->kind(), FailureKind::ReadPastEnd);
     EXPECT_EQ(error->file(), "mirelta.txt");
     EXPECT_EQ(error->line(), 3);
-    EXPECT_STREQ(error->what(), "ファイルの終わりを越えて読もうとしました: mirelta.txt 3行目");
+    EXPECT_STREQ(error->what(), "read past the end of the file: mirelta.txt line 3");
 }
 
 TEST(FieldReader, CountsLinesOfAllThreeEnds)

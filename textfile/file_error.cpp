@@ -6,26 +6,22 @@
 #include <system_error>
 
 #include "display_text.h"
+#include "message_text.h"
 
 namespace {
 
 std::string composeMessage(FailureKind kind, const std::string& file, long line, const std::string& detail) noexcept
 {
     try {
-        std::string message = FileError::describe(kind);
-        message += ": ";
-        message += displayText(file);
-        if (line > 0)
-            message += " " + std::to_string(line) + "行目";
+        const std::string what = FileError::describe(kind);
+        std::string message = line > 0 ? page::filledMessage(MIRELTA_TR("FileError", "%1: %2 line %3"),
+                                                             {what, displayText(file), std::to_string(line)})
+                                       : what + ": " + displayText(file);
         if (!detail.empty())
             message += " (" + displayText(detail) + ")";
         return message;
     } catch (...) {
-        try {
-            return FileError::describe(kind);
-        } catch (...) {
-            return {};
-        }
+        return {};  // no memory left to say more with
     }
 }
 
@@ -40,45 +36,45 @@ FileError::FileError(FailureKind kind, std::string file, long line, std::string 
 {
 }
 
-const char* FileError::describe(FailureKind kind) noexcept
+std::string FileError::describe(FailureKind kind)
 {
     switch (kind) {
         case FailureKind::FileNotFound:
-            return "ファイルが見つかりません";
+            return MIRELTA_TR("FileError", "file not found");
         case FailureKind::NotAFile:
-            return "通常のファイルではありません";
+            return MIRELTA_TR("FileError", "not a regular file");
         case FailureKind::AccessRefused:
-            return "アクセスが拒否されました";
+            return MIRELTA_TR("FileError", "access refused");
         case FailureKind::ReadFailed:
-            return "読み込みに失敗しました";
+            return MIRELTA_TR("FileError", "reading failed");
         case FailureKind::ReadPastEnd:
-            return "ファイルの終わりを越えて読もうとしました";
+            return MIRELTA_TR("FileError", "read past the end of the file");
         case FailureKind::WriteFailed:
-            return "書き込みに失敗しました";
+            return MIRELTA_TR("FileError", "writing failed");
         case FailureKind::NotANumber:
-            return "数値に変換できません";
+            return MIRELTA_TR("FileError", "not a number");
         case FailureKind::NotADate:
-            return "日付に変換できません";
+            return MIRELTA_TR("FileError", "not a date");
         case FailureKind::UnsafePageName:
-            return "ページ名に使えない文字があります";
+            return MIRELTA_TR("FileError", "a character that a page name cannot hold");
         case FailureKind::PageCutShort:
-            return "ページが途中で切れています（<end>がありません）";
+            return MIRELTA_TR("FileError", "the page is cut short (no <end>)");
         case FailureKind::FieldTooLong:
-            return "項目が長すぎます";
+            return MIRELTA_TR("FileError", "a field too long");
         case FailureKind::FolderInUse:
-            return "別の処理がこのフォルダを使っています";
+            return MIRELTA_TR("FileError", "another run is using this folder");
         case FailureKind::OutOfResources:
-            return "システムの資源が足りません";
+            return MIRELTA_TR("FileError", "the system is out of resources");
         case FailureKind::ClockFailed:
-            return "現在の日時を変換できません";
+            return MIRELTA_TR("FileError", "the current time cannot be converted");
         case FailureKind::BadSetting:
-            return "設定が正しくありません";
+            return MIRELTA_TR("FileError", "a setting is wrong");
         case FailureKind::NotUtf8:
-            return "UTF-8 として正しくないバイトがあります";
+            return MIRELTA_TR("FileError", "bytes that are not UTF-8");
         case FailureKind::Utf16Text:
-            return "UTF-16 のファイルには対応していません。UTF-8 で保存し直してください";
+            return MIRELTA_TR("FileError", "UTF-16 files are not supported: save it again as UTF-8");
     }
-    return "不明なエラー";
+    return MIRELTA_TR("FileError", "an unknown error");
 }
 
 FileError systemError(FailureKind fallback, const std::string& file, int err)

@@ -1,6 +1,7 @@
 #pragma once
 // The one error type of mirelta's file and page work: the kind of failure, the file it
-// concerns and, where known, the line. what() is a Japanese message naming all three.
+// concerns and, where known, the line. what() is a message naming all three, in the user's
+// language (message_text.h) as it was when the error was made.
 
 #include <stdexcept>
 #include <string>
@@ -36,8 +37,8 @@ public:
     long line() const { return line_; }
     const std::string& detail() const { return detail_; }
 
-    // The message's opening words for each kind, in Japanese (UTF-8).
-    static const char* describe(FailureKind kind) noexcept;
+    // The message's opening words for each kind, in the user's language (UTF-8).
+    static std::string describe(FailureKind kind);
 
 private:
     FailureKind kind_;

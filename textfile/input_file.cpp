@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "file_error.h"
+#include "message_text.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ bool openRegular(const std::filesystem::path& path, const std::string& name, boo
         if (missingIsFine && (error == ENOENT || error == ENOTDIR))
             return false;
         if (error == EXDEV)
-            throw FileError(FailureKind::NotAFile, name, 0, "フォルダの外を指すリンクです");
+            throw FileError(FailureKind::NotAFile, name, 0,
+                            MIRELTA_TR("FileError", "a link that leads out of the folder"));
         throw systemError(FailureKind::ReadFailed, name, error);
     }
     struct stat info {};

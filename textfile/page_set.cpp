@@ -10,13 +10,10 @@
 #include <string>
 
 #include "file_error.h"
+#include "message_text.h"
 #include "system_calls.h"
 
 namespace {
-
-const char* const kFolderInTheWay = "同じ名前のフォルダがあります";
-const char* const kReadOnlyInput = "読み込むだけのファイルと同じです";
-const char* const kTwoPages = "同じファイルに書くページが二つあります";
 
 // The file `path` names: its device and inode where it exists (the link itself, or with
 // `followLink` what it leads to), else its path with the links of the part that exists, "."
@@ -117,7 +114,9 @@ void PageSet::refuseTakenPaths(const std::vector<LineWriter*>& pages) const
         const auto found = std::find(taken.begin(), taken.end(), identity);
         if (found != taken.end())
             throw FileError(FailureKind::UnsafePageName, page->name(), 0,
-                            found < taken.begin() + static_cast<std::ptrdiff_t>(inputs) ? kReadOnlyInput : kTwoPages);
+                            found < taken.begin() + static_cast<std::ptrdiff_t>(inputs)
+                                ? MIRELTA_TR("FileError", "the same file as an input, which is only read")
+                                : MIRELTA_TR("FileError", "two pages are written to the same file"));
         taken.push_back(identity);
     }
 }
@@ -141,7 +140,8 @@ void PageSet::publish()
     for (LineWriter* page : pages) {
         struct stat info {};
         if (::lstat(page->finalPath().c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            throw FileError(FailureKind::NotAFile, page->name(), 0, kFolderInTheWay);
+            throw FileError(FailureKind::NotAFile, page->name(), 0,
+                            MIRELTA_TR("FileError", "a folder of the same name is in the way"));
     }
     if (keepUnchanged_) {
         // A page made again from the same inputs keeps its old file, so a publish by rsync or

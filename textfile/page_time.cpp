@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "file_error.h"
+#include "message_text.h"
 
 namespace {
 
@@ -35,10 +36,13 @@ std::time_t pageTime()
         return static_cast<std::time_t>(seconds);
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true))
-        std::fprintf(stderr,
-                     digits ? "mirelta: SOURCE_DATE_EPOCH=%s は範囲外の日時なので使いません\n"
-                            : "mirelta: SOURCE_DATE_EPOCH=%s は秒数 (数字だけ) ではないので使いません\n",
-                     epoch);
+        std::fprintf(stderr, "mirelta: %s\n",
+                     page::filledMessage(
+                         digits ? MIRELTA_TR("PageTime", "SOURCE_DATE_EPOCH=%1 is a time out of range; not used")
+                                : MIRELTA_TR("PageTime",
+                                             "SOURCE_DATE_EPOCH=%1 is not a number of seconds (digits only); not used"),
+                         {epoch})
+                         .c_str());
     return std::time(nullptr);
 }
 

@@ -11,11 +11,16 @@
 #include <filesystem>
 
 #include "file_error.h"
+#include "message_text.h"
 
 namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
-const char* const kSpoolName = "(一時ファイル)";
+// The name a failure of the spool shows.
+std::string spoolName()
+{
+    return MIRELTA_TR("FileError", "(temporary file)");
+}
 
 std::atomic<std::size_t> defaultMemory{TextSpool::kDefaultMemory};
 
@@ -28,7 +33,7 @@ UniqueFd openUnnamedFile()
     UniqueFd fd;
     std::filesystem::path named;
     if (const int failure = sys::openTemporary(folder, "mirelta-spool", O_RDWR, fd, named))
-        throw systemError(FailureKind::WriteFailed, kSpoolName, failure);
+        throw systemError(FailureKind::WriteFailed, spoolName(), failure);
     if (!named.empty())
         sys::removePath(named);  // where unnamed files are not supported: unnamed at once
     return fd;
@@ -74,14 +79,14 @@ void TextSpool::append(std::string_view bytes)
             flushFile();
             if (const int error =
                     sys::writeFullyAt(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(written_)))
-                throw systemError(FailureKind::WriteFailed, kSpoolName, error);
+                throw systemError(FailureKind::WriteFailed, spoolName(), error);
             written_ += bytes.size();
         }
         size_ += bytes.size();
     } catch (const FileError&) {
         throw;
     } catch (const std::exception& cause) {
-        throw resourceError(kSpoolName, 0, cause);
+        throw resourceError(spoolName(), 0, cause);
     }
 }
 
@@ -101,7 +106,7 @@ void TextSpool::append(std::string_view first, std::string_view second)
 void TextSpool::flushFile() const
 {
     if (const int error = sys::writeFullyAt(fd_.get(), pending_.data(), pending_.size(), static_cast<off_t>(written_)))
-        throw systemError(FailureKind::WriteFailed, kSpoolName, error);
+        throw systemError(FailureKind::WriteFailed, spoolName(), error);
     written_ += pending_.size();
     pending_.clear();
 }
@@ -123,7 +128,7 @@ void TextSpool::visit(std::uint64_t offset, std::uint64_t size, const std::funct
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk));
         const ssize_t got = sys::readAt(fd_.get(), readBuffer_.data(), want, static_cast<off_t>(fileOffset));
         if (got <= 0)
-            throw FileError(FailureKind::ReadFailed, kSpoolName, 0, got < 0 ? std::strerror(errno) : "short file");
+            throw FileError(FailureKind::ReadFailed, spoolName(), 0, got < 0 ? std::strerror(errno) : "short file");
         sink(std::string_view(readBuffer_.data(), static_cast<std::size_t>(got)));
         fileOffset += static_cast<std::uint64_t>(got);
         size -= static_cast<std::uint64_t>(got);

@@ -30,6 +30,8 @@ bool japaneseLocale(const char* lcAll, const char* lcMessages, const char* lang)
 
 void loadMessageCatalogue()
 {
+    page::setMessageTranslator(nullptr);
+    catalogue().reset();
     if (!japaneseLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")))
         return;
     auto translator = std::make_unique<QTranslator>();

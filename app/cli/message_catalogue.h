@@ -12,8 +12,9 @@
 // LC_MESSAGES and LANG that is set and not empty, as desktop programs read them.
 bool japaneseLocale(const char* lcAll, const char* lcMessages, const char* lang);
 
-// Loads the Japanese catalogue when the environment's locale is Japanese; before it, and when it
-// cannot be loaded, every message is English. Call once, at the start.
+// Loads the Japanese catalogue when the environment's locale is Japanese, and drops any catalogue
+// otherwise; before it, and when it cannot be loaded, every message is English. Called at the start
+// (and by tests that change the locale).
 void loadMessageCatalogue();
 
 // The message `source` (English, UTF-8) of `context` in the user's language. The name is the one

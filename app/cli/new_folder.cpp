@@ -258,9 +258,9 @@ std::vector<NewFile> newFiles(std::chrono::sys_days today)
     };
 }
 
-void report(const std::filesystem::path& path, const char* what)
+void report(const std::filesystem::path& path, const std::string& what)
 {
-    std::fprintf(stderr, "mirelta: %s: %s\n", what, escapedText(path.native()).c_str());
+    std::fprintf(stderr, "mirelta: %s: %s\n", what.c_str(), escapedText(path.native()).c_str());
 }
 
 }  // namespace
@@ -269,7 +269,7 @@ int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
 {
     const std::optional<std::chrono::sys_days> day = localDay(today);
     if (!day) {
-        std::fprintf(stderr, "mirelta: 今日の日付がわかりません\n");
+        std::fprintf(stderr, "mirelta: %s\n", translate("NewFolder", "cannot tell today's date").c_str());
         return 1;
     }
     const std::vector<NewFile> files = newFiles(*day);
@@ -278,19 +278,17 @@ int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
     const std::filesystem::file_status status = std::filesystem::symlink_status(folder, error);
     bool folderMade = false;
     if (status.type() == std::filesystem::file_type::none) {
-        std::fprintf(stderr, "mirelta: フォルダを調べられません (%s): %s\n", error.message().c_str(),
-                     escapedText(folder.native()).c_str());
+        report(folder, filled(translate("NewFolder", "cannot look at the folder (%1)"), {error.message()}));
         return 1;
     }
     if (status.type() == std::filesystem::file_type::not_found) {
         if (!std::filesystem::create_directory(folder, error)) {
-            std::fprintf(stderr, "mirelta: フォルダを作れません (%s): %s\n", error.message().c_str(),
-                         escapedText(folder.native()).c_str());
+            report(folder, filled(translate("NewFolder", "cannot make the folder (%1)"), {error.message()}));
             return 1;
         }
         folderMade = true;
     } else if (status.type() != std::filesystem::file_type::directory) {
-        report(folder, "フォルダではありません。何も書いていません");
+        report(folder, translate("NewFolder", "not a folder; nothing written"));
         return 1;
     }
     // Every name taken is reported at once; one taken meanwhile is still never replaced.
@@ -298,7 +296,7 @@ int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
     for (const NewFile& file : files) {
         const std::filesystem::path path = folder / file.name;
         if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) {
-            report(path, "既にあります。何も書いていません");
+            report(path, translate("NewFolder", "already there; nothing written"));
             taken = true;
         }
     }
@@ -308,10 +306,9 @@ int writeNewFolder(const std::filesystem::path& folder, std::time_t today)
     std::string failed;
     if (const int failure = placeNewFiles(folder, files, failed)) {
         if (failure == EEXIST)
-            report(folder / failed, "既にあります。何も書いていません");
+            report(folder / failed, translate("NewFolder", "already there; nothing written"));
         else
-            std::fprintf(stderr, "mirelta: 書き込めません (%s): %s\n", std::strerror(failure),
-                         escapedText((folder / failed).native()).c_str());
+            report(folder / failed, filled(translate("NewFolder", "cannot write (%1)"), {std::strerror(failure)}));
         if (folderMade)
             std::filesystem::remove(folder, error);
         return 1;

@@ -1,6 +1,7 @@
 #include "failure_text.h"
 
 #include "file_error.h"
+#include "message_text.h"
 
 #include <new>
 #include <system_error>
@@ -11,11 +12,11 @@ std::string failureText(const std::exception& error) noexcept
         if (dynamic_cast<const FileError*>(&error) != nullptr)
             return error.what();
         if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
-            return "メモリが足りません (" + std::string(error.what()) + ")";
+            return page::filledMessage(MIRELTA_TR("Failure", "not enough memory (%1)"), {error.what()});
         if (dynamic_cast<const std::system_error*>(&error) != nullptr)
-            return "システムのエラーです: " + std::string(error.what());
-        return "エラーです: " + std::string(error.what());
+            return page::filledMessage(MIRELTA_TR("Failure", "an error of the system: %1"), {error.what()});
+        return page::filledMessage(MIRELTA_TR("Failure", "an error: %1"), {error.what()});
     } catch (...) {
-        return "メモリ不足";  // short enough to need no memory of its own
+        return "out of memory";  // no memory left to look a message up with
     }
 }

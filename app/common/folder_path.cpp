@@ -1,6 +1,7 @@
 #include "folder_path.h"
 
 #include "display_text.h"
+#include "message_text.h"
 #include "page_lines.h"
 
 #include <sys/stat.h>
@@ -8,18 +9,19 @@
 FolderChoice resolveFolder(std::string_view given)
 {
     if (given.empty())
-        return {{}, "the folder name is empty"};
+        return {{}, MIRELTA_TR("Folder", "the folder name is empty")};
     const std::filesystem::path path(given);
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        return {{}, "フォルダが見つかりません: " + escapedText(given)};
+        return {{}, page::filledMessage(MIRELTA_TR("Folder", "no such folder: %1"), {escapedText(given)})};
     if (S_ISDIR(status.st_mode))
         return {path, {}};
     if (S_ISREG(status.st_mode) && path.filename() == page::kDiarySource) {
         const std::filesystem::path parent = path.parent_path();
         return {parent.empty() ? std::filesystem::path(".") : parent, {}};
     }
-    return {{}, "フォルダでも mirelta.txt でもありません: " + escapedText(given)};
+    return {{},
+            page::filledMessage(MIRELTA_TR("Folder", "neither a folder nor mirelta.txt: %1"), {escapedText(given)})};
 }
 
 bool holdsDiary(const std::filesystem::path& folder)

@@ -49,9 +49,9 @@ TEST_F(FolderOnDisk, ResolveFolderTakesAFolderOrTheDiary)
         {notUtf8.native(), notUtf8, ""},
         {(notUtf8 / "mirelta.txt").native(), notUtf8, ""},
         {"", {}, "empty"},
-        {(folder_ / "none").native(), {}, "見つかりません"},
+        {(folder_ / "none").native(), {}, "no such folder"},
         {(folder_ / "tuki.txt").native(), {}, "mirelta.txt"},
-        {(folder_ / "none" / "mirelta.txt").native(), {}, "見つかりません"},
+        {(folder_ / "none" / "mirelta.txt").native(), {}, "no such folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(escapedText(c.given));

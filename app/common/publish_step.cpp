@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "generation_run.h"
+#include "message_text.h"
 #include "run_host.h"
 
 #include <algorithm>
@@ -71,29 +72,33 @@ bool PublishStep::begin(const RunResult& result)
         return false;
     process_ = std::make_unique<QProcess>();
     if (words.isEmpty()) {
-        startProblem_ = QString("公開のコマンドが読み取れません: %1").arg(command_);
+        startProblem_ =
+            QString::fromStdString(MIRELTA_TR("Publish", "the publish command cannot be read: %1")).arg(command_);
         return true;
     }
     // The folder is opened here, by its bytes: a name that is not UTF-8 would not survive a QString.
     const int folderFd = ::open(result.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) {
-        startProblem_ = QString("公開のコマンドの作業フォルダを開けません (%1): %2")
-                            .arg(QString::fromLocal8Bit(std::strerror(errno)),
-                                 QFile::decodeName(QByteArray::fromStdString(result.folder.native())));
+        startProblem_ =
+            QString::fromStdString(MIRELTA_TR("Publish", "cannot open the publish command's working folder (%1): %2"))
+                .arg(QString::fromLocal8Bit(std::strerror(errno)),
+                     QFile::decodeName(QByteArray::fromStdString(result.folder.native())));
         return true;
     }
     folderFd_ = folderFd;
     // In the child, between fork and exec: only async-signal-safe calls. Its own process group lets
     // a signal reach the command and all it started, and keeps Ctrl+C in the terminal for mirelta to pass on.
-    process_->setChildProcessModifier([folderFd] {
+    // Put in the user's language here: the child may only copy it out.
+    const std::string cannotEnter =
+        "mirelta: " + MIRELTA_TR("Publish", "cannot change to the publish command's working folder") + "\n";
+    process_->setChildProcessModifier([folderFd, cannotEnter] {
         ::setpgid(0, 0);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::signal(SIGPIPE, SIG_DFL);  // mirelta ignores it for itself; the command should not
         if (::fchdir(folderFd) != 0) {
-            static const char message[] = "mirelta: 公開のコマンドの作業フォルダに移れません\n";
-            [[maybe_unused]] const ssize_t written = ::write(2, message, sizeof message - 1);
+            [[maybe_unused]] const ssize_t written = ::write(2, cannotEnter.data(), cannotEnter.size());
             ::_exit(127);
         }
     });
@@ -117,13 +122,14 @@ PublishStep::Outcome PublishStep::outcome()
     if (process_->processChannelMode() == QProcess::MergedChannels)
         done.output = process_->readAllStandardOutput();
     if (process_->error() == QProcess::FailedToStart) {
-        done.problem =
-            QString("公開のコマンドを起動できません: %1 (%2)").arg(process_->program(), process_->errorString());
+        done.problem = QString::fromStdString(MIRELTA_TR("Publish", "cannot start the publish command: %1 (%2)"))
+                           .arg(process_->program(), process_->errorString());
     } else if (process_->exitStatus() == QProcess::CrashExit) {
-        done.problem = QString("公開のコマンドが異常終了しました: %1").arg(command_);
+        done.problem = QString::fromStdString(MIRELTA_TR("Publish", "the publish command crashed: %1")).arg(command_);
     } else if (process_->exitCode() != 0) {
-        done.problem =
-            QString("公開のコマンドが失敗しました（終了コード %1）: %2").arg(process_->exitCode()).arg(command_);
+        done.problem = QString::fromStdString(MIRELTA_TR("Publish", "the publish command failed (exit code %1): %2"))
+                           .arg(process_->exitCode())
+                           .arg(command_);
     } else {
         done.succeeded = true;
     }
@@ -164,7 +170,9 @@ PublishStep::Outcome PublishStep::run(const RunResult& result, const std::functi
     if (endedBy != 0) {
         done.succeeded = false;
         done.endedBy = endedBy;
-        done.problem = QString("公開のコマンドを止めました（シグナル %1）: %2").arg(endedBy).arg(command_);
+        done.problem = QString::fromStdString(MIRELTA_TR("Publish", "stopped the publish command (signal %1): %2"))
+                           .arg(endedBy)
+                           .arg(command_);
     }
     return done;
 }
@@ -282,6 +290,8 @@ void publishInWindow(PublishStep& step, const RunResult& result, RunHost& host)
         if (!output.isEmpty())
             for (const QString& line : output.split('\n'))
                 host.appendStatus(("公開: " + line).toStdString());
-        host.appendStatus(("公開: " + (done.succeeded ? QString("終わりました") : done.problem)).toStdString());
+        host.appendStatus(
+            ("公開: " + (done.succeeded ? QString::fromStdString(MIRELTA_TR("Publish", "done")) : done.problem))
+                .toStdString());
     });
 }

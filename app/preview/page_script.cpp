@@ -2,16 +2,28 @@
 
 #include <string_view>
 
+#include "json_text.h"
 #include "page_script_text.h"  // kPageScript, generated from page_script.js
 
-std::string reloadScript(unsigned long long build)
+namespace {
+
+// `script` with the one `name` in it replaced by `value`.
+std::string replaced(std::string_view script, std::string_view name, const std::string& value)
 {
-    static constexpr std::string_view kBuild = "MIRELTA_BUILD";
-    const std::string_view script = kPageScript;
-    const auto at = script.find(kBuild);
-    std::string out = "<script>";
-    out.append(script.substr(0, at));
-    out += std::to_string(build);
-    out.append(script.substr(at + kBuild.size()));
-    return out + "</script>\n";
+    const auto at = script.find(name);
+    std::string out(script.substr(0, at));
+    out += value;
+    out.append(script.substr(at + name.size()));
+    return out;
+}
+
+}  // namespace
+
+std::string reloadScript(unsigned long long build, const PageTexts& texts)
+{
+    const std::string words = "{\"failed\":" + jsonString(texts.failed) + ",\"warned\":" + jsonString(texts.warned) +
+                              ",\"fold\":" + jsonString(texts.fold) + ",\"close\":" + jsonString(texts.close) + "}";
+    const std::string script =
+        replaced(replaced(kPageScript, "MIRELTA_BUILD", std::to_string(build)), "MIRELTA_TEXTS", words);
+    return "<script>" + script + "</script>\n";
 }

@@ -1,6 +1,9 @@
 /* mirelta preview: reloads after a rebuild, shows its warnings or the problems of a failed one */
 (function () {
   var served = MIRELTA_BUILD;
+  /* The words shown, in the user's language: failed, warned (the two headings), fold (the heading's
+     hint), close (the close button's name). */
+  var texts = MIRELTA_TEXTS;
   if (!window.EventSource) return;
   var id = 'mirelta-problems';
   /* The problems stand in a bar at the foot of the window, so the page's title and newest day stay
@@ -46,8 +49,8 @@
     title.className = 'mirelta-toggle';
     title.style.color = failed ? '#a00' : '#6b4c00';
     title.setAttribute('aria-expanded', folded ? 'false' : 'true');
-    title.textContent = failed ? 'mirelta: the last rebuild failed; this page is from the run before.'
-                               : 'mirelta: the last rebuild succeeded with problems; this page is up to date.';
+    title.textContent = failed ? texts.failed : texts.warned;
+    title.title = texts.fold;
     title.addEventListener('click', function () {
       var open = box.className === 'mirelta-folded';
       box.className = open ? '' : 'mirelta-folded';
@@ -56,7 +59,8 @@
     var close = document.createElement('button');
     close.type = 'button';
     close.className = 'mirelta-close';
-    close.setAttribute('aria-label', 'close');
+    close.setAttribute('aria-label', texts.close);
+    close.title = texts.close;
     close.addEventListener('click', clear);
     var list = document.createElement('pre');
     list.textContent = text;

@@ -44,7 +44,7 @@ void destroy(MireltaPreview* server)
 }
 
 int start(MireltaPreview* server, const char* outputFolder, const char* workFolder, const char* inputs,
-          size_t inputsLength, int firstPort, int tryNext, char** error)
+          size_t inputsLength, const MireltaPreviewTexts* texts, int firstPort, int tryNext, char** error)
 {
     try {
         std::vector<std::string> names;
@@ -54,7 +54,9 @@ int start(MireltaPreview* server, const char* outputFolder, const char* workFold
             names.emplace_back(inputs + at, length);
             at += length + 1;
         }
-        return server->engine.start(outputFolder, workFolder, std::move(names), firstPort, tryNext != 0);
+        PageTexts words{texts->failed, texts->warned, texts->fold, texts->close};
+        return server->engine.start(outputFolder, workFolder, std::move(names), std::move(words), firstPort,
+                                    tryNext != 0);
     } catch (const std::exception& failure) {
         *error = copyText(failure.what());
     } catch (...) {

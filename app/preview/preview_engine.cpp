@@ -90,7 +90,7 @@ PreviewEngine::~PreviewEngine()
 }
 
 int PreviewEngine::start(const std::string& outputFolder, const std::string& workFolder,
-                         std::vector<std::string> inputs, int firstPort, bool tryNext)
+                         std::vector<std::string> inputs, PageTexts texts, int firstPort, bool tryNext)
 {
     std::lock_guard guard(lifecycle_);
     if (daemon_ != nullptr)
@@ -123,6 +123,7 @@ int PreviewEngine::start(const std::string& outputFolder, const std::string& wor
                     : "cannot serve on 127.0.0.1:" + std::to_string(firstPort) + ": the port is in use or not allowed");
     }
     routes_.folder = ServedFolder{*output, *work, std::move(inputs)};
+    routes_.texts = std::move(texts);
     events_.reopen();
     daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
                                nullptr, answerRequest, &routes_, MHD_OPTION_LISTEN_SOCKET, listener,

@@ -28,10 +28,10 @@ public:
     PreviewEngine& operator=(const PreviewEngine&) = delete;
 
     // Serves outputFolder on 127.0.0.1:firstPort, or the first free one of the next kPortTries with
-    // tryNext (firstPort 0: any free port). Returns the port; throws std::runtime_error naming the
-    // folder or the port and the cause.
+    // tryNext (firstPort 0: any free port); pages show `texts`. Returns the port; throws
+    // std::runtime_error naming the folder or the port and the cause.
     int start(const std::string& outputFolder, const std::string& workFolder, std::vector<std::string> inputs,
-              int firstPort, bool tryNext);
+              PageTexts texts, int firstPort, bool tryNext);
     // Ends every connection and the engine's thread; it may start again.
     void stop();
     int port() const;
@@ -41,7 +41,7 @@ public:
 private:
     mutable std::mutex lifecycle_;  // start() and stop() one at a time
     LiveEvents events_;
-    PreviewRoutes routes_{{}, &events_};
+    PreviewRoutes routes_{{}, &events_, {}};
     MHD_Daemon* daemon_ = nullptr;
     int listener_ = -1;
     int port_ = 0;

@@ -49,7 +49,7 @@ MHD_Result serveFile(const PreviewRoutes& routes, MHD_Connection* connection, st
     if (!file)
         return sendText(connection, MHD_HTTP_NOT_FOUND, "404 Not Found\n");
     const std::string script =
-        contentType(file->path()) == "text/html" ? reloadScript(routes.events->build()) : std::string();
+        contentType(file->path()) == "text/html" ? reloadScript(routes.events->build(), routes.texts) : std::string();
     return send(connection, MHD_HTTP_OK, fileResponse(std::move(*file), script));
 }
 

@@ -13,11 +13,13 @@
 #include <string_view>
 
 #include "live_events.h"
+#include "page_script.h"
 #include "served_path.h"
 
 struct PreviewRoutes {
     ServedFolder folder;
     LiveEvents* events;
+    PageTexts texts;  // the page script's words
 };
 
 inline constexpr int kMaxHeaders = 64;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "folder_settings.h"
+#include "message_text.h"
 #include "page_lines.h"
 #include "preview_backend.h"
 #include "preview_module.h"
@@ -22,6 +23,15 @@ std::string runInputs()
     names.append("archive").push_back('\0');
     return names;
 }
+
+// The words the page script shows, looked up here, in the program that holds the catalogue.
+struct PageWords {
+    std::string failed = MIRELTA_TR("Preview", "mirelta: the last rebuild failed; this page is from the run before.");
+    std::string warned =
+        MIRELTA_TR("Preview", "mirelta: the last rebuild succeeded with problems; this page is up to date.");
+    std::string fold = MIRELTA_TR("Preview", "show or hide the problems");
+    std::string close = MIRELTA_TR("Preview", "close");
+};
 
 }  // namespace
 
@@ -76,8 +86,11 @@ std::string PreviewServer::start(const std::string& outputFolder, const std::str
     const auto [backend, server] = impl_->made(outputFolder);
     char* error = nullptr;
     const std::string inputs = runInputs();
+    const PageWords words;
+    const MireltaPreviewTexts texts{words.failed.c_str(), words.warned.c_str(), words.fold.c_str(),
+                                    words.close.c_str()};
     const int port = backend->start(server, outputFolder.c_str(), workFolder.c_str(), inputs.data(), inputs.size(),
-                                    firstPort, tryNext ? 1 : 0, &error);
+                                    &texts, firstPort, tryNext ? 1 : 0, &error);
     if (port == 0) {
         const std::string reason = error != nullptr ? error : "cannot serve " + outputFolder + ": out of memory";
         backend->freeText(error);

@@ -2,7 +2,8 @@
 // The local preview of an output folder: an HTTP server on 127.0.0.1 that serves the folder's files
 // and adds a small reload script to each HTML page it sends (never to the file). After rebuilt() open
 // pages reload and show the warnings of that rebuild, if any; after failed() they show the problems
-// over their content until the next good rebuild. The two are headed differently.
+// over their content until the next good rebuild. The two are headed differently, in the user's
+// language (the program's message catalogue, which the preview module does not hold).
 // Refused: paths leaving the folder (also encoded or through links), folder listings, hidden files,
 // editor backups, the working folder's inputs (404), a Host other than localhost or 127.0.0.1 (403),
 // and methods other than GET and HEAD (405).

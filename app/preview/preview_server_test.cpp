@@ -5,6 +5,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "http_probe.h"
+#include "message_text.h"
 #include "preview_backend.h"
 #include "preview_module.h"
 #include "test_files.h"
@@ -315,6 +317,51 @@ TEST_F(PreviewServerTest, OpenPagesReloadAfterAGoodRebuildAndShowTheProblemsOfAF
         EXPECT_TRUE(events.ended());
         EXPECT_TRUE(later.ended());
     }
+}
+
+// The page script's words come from the program's catalogue, looked up when the preview starts,
+// and reach the page as ASCII escapes whatever the page's encoding.
+TEST_F(PreviewServerTest, PagesShowTheWordsInTheUsersLanguage)
+{
+    struct Translator {
+        Translator()
+        {
+            page::setMessageTranslator([](const char* context, const char* source) {
+                const std::string_view english(source);
+                if (std::string_view(context) != "Preview")
+                    return std::string();
+                if (english == "close")
+                    return std::string("\xe9\x96\x89\xe3\x81\x98\xe3\x82\x8b");  // 閉じる
+                if (english.starts_with("mirelta: the last rebuild failed"))
+                    return std::string("mirelta: \xe5\xa4\xb1\xe6\x95\x97");  // 失敗
+                return std::string();
+            });
+        }
+        ~Translator() { page::setMessageTranslator(nullptr); }
+    };
+    const auto script = [this] {
+        const std::string page = fetch("/").body;
+        const auto at = page.find(kScriptStart);
+        return at == std::string::npos ? std::string() : page.substr(at, page.find("</script>", at) - at);
+    };
+    {
+        Translator japanese;
+        serve(site_, site_);
+    }
+    const std::string translated = script();
+    EXPECT_NE(translated.find(R"("failed":"mirelta: \u5931\u6557")"), std::string::npos) << translated;
+    EXPECT_NE(translated.find(R"("close":"\u9589\u3058\u308b")"), std::string::npos) << translated;
+    // A message the catalogue does not hold stays English.
+    EXPECT_NE(translated.find(R"("fold":"show or hide the problems")"), std::string::npos) << translated;
+    EXPECT_TRUE(std::all_of(translated.begin(), translated.end(), [](char c) { return (c & 0x80) == 0; }));
+
+    server_.stop();
+    serve(site_, site_);
+    const std::string english = script();
+    EXPECT_NE(english.find(R"("close":"close")"), std::string::npos) << english;
+    EXPECT_NE(english.find(R"("failed":"mirelta: the last rebuild failed; this page is from the run before.")"),
+              std::string::npos)
+        << english;
 }
 
 TEST_F(PreviewServerTest, MovesToTheNextPortOnlyWhenAllowed)

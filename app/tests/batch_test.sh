@@ -48,7 +48,7 @@ cp "$work.diary" "$work/mirelta.txt"; cat "$work.tail" >>"$work/mirelta.txt"
 cp "$work/202612_1.html" "$work.month"; cp "$work/index.html" "$work.index"
 "$mirelta" --batch -C "$work" >"$work.out" 2>"$work.err"
 check "strict: an error in the diary exits 1" test $? -eq 1
-check "... naming its line" grep -q "$(($(wc -l <"$work.diary") + 2))行" "$work.err"
+check "... naming its line" grep -q "mirelta.txt line $(($(wc -l <"$work.diary") + 2))\b" "$work.err"
 check "... keeping the month page" cmp -s "$work.month" "$work/202612_1.html"
 check "... and the index" cmp -s "$work.index" "$work/index.html"
 "$mirelta" --check "$work" >"$work.out"

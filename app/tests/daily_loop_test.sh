@@ -42,7 +42,7 @@ an empty positional folder|empty|--batch ""
 -C without a folder|missing folder|--batch -C
 two folders|more than one folder|--batch "$work/ref" -C "$work/ref"
 a file that is not the diary|mirelta.txt|--batch "$work/ref/tuki.txt"
-a missing folder|フォルダが見つかりません|--watch "$work/none"
+a missing folder|no such folder|--watch "$work/none"
 two modes|cannot be combined|--batch --init
 a folder that is not UTF-8 and missing|\\x93\\xFA\\x8BLx|--batch "$work/$(printf '\x93\xfa\x8bL')x"
 TABLE

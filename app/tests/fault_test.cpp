@@ -354,7 +354,7 @@ TEST_F(Fault, InputsThatAreFifos)
         fs::remove(work_ / input);
         ASSERT_EQ(::mkfifo((work_ / input).c_str(), 0644), 0);
         const Outcome outcome = check({}, {1}, input);
-        EXPECT_NE(outcome.err.find("通常のファイルではありません"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("not a regular file"), std::string::npos) << outcome.err;
         fs::remove(work_ / input);
         write(input, bytes);
     }
@@ -505,7 +505,7 @@ TEST_F(Fault, SourceDateEpochThatCannotBeUsed)
          {"-1", "1e9", " 1799150400", "1799150400 ", "０", "99999999999999999999", "253402300800"}) {
         SCOPED_TRACE(epoch);
         const Outcome outcome = check({.sourceDateEpoch = epoch}, {0});
-        EXPECT_NE(outcome.err.find(std::string("SOURCE_DATE_EPOCH=") + epoch + " は"), std::string::npos)
+        EXPECT_NE(outcome.err.find(std::string("SOURCE_DATE_EPOCH=") + epoch + " is"), std::string::npos)
             << outcome.err;
         write(kMonthPage, "old month page\r\n");
         write("index.html", "old index\r\n");
@@ -526,7 +526,7 @@ TEST_F(Fault, InputsThatLinkOutOfTheFolder)
             SCOPED_TRACE(target.string());
             fs::create_symlink(target, work_ / input);
             const Outcome outcome = check({}, {1}, input);
-            EXPECT_NE(outcome.err.find("フォルダの外を指すリンクです"), std::string::npos) << outcome.err;
+            EXPECT_NE(outcome.err.find("a link that leads out of the folder"), std::string::npos) << outcome.err;
             fs::remove(work_ / input);
         }
         fs::rename(outside / input, work_ / "kept" / input);
@@ -558,7 +558,7 @@ TEST_F(Fault, KeptDiaryThatIsAPage)
         SCOPED_TRACE(row.what);
         row.make();
         const Outcome outcome = check({}, {1}, row.page);
-        EXPECT_NE(outcome.err.find("読み込むだけのファイルと同じです"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("the same file as an input, which is only read"), std::string::npos) << outcome.err;
         fs::remove(kept);
     }
 }

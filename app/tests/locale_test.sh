@@ -82,4 +82,23 @@ done <<'TABLE'
 C.UTF-8|The settings publish of mirelta.toml reach outside this folder. Check them and allow them with mirelta --allow
 ja_JP.UTF-8|mirelta.toml の publish はこのフォルダの外に届きます。内容を確かめて mirelta --allow
 TABLE
+
+# A wrong setting and a missing template: the failure's words, its file and line, in the locale's
+# language.
+mkdir "$work/broken"
+cp "$examples"/* "$work/broken/"
+printf 'encoding = "auto"\n\nlines = "field"\n' >"$work/broken/mirelta.toml"
+rm "$work/broken/footer_tuki.txt"
+while IFS='|' read -r locale setting missing; do
+  with_locale LANG=$locale -- "$mirelta" --batch "$work/broken" >"$work/out" 2>&1
+  check "$locale: a wrong setting fails the run" test $? -eq 1
+  check "$locale: $setting" grep -qF -- "$setting" "$work/out"
+  mv "$work/broken/mirelta.toml" "$work/broken/settings"
+  with_locale LANG=$locale -- "$mirelta" --batch "$work/broken" >"$work/out" 2>&1
+  check "$locale: $missing" grep -qF -- "$missing" "$work/out"
+  mv "$work/broken/settings" "$work/broken/mirelta.toml"
+done <<'TABLE'
+C.UTF-8|a setting is wrong: mirelta.toml line 3 (lines: write "fields" or "verbatim")|file not found: footer_tuki.txt
+ja_JP.UTF-8|設定が正しくありません: mirelta.toml 3行目 (lines: "fields" か "verbatim" を指定してください)|ファイルが見つかりません: footer_tuki.txt
+TABLE
 finish

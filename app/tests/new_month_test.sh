@@ -97,7 +97,7 @@ snapshot "$folder" >"$work/before"
 echo '<!-- newer look -->' >>"$folder/header_tuki.txt"
 "$mirelta" --rebuild-all "$folder" >"$work/out" 2>"$work/err"
 check "rebuild with a failing month: exit 1" test $? -eq 1
-check "... names the kept diary and its line" grep -q 'archive/202701.txt [0-9]*行目' "$work/err"
+check "... names the kept diary and its line" grep -q 'archive/202701.txt line [0-9]*' "$work/err"
 snapshot "$folder" | grep -v header_tuki >"$work/after"
 check "... no page changed" cmp -s <(grep -v header_tuki "$work/before") "$work/after"
 
@@ -137,7 +137,7 @@ check "... style.css copied" cmp -s "$site/public/style.css" "$site/style.css"
 check "... a private file's copy as private" test "$(stat -c %a "$site/public/photos/2026/private.jpg")" = 600
 check "... a public file's copy as public" test "$(stat -c %a "$site/public/style.css")" = "$(stat -c %a "$site/style.css")"
 check "... a link out of the folder not followed" test ! -e "$site/public/photos/out"
-check "... and said so" grep -q 'photos/out: リンクです' "$work/out"
+check "... and said so" grep -q 'photos/out: a link; links are not followed' "$work/out"
 check "... the copies listed for the publish command" grep -qx "$site/public/style.css" "$work/published.txt"
 "$mirelta" --batch "$site" >/dev/null 2>&1
 check "... unchanged files are not copied again" bash -c "! grep -q 'style.css\|a.jpg' '$work/published.txt'"
@@ -203,13 +203,13 @@ check "... nothing changed here" cmp -s "$work/before" <(snapshot "$linked")
 cp "$examples/mirelta.txt" "$outside/archive/202611.txt"
 "$mirelta" --rebuild-all "$linked" >/dev/null 2>"$work/err"
 check "rebuild-all with archive a link out of the folder: exit 1" test $? -eq 1
-check "... naming archive" grep -q ': archive (フォルダの外を指すリンクです)' "$work/err"
+check "... naming archive" grep -q ': archive (a link that leads out of the folder)' "$work/err"
 check "... nothing changed" cmp -s "$work/before" <(snapshot "$linked")
 rm "$linked/archive" && mkdir "$linked/archive" && ln -s "$outside/archive/202611.txt" "$linked/archive/202611.txt"
 snapshot "$linked" >"$work/before"
 "$mirelta" --rebuild-all "$linked" >/dev/null 2>"$work/err"
 check "rebuild-all with a kept diary that links out of the folder: exit 1" test $? -eq 1
-check "... naming it" grep -q 'archive/202611.txt (フォルダの外を指すリンクです)' "$work/err"
+check "... naming it" grep -q 'archive/202611.txt (a link that leads out of the folder)' "$work/err"
 check "... nothing changed" cmp -s "$work/before" <(snapshot "$linked")
 
 # A diary that is a link: a new diary would end the link, so the new month is refused.
@@ -222,5 +222,14 @@ check "new-month with mirelta.txt a link: exit 1" test $? -eq 1
 check "... says so" grep -q 'mirelta.txt is a link' "$work/err"
 check "... the link kept" test -L "$through/mirelta.txt"
 check "... nothing changed" cmp -s "$work/before" <(snapshot "$through")
+
+# With marks on, the month end writes the site as the files now are: the one read of the diary is
+# said once, as every command says it ("read DIR/mirelta.txt").
+mkdir "$work/marked" && cp "$examples"/* "$work/marked/"
+echo 'marks = true' >"$work/marked/mirelta.toml"
+SOURCE_DATE_EPOCH=$(at 2027-01-02) "$mirelta" --new-month "$work/marked" >"$work/out" 2>"$work/err"
+check "marks on: the month end exits 0" test $? -eq 0
+check "... says it read the diary" grep -qx "read $work/marked/mirelta.txt" "$work/out"
+check "... once, not again as the run reads it" test "$(grep -cE '^read |^Reading "mirelta\.txt"' "$work/out")" -eq 1
 
 finish

@@ -46,7 +46,7 @@ check "its errors on stderr" test "$(cat "$work/err")" = "a note"
 rm "$folder/index.html" "$folder/published.txt"
 PUBLISH_EXIT=3 "$mirelta" --batch -C "$folder" >"$work/out" 2>"$work/err"
 check "a failing command exits 1" test $? -eq 1
-check "... naming its exit status" grep -q '終了コード 3' "$work/err"
+check "... naming its exit status" grep -q 'exit code 3' "$work/err"
 check "... the pages written" test -s "$folder/index.html"
 
 # A command that does not exist.
@@ -109,7 +109,7 @@ for trapped in no yes; do
   [ "$trapped" = yes ] && check "[$trapped trap] ... and what it started" ended "$(cat "$folder/sleeper")"
   check "[$trapped trap] ... which never finished" test ! -e "$folder/finished"
   check "[$trapped trap] ... the pages written before it" test -s "$folder/index.html"
-  check "[$trapped trap] ... saying the command was stopped" grep -q 'シグナル 15' "$work/err"
+  check "[$trapped trap] ... saying the command was stopped" grep -q 'signal 15' "$work/err"
   kill -KILL "$command_pid" 2>/dev/null
   [ "$trapped" = yes ] && kill -KILL "$(cat "$folder/sleeper")" 2>/dev/null
 done

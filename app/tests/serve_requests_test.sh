@@ -90,6 +90,9 @@ TABLE
 status /index.html >/dev/null
 check "a served page carries the reload script" grep -q '/__mirelta/events' "$work/body"
 check "the page on disk does not" bash -c "! grep -q '__mirelta' '$work/diary/index.html'"
+# Its words are the user's language's, here (LANG=C.UTF-8) English; Japanese below.
+check "the script's words are English under C.UTF-8" \
+  grep -qF '"failed":"mirelta: the last rebuild failed; this page is from the run before.","warned":' "$work/body"
 check "only 127.0.0.1 listens, not ::1" bash -c "! curl -s -o /dev/null --connect-timeout 2 http://[::1]:$port/"
 # The whole of 127.0.0.0/8 is this machine: a server bound to every address would answer 127.0.0.2.
 check "only 127.0.0.1 listens, not 127.0.0.2" bash -c "! curl -s -o /dev/null --connect-timeout 2 http://127.0.0.2:$port/"
@@ -118,6 +121,20 @@ cp "$examples"/* "$work/second/"
 next=$(serve second "$work/second")
 check "a taken port moves the next preview to another port ($next)" \
   bash -c "[ -n '$next' ] && [ '$next' != '$address' ]"
+# Under a Japanese locale the page script carries the catalogue's Japanese, as ASCII escapes.
+mkdir "$work/third"
+cp "$examples"/* "$work/third/"
+japanese=$(LANG=ja_JP.UTF-8 serve third "$work/third")
+curl -s -o "$work/third.body" "${japanese}index.html"
+escaped() { python3 -c 'import json, sys; print(json.dumps(sys.argv[1]))' "$1"; }
+check "the script's words are Japanese under ja_JP.UTF-8" \
+  grep -qF "\"close\":$(escaped 閉じる)}" "$work/third.body"
+check "... the heading too" grep -qF "\"failed\":$(escaped 'mirelta: 最後の作り直しは失敗しました。このページはその前の実行のものです。')" "$work/third.body"
+check "... written in ASCII, so that a code page 932 page reads them too" python3 -c '
+import sys
+page = open(sys.argv[1], "rb").read()
+start = page.index(b"<script>/* mirelta preview")
+page[start:page.index(b"</script>", start)].decode("ascii")' "$work/third.body"
 "$mirelta" --serve --port "$port" "$work/second" >"$work/taken.out" 2>"$work/taken.err"
 check "--port with a taken port exits 1" test $? -eq 1
 check "and says which port" grep -q "127.0.0.1:$port" "$work/taken.err"

@@ -31,6 +31,46 @@
         <source>The settings %1 of mirelta.toml reach outside this folder.</source>
         <translation>mirelta.toml の %1 はこのフォルダの外に届きます。</translation>
     </message>
+    <message>
+        <source>unknown key: the keys are path, publish, output, scripts (and these with _hex)</source>
+        <translation>知らないキーです。使えるキーは path, publish, output, scripts (と _hex の付いた形) です</translation>
+    </message>
+    <message>
+        <source>%1 is written twice</source>
+        <translation>%1 が二度書かれています</translation>
+    </message>
+    <message>
+        <source>write hexadecimal digits, two for each byte</source>
+        <translation>16進数の数字を2桁ずつ並べてください</translation>
+    </message>
+    <message>
+        <source>write the folder&apos;s place starting with &quot;/&quot;</source>
+        <translation>&quot;/&quot; で始まるフォルダの場所を指定してください</translation>
+    </message>
+    <message>
+        <source>the folder&apos;s place is missing</source>
+        <translation>フォルダの場所がありません</translation>
+    </message>
+    <message>
+        <source>neither HOME nor XDG_CONFIG_HOME is an absolute path</source>
+        <translation>環境変数 HOME も XDG_CONFIG_HOME も絶対パスではありません</translation>
+    </message>
+    <message>
+        <source>unknown key: only [[folder]] tables may be written</source>
+        <translation>知らないキーです。[[folder]] の表だけが書けます</translation>
+    </message>
+    <message>
+        <source>write it as [[folder]] tables</source>
+        <translation>[[folder]] の表として書いてください</translation>
+    </message>
+    <message>
+        <source>the same folder is written twice</source>
+        <translation>同じフォルダが二度書かれています</translation>
+    </message>
+    <message>
+        <source>too large: the limit is %1 bytes</source>
+        <translation>大きすぎます。上限は %1 バイトです</translation>
+    </message>
 </context>
 <context>
     <name>BatchRunner</name>
@@ -45,6 +85,29 @@
     <message>
         <source>cannot watch for saves: %1</source>
         <translation>保存を見張れません: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Charset</name>
+    <message>
+        <source>If mirelta.txt is written in Shift_JIS, write encoding = &quot;cp932&quot; in mirelta.toml</source>
+        <translation>mirelta.txt が Shift_JIS で書かれているなら、mirelta.toml に encoding = &quot;cp932&quot; と書いてください</translation>
+    </message>
+    <message>
+        <source>To make the pages UTF-8, save mirelta.txt and the templates in UTF-8</source>
+        <translation>ページを UTF-8 にするなら、mirelta.txt とテンプレートを UTF-8 で保存してください</translation>
+    </message>
+    <message>
+        <source>%1 says charset=%2, but line %3 of %4 says charset=%5: the pages are written in %6. Make both %7</source>
+        <translation>%1 は charset=%2 と書いていますが、%4 の%3行目は charset=%5 と書いています: ページは %6 で書かれます。どちらも %7 にしてください</translation>
+    </message>
+    <message>
+        <source>%1 says charset=%2, but the pages are written in %3: make it %4</source>
+        <translation>%1 は charset=%2 と書いていますが、ページは %3 で書かれます: %4 にしてください</translation>
+    </message>
+    <message>
+        <source>%1 says charset=%2, but the pages are written in %3: make it %4. %5</source>
+        <translation>%1 は charset=%2 と書いていますが、ページは %3 で書かれます: %4 にしてください。%5</translation>
     </message>
 </context>
 <context>
@@ -251,6 +314,29 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     </message>
 </context>
 <context>
+    <name>Copy</name>
+    <message>
+        <source>not there; not copied</source>
+        <translation>ありません。写していません</translation>
+    </message>
+    <message>
+        <source>a link; links are not followed, not copied</source>
+        <translation>リンクです。リンクはたどらず、写していません</translation>
+    </message>
+    <message>
+        <source>not a regular file; not copied</source>
+        <translation>通常のファイルではありません。写していません</translation>
+    </message>
+    <message>
+        <source>something that is not a folder is in the way of the copy</source>
+        <translation>写し先にフォルダでないものがあります</translation>
+    </message>
+    <message>
+        <source>a folder of the same name is in the way of the copy</source>
+        <translation>写し先に同じ名前のフォルダがあります</translation>
+    </message>
+</context>
+<context>
     <name>DiaryCheck</name>
     <message>
         <source>put the whole line in &quot;&quot; or write lines = &quot;verbatim&quot; in mirelta.toml</source>
@@ -398,6 +484,159 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     </message>
 </context>
 <context>
+    <name>Failure</name>
+    <message>
+        <source>not enough memory (%1)</source>
+        <translation>メモリが足りません (%1)</translation>
+    </message>
+    <message>
+        <source>an error of the system: %1</source>
+        <translation>システムのエラーです: %1</translation>
+    </message>
+    <message>
+        <source>an error: %1</source>
+        <translation>エラーです: %1</translation>
+    </message>
+</context>
+<context>
+    <name>FileError</name>
+    <message>
+        <source>the day of the last date &quot;%1&quot;</source>
+        <translation>最後の日付の日「%1」</translation>
+    </message>
+    <message>
+        <source>the month of the last date &quot;%1&quot;</source>
+        <translation>最後の日付の月「%1」</translation>
+    </message>
+    <message>
+        <source>the last date &quot;%1&quot;</source>
+        <translation>最後の日付「%1」</translation>
+    </message>
+    <message>
+        <source>the page name &quot;%1&quot;: %2</source>
+        <translation>ページ名「%1」: %2</translation>
+    </message>
+    <message>
+        <source>cannot read the time it was changed</source>
+        <translation>更新時刻を読めません</translation>
+    </message>
+    <message>
+        <source>a link that leads out of the folder</source>
+        <translation>フォルダの外を指すリンクです</translation>
+    </message>
+    <message>
+        <source>the file changed while it was read</source>
+        <translation>読み込み中にファイルが変更されました</translation>
+    </message>
+    <message>
+        <source>%1: %2 line %3</source>
+        <translation>%1: %2 %3行目</translation>
+    </message>
+    <message>
+        <source>file not found</source>
+        <translation>ファイルが見つかりません</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>access refused</source>
+        <translation>アクセスが拒否されました</translation>
+    </message>
+    <message>
+        <source>reading failed</source>
+        <translation>読み込みに失敗しました</translation>
+    </message>
+    <message>
+        <source>read past the end of the file</source>
+        <translation>ファイルの終わりを越えて読もうとしました</translation>
+    </message>
+    <message>
+        <source>writing failed</source>
+        <translation>書き込みに失敗しました</translation>
+    </message>
+    <message>
+        <source>not a number</source>
+        <translation>数値に変換できません</translation>
+    </message>
+    <message>
+        <source>not a date</source>
+        <translation>日付に変換できません</translation>
+    </message>
+    <message>
+        <source>a character that a page name cannot hold</source>
+        <translation>ページ名に使えない文字があります</translation>
+    </message>
+    <message>
+        <source>the page is cut short (no &lt;end&gt;)</source>
+        <translation>ページが途中で切れています（&lt;end&gt;がありません）</translation>
+    </message>
+    <message>
+        <source>a field too long</source>
+        <translation>項目が長すぎます</translation>
+    </message>
+    <message>
+        <source>another run is using this folder</source>
+        <translation>別の処理がこのフォルダを使っています</translation>
+    </message>
+    <message>
+        <source>the system is out of resources</source>
+        <translation>システムの資源が足りません</translation>
+    </message>
+    <message>
+        <source>the current time cannot be converted</source>
+        <translation>現在の日時を変換できません</translation>
+    </message>
+    <message>
+        <source>a setting is wrong</source>
+        <translation>設定が正しくありません</translation>
+    </message>
+    <message>
+        <source>bytes that are not UTF-8</source>
+        <translation>UTF-8 として正しくないバイトがあります</translation>
+    </message>
+    <message>
+        <source>UTF-16 files are not supported: save it again as UTF-8</source>
+        <translation>UTF-16 のファイルには対応していません。UTF-8 で保存し直してください</translation>
+    </message>
+    <message>
+        <source>an unknown error</source>
+        <translation>不明なエラー</translation>
+    </message>
+    <message>
+        <source>the same file as an input, which is only read</source>
+        <translation>読み込むだけのファイルと同じです</translation>
+    </message>
+    <message>
+        <source>two pages are written to the same file</source>
+        <translation>同じファイルに書くページが二つあります</translation>
+    </message>
+    <message>
+        <source>a folder of the same name is in the way</source>
+        <translation>同じ名前のフォルダがあります</translation>
+    </message>
+    <message>
+        <source>(temporary file)</source>
+        <translation>(一時ファイル)</translation>
+    </message>
+</context>
+<context>
+    <name>Folder</name>
+    <message>
+        <source>the folder name is empty</source>
+        <translation>フォルダ名が空です</translation>
+    </message>
+    <message>
+        <source>no such folder: %1</source>
+        <translation>フォルダが見つかりません: %1</translation>
+    </message>
+    <message>
+        <source>neither a folder nor mirelta.txt: %1</source>
+        <translation>フォルダでも mirelta.txt でもありません: %1</translation>
+    </message>
+</context>
+<context>
     <name>Marks</name>
     <message>
         <source>the mark &quot;&lt;!-- mirelta:%1 --&gt;&quot; cannot stand in a month page&apos;s template (write it in index.html&apos;s)</source>
@@ -504,6 +743,30 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
         <source>once the diary mirelta.txt is written: mirelta %1 (without a window: mirelta --batch %1; pages in the browser as you save: mirelta --serve %1)</source>
         <translation>日記 mirelta.txt を書いたら: mirelta %1  (窓なしで: mirelta --batch %1、保存のたびにブラウザで見るには: mirelta --serve %1)</translation>
     </message>
+    <message>
+        <source>cannot tell today&apos;s date</source>
+        <translation>今日の日付がわかりません</translation>
+    </message>
+    <message>
+        <source>cannot look at the folder (%1)</source>
+        <translation>フォルダを調べられません (%1)</translation>
+    </message>
+    <message>
+        <source>cannot make the folder (%1)</source>
+        <translation>フォルダを作れません (%1)</translation>
+    </message>
+    <message>
+        <source>not a folder; nothing written</source>
+        <translation>フォルダではありません。何も書いていません</translation>
+    </message>
+    <message>
+        <source>already there; nothing written</source>
+        <translation>既にあります。何も書いていません</translation>
+    </message>
+    <message>
+        <source>cannot write (%1)</source>
+        <translation>書き込めません (%1)</translation>
+    </message>
 </context>
 <context>
     <name>NewMonth</name>
@@ -561,6 +824,78 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     </message>
 </context>
 <context>
+    <name>OutputLines</name>
+    <message>
+        <source>… (%1 more bytes)</source>
+        <translation>…（ほか %1 バイト）</translation>
+    </message>
+</context>
+<context>
+    <name>PageTime</name>
+    <message>
+        <source>SOURCE_DATE_EPOCH=%1 is a time out of range; not used</source>
+        <translation>SOURCE_DATE_EPOCH=%1 は範囲外の日時なので使いません</translation>
+    </message>
+    <message>
+        <source>SOURCE_DATE_EPOCH=%1 is not a number of seconds (digits only); not used</source>
+        <translation>SOURCE_DATE_EPOCH=%1 は秒数 (数字だけ) ではないので使いません</translation>
+    </message>
+</context>
+<context>
+    <name>Preview</name>
+    <message>
+        <source>mirelta: the last rebuild failed; this page is from the run before.</source>
+        <translation>mirelta: 最後の作り直しは失敗しました。このページはその前の実行のものです。</translation>
+    </message>
+    <message>
+        <source>mirelta: the last rebuild succeeded with problems; this page is up to date.</source>
+        <translation>mirelta: 最後の作り直しは成功しましたが、問題があります。このページは最新です。</translation>
+    </message>
+    <message>
+        <source>show or hide the problems</source>
+        <translation>問題の一覧を開く・閉じる</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>Publish</name>
+    <message>
+        <source>the publish command cannot be read: %1</source>
+        <translation>公開のコマンドが読み取れません: %1</translation>
+    </message>
+    <message>
+        <source>cannot open the publish command&apos;s working folder (%1): %2</source>
+        <translation>公開のコマンドの作業フォルダを開けません (%1): %2</translation>
+    </message>
+    <message>
+        <source>cannot change to the publish command&apos;s working folder</source>
+        <translation>公開のコマンドの作業フォルダに移れません</translation>
+    </message>
+    <message>
+        <source>cannot start the publish command: %1 (%2)</source>
+        <translation>公開のコマンドを起動できません: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>the publish command crashed: %1</source>
+        <translation>公開のコマンドが異常終了しました: %1</translation>
+    </message>
+    <message>
+        <source>the publish command failed (exit code %1): %2</source>
+        <translation>公開のコマンドが失敗しました（終了コード %1）: %2</translation>
+    </message>
+    <message>
+        <source>stopped the publish command (signal %1): %2</source>
+        <translation>公開のコマンドを止めました（シグナル %1）: %2</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>終わりました</translation>
+    </message>
+</context>
+<context>
     <name>Run</name>
     <message>
         <source>Files copied beside the pages: %1</source>
@@ -598,6 +933,10 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
         <source>Left as it was: %1 (%2)</source>
         <translation>そのままにしました: %1 (%2)</translation>
     </message>
+    <message>
+        <source>a file of the same name is in the way</source>
+        <translation>同じ名前のファイルがあります</translation>
+    </message>
 </context>
 <context>
     <name>RunReport</name>
@@ -615,10 +954,109 @@ publish コマンドは DIR で、自分のプロセスグループで動きま�
     </message>
 </context>
 <context>
+    <name>ScratchAreas</name>
+    <message>
+        <source>
+… (the first %2 of %1 bytes shown)</source>
+        <translation>
+…（%1 バイト中、最初の %2 バイトを表示）</translation>
+    </message>
+</context>
+<context>
     <name>ServeRunner</name>
     <message>
         <source>cannot serve %1: %2</source>
         <translation>%1 を見せられません: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>write a string in quotes: &quot;...&quot;</source>
+        <translation>文字列を &quot;...&quot; で指定してください</translation>
+    </message>
+    <message>
+        <source>larger than 64 KiB: a settings file holds at most 64 KiB (65536 bytes)</source>
+        <translation>64 KiB を超えています。設定ファイルは 64 KiB (65536 バイト) までです</translation>
+    </message>
+    <message>
+        <source>NUL characters are not allowed</source>
+        <translation>NUL 文字は使えません</translation>
+    </message>
+    <message>
+        <source>write a list of strings: [&quot;...&quot;, &quot;...&quot;]</source>
+        <translation>文字列の配列 [&quot;...&quot;, &quot;...&quot;] で指定してください</translation>
+    </message>
+    <message>
+        <source>write true or false</source>
+        <translation>true か false を指定してください</translation>
+    </message>
+    <message>
+        <source>write a whole number from %1 to %2</source>
+        <translation>%1 から %2 までの整数を指定してください</translation>
+    </message>
+    <message>
+        <source>%1 is out of range: %2</source>
+        <translation>%1 は範囲外です。%2</translation>
+    </message>
+    <message>
+        <source>write an address that starts with &quot;http://&quot; or &quot;https://&quot; and has no blanks, e.g. &quot;https://example.org/diary/&quot;</source>
+        <translation>&quot;http://&quot; か &quot;https://&quot; で始まる空白のないアドレスを指定してください。例: &quot;https://example.org/diary/&quot;</translation>
+    </message>
+    <message>
+        <source>line breaks, tabs and other control characters are not allowed</source>
+        <translation>改行やタブなどの制御文字は使えません</translation>
+    </message>
+    <message>
+        <source>cannot be empty: write &quot;.&quot; for the working folder</source>
+        <translation>空にはできません。作業フォルダに書くときは &quot;.&quot; です</translation>
+    </message>
+    <message>
+        <source>write a file name that does not start with &quot;.&quot;, has no &quot;/&quot; and ends in &quot;.xml&quot;, e.g. &quot;atom.xml&quot;</source>
+        <translation>&quot;.&quot; で始まらず &quot;/&quot; を含まない、&quot;.xml&quot; で終わるファイルの名前を指定してください。例: &quot;atom.xml&quot;</translation>
+    </message>
+    <message>
+        <source>write a file or folder inside the working folder as a relative path without &quot;..&quot;, e.g. [&quot;photos&quot;, &quot;style.css&quot;]</source>
+        <translation>作業フォルダの中のファイルかフォルダを、&quot;..&quot; を使わない相対パスで指定してください。例: [&quot;photos&quot;, &quot;style.css&quot;]</translation>
+    </message>
+    <message>
+        <source>unknown key: the keys here are %1</source>
+        <translation>知らないキーです。使えるキーは %1 です</translation>
+    </message>
+    <message>
+        <source>write it as the table [%1]</source>
+        <translation>表 [%1] として書いてください</translation>
+    </message>
+    <message>
+        <source>write &quot;auto&quot;, &quot;cp932&quot; or &quot;utf-8&quot;</source>
+        <translation>&quot;auto&quot;、&quot;cp932&quot;、&quot;utf-8&quot; のどれかを指定してください</translation>
+    </message>
+    <message>
+        <source>write &quot;fields&quot; or &quot;verbatim&quot;</source>
+        <translation>&quot;fields&quot; か &quot;verbatim&quot; を指定してください</translation>
+    </message>
+    <message>
+        <source>write &quot;days&quot; or &quot;entries&quot;</source>
+        <translation>&quot;days&quot; か &quot;entries&quot; を指定してください</translation>
+    </message>
+    <message>
+        <source>write &quot;classic&quot; or &quot;html5&quot;</source>
+        <translation>&quot;classic&quot; か &quot;html5&quot; を指定してください</translation>
+    </message>
+    <message>
+        <source>a dotted key of too many parts: at most %1</source>
+        <translation>&quot;.&quot; で区切ったキーが長すぎます。区切れるのは %1 個までです</translation>
+    </message>
+    <message>
+        <source>not readable as TOML: %1</source>
+        <translation>TOML として読めません: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLog</name>
+    <message>
+        <source>… (%1 more lines)</source>
+        <translation>……（ほか %1 行）</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,8 @@
 
 #include "form1.h"
 #include "batch_runner.h"
+#include "message_catalogue.h"
+#include "ts_catalogue.h"
 #include "window_test_support.h"
 
 #include <QAction>
@@ -117,7 +119,7 @@ public:
 };
 
 const ThrownCase kThrownCases[] = {
-    {"no memory", [] { throw std::bad_alloc(); }, "メモリが足りません"},
+    {"no memory", [] { throw std::bad_alloc(); }, "not enough memory"},
     {"no thread", [] { throw std::system_error(EAGAIN, std::generic_category(), "thread"); }, "thread"},
     {"anything else", [] { throw std::runtime_error("odd failure"); }, "odd failure"},
 };
@@ -267,6 +269,66 @@ private slots:
         QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     }
 
+    // The window speaks the locale's language: its menu and its notices from the catalogue (the
+    // Japanese as mirelta_ja.ts holds it), while the status lines stay as they are in every locale.
+    void speaksTheLocalesLanguage_data()
+    {
+        static const auto japanese = testing_catalogue::readCatalogue(MIRELTA_JA_TS);
+        const auto inJapanese = [](const char* context, const char* source) {
+            const auto found = japanese.find({context, source});
+            return found == japanese.end() ? QString("(not in the catalogue: %1)").arg(source)
+                                           : QString::fromStdString(found->second);
+        };
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("menuCaption");
+        QTest::addColumn<QString>("checkCount");
+        QTest::newRow("ja_JP.UTF-8") << QByteArray("ja_JP.UTF-8") << inJapanese("Menu", "Check the diary")
+                                     << inJapanese("Window", "diary check: errors: %1, warnings: %2").arg(0).arg(1);
+        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QString("Check the diary")
+                                 << QString("diary check: errors: 0, warnings: 1");
+    }
+    void speaksTheLocalesLanguage()
+    {
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, menuCaption);
+        QFETCH(QString, checkCount);
+        // The locale for the life of the object; then English, as the other tests see it, and the
+        // environment as it was.
+        class Locale {
+        public:
+            explicit Locale(const QByteArray& lang) { use(lang); }
+            ~Locale()
+            {
+                use("C");
+                for (const auto& [name, value] : saved_)
+                    value.isNull() ? qunsetenv(name) : qputenv(name, value);
+            }
+
+        private:
+            static void use(const QByteArray& lang)
+            {
+                qunsetenv("LC_ALL");
+                qunsetenv("LC_MESSAGES");
+                qputenv("LANG", lang);
+                loadMessageCatalogue();
+            }
+            const std::pair<const char*, QByteArray> saved_[3] = {
+                {"LC_ALL", qgetenv("LC_ALL")}, {"LC_MESSAGES", qgetenv("LC_MESSAGES")}, {"LANG", qgetenv("LANG")}};
+        } locale(lang);
+        SampleFolder sample;
+        writeFile(sample.path("mirelta.txt"), readFile(sample.path("mirelta.txt")) + "<date>\r\n20261211\x8C\x8E\r\n");
+        Form1 form(sample.folder());
+        QVERIFY(!form.Form_Load().has_value());
+        QCOMPARE(form.findChild<QAction*>("checkDiary")->text(), menuCaption);
+        trigger(form, "checkDiary");
+        QVERIFY2(form.statusLog().endsWith("注意: " + checkCount + "\r\n"), qPrintable(form.statusLog()));
+        const QString beforeRun = form.statusLog();
+        control<QPushButton>(form, "re_mirelta")->click();
+        QCOMPARE(form.statusLog().mid(beforeRun.size()).left(messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).size()),
+                 messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(form.statusLog().left(messages({1}).size()), messages({1}));
+    }
+
     // "Check the diary" in the window lists what the check finds in the log, with a count,
     // and writes no page.
     void checkActionListsTheProblems()
@@ -316,11 +378,11 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("lines");
         QTest::newRow("succeeds") << R"(sh -c "echo sent; echo warned >&2")"
-                                  << "公開: sent\r\n公開: warned\r\n公開: 終わりました\r\n";
+                                  << "公開: sent\r\n公開: warned\r\n公開: done\r\n";
         QTest::newRow("fails") << R"(sh -c "exit 4")"
-                               << "公開: 公開のコマンドが失敗しました（終了コード 4）: sh -c \"exit 4\"\r\n";
+                               << "公開: the publish command failed (exit code 4): sh -c \"exit 4\"\r\n";
         QTest::newRow("missing") << "./no-such-command"
-                                 << "公開: 公開のコマンドを起動できません: ./no-such-command (";
+                                 << "公開: cannot start the publish command: ./no-such-command (";
     }
     void publishResultsFollowTheClosingMessage()
     {
@@ -371,7 +433,7 @@ private slots:
         button->click();
         QCOMPARE(form.statusLog(), messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
         QTRY_VERIFY(firedWhilePublishing);
-        const QString published = "公開: sent\r\n公開: 終わりました\r\n";
+        const QString published = "公開: sent\r\n公開: done\r\n";
         QTRY_COMPARE_WITH_TIMEOUT(form.statusLog(),
                                   messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published +
                                       messages({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) + published,
@@ -515,17 +577,17 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("expected");
-        QStringList lastLines{"公開: ……（ほか 4000 行）"};
+        QStringList lastLines{"公開: … (4000 more lines)"};
         for (int i = 4001; i <= 5000; ++i)
             lastLines << QString("公開: %1").arg(i);
         QTest::newRow("5,000 lines") << "seq 1 5000\n" << lastLines;
         QTest::newRow("a 10 MB line") << "echo first\nhead -c 10000000 /dev/zero | tr '\\000' a\necho; echo last\n"
                                       << QStringList{"公開: first",
-                                                     "公開: " + QString(4096, 'a') + "…（ほか 9995904 バイト）",
+                                                     "公開: " + QString(4096, 'a') + "… (9995904 more bytes)",
                                                      "公開: last"};
         QTest::newRow("a cut in a character, no final line end")
             << "printf 'x'; head -c 4094 /dev/zero | tr '\\000' b; printf '\\343\\201\\202'\n"
-            << QStringList{"公開: x" + QString(4094, 'b') + "…（ほか 3 バイト）"};
+            << QStringList{"公開: x" + QString(4094, 'b') + "… (3 more bytes)"};
     }
     void publishOutputIsBounded()
     {
@@ -538,10 +600,10 @@ private slots:
         allowReaching(form);
         QVERIFY(!form.Form_Load().has_value());
         control<QPushButton>(form, "re_mirelta")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(form.statusLog().endsWith("公開: 終わりました\r\n"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.statusLog().endsWith("公開: done\r\n"), 60000);
         QStringList added = form.statusLog().mid(messages({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).size()).split("\r\n");
         QCOMPARE(added.takeLast(), QString());
-        QCOMPARE(added.takeLast(), QString("公開: 終わりました"));
+        QCOMPARE(added.takeLast(), QString("公開: done"));
         QCOMPARE(added.size(), expected.size());
         QCOMPARE(added, expected);
     }
@@ -683,7 +745,7 @@ private slots:
         QVERIFY(!form.Form_Load().has_value());
         QFile::rename(sample.path("footer_tuki.txt"), sample.path("footer.moved"));
         control<QPushButton>(form, "re_mirelta")->click();
-        QVERIFY(form.statusLog().endsWith("ファイルが見つかりません: footer_tuki.txt (No such file or directory)\r\n"));
+        QVERIFY(form.statusLog().endsWith("file not found: footer_tuki.txt (No such file or directory)\r\n"));
         QVERIFY(!form.statusLog().contains(QString::fromUtf8(kMessages[10])));
         auto* box = form.findChild<QMessageBox*>("failure");
         QVERIFY(box != nullptr);
@@ -772,7 +834,7 @@ private slots:
         control<QPushButton>(form, "re_mirelta")->click();
         auto* text3 = control<QPlainTextEdit>(form, "Text3");
         QVERIFY(text3->isReadOnly());
-        QVERIFY(text3->toPlainText().endsWith("バイトを表示）"));
+        QVERIFY(text3->toPlainText().contains(QRegularExpression("\n… \\(the first 65536 of [0-9]+ bytes shown\\)$")));
         QVERIFY(readFile(sample.path("index.html")).find("line 4999 of a long day\r\n") != std::string::npos);
     }
 

@@ -1,5 +1,7 @@
 #include "output_lines.h"
 
+#include "window_text.h"
+
 #include <cstring>
 
 namespace {
@@ -52,7 +54,7 @@ void OutputLines::endLine()
         text = QString::fromUtf8(kept_);
     } else {
         text = QString::fromUtf8(kept_.first(wholeCharacters(kept_)));
-        text += QStringLiteral("…（ほか %1 バイト）").arg(cut_ + kept_.size() - wholeCharacters(kept_));
+        text += windowText("OutputLines", "… (%1 more bytes)").arg(cut_ + kept_.size() - wholeCharacters(kept_));
     }
     kept_.clear();
     cut_ = 0;

@@ -2,6 +2,7 @@
 
 #include "generation_run.h"
 #include "status_log.h"
+#include "window_text.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void PublishView::ended(const PublishStep::Outcome& done)
     if (lines_)
         lines_->finish();
     log_.endOutput();
-    message_((kPublishPrefix + (done.succeeded ? QStringLiteral("終わりました") : done.problem)).toStdString());
+    message_((kPublishPrefix + (done.succeeded ? windowText("Publish", "done") : done.problem)).toStdString());
     if (runAfter_) {
         runAfter_ = false;
         run_();

@@ -2,6 +2,7 @@
 
 #include "scratch_texts.h"
 #include "text_encoding.h"
+#include "window_text.h"
 
 #include <QPlainTextEdit>
 
@@ -21,7 +22,7 @@ void setScratchArea(QPlainTextEdit* area, const std::string& shown, std::uint64_
     QString text = QString::fromStdString(encoding.toUtf8(std::string_view(shown).substr(0, kScratchShownBytes)));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (cut)
-        text += QStringLiteral("\n…（%1 バイト中、最初の %2 バイトを表示）").arg(total).arg(kScratchShownBytes);
+        text += windowText("ScratchAreas", "\n… (the first %2 of %1 bytes shown)").arg(total).arg(kScratchShownBytes);
     area->setPlainText(text);
     area->setReadOnly(cut);
     area->document()->setModified(false);

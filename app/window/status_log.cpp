@@ -1,5 +1,7 @@
 #include "status_log.h"
 
+#include "window_text.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -60,7 +62,7 @@ void StatusLog::dropOldestOutputLine()
     line.removeSelectedText();
     --shown_;
     ++dropped_;
-    const QString counted = prefix_ + QStringLiteral("……（ほか %1 行）").arg(dropped_);
+    const QString counted = prefix_ + windowText("StatusLog", "… (%1 more lines)").arg(dropped_);
     if (!count_.isValid()) {
         QTextCursor(oldest_).insertText(counted + '\n');  // the oldest line moves on past it
         count_ = oldest_.block().previous();

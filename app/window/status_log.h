@@ -21,7 +21,8 @@ public:
     void clear();
 
     // From now on, lines of a command's output: each shown as `prefix` + line, and of these only
-    // the last `kept` stay, after a line "`prefix`……（ほか N 行）" where N counts the ones taken out.
+    // the last `kept` stay, after a line "`prefix`… (N more lines)" (in the user's language) where
+    // N counts the ones taken out.
     void beginOutput(const QString& prefix, int kept);
     void appendOutput(const QString& line);
     // The command has ended; messages that follow are not counted as its output.

@@ -1,8 +1,8 @@
 #pragma once
-// The messages the page logic makes for people (the check's findings, the agreement's questions,
-// refusals and notices) in the user's language. The English text in the code is the key; the
-// program sets a translator at start that looks it up in its catalogue. Without one, the English
-// is shown.
+// The messages the file and page logic make for people (the check's findings, the agreement's
+// questions, refusals and notices, the failures of files) in the user's language. The English text
+// in the code is the key; the program sets a translator at start that looks it up in its catalogue.
+// Without one, the English is shown. No Qt here: the catalogue is the program's.
 
 #include <initializer_list>
 #include <string>
