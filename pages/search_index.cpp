@@ -7,6 +7,7 @@
 #include "search_script_text.h"
 #include "search_text.h"
 #include "text_encoding.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -45,28 +46,6 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
-// The first `n` characters of UTF-8 `text` (fewer when it is shorter).
-std::string_view firstUtf8Chars(std::string_view text, std::size_t n)
-{
-    std::size_t pos = 0;
-    while (pos < text.size() && n > 0) {
-        ++pos;
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
-            ++pos;
-        --n;
-    }
-    return text.substr(0, pos);
-}
-
-// The last character of UTF-8 `text`.
-std::string_view lastUtf8Char(std::string_view text)
-{
-    std::size_t pos = text.size();
-    while (pos > 0 && (static_cast<unsigned char>(text[pos - 1]) & 0xC0) == 0x80)
-        --pos;
-    return text.substr(pos > 0 ? pos - 1 : 0);
-}
-
 bool isBlank(char32_t c)
 {
     return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n';
@@ -84,12 +63,12 @@ void SearchDayCollector::endParagraph()
 void SearchDayCollector::startDay(std::string_view date)
 {
     endParagraph();
-    const std::string year(firstUtf8Chars(date, 4));
-    const std::string month(firstUtf8Chars(date, 6).substr(year.size()));
-    const std::string day(firstUtf8Chars(date, 8).substr(year.size() + month.size()));
+    const std::string year(utf8::firstChars(date, 4));
+    const std::string month(utf8::firstChars(date, 6).substr(year.size()));
+    const std::string day(utf8::firstChars(date, 8).substr(year.size() + month.size()));
     SearchDay entry;
     entry.date = year + "-" + month + "-" + day;
-    entry.heading = year + "年" + month + "月" + day + "日（" + std::string(lastUtf8Char(date)) + "）";
+    entry.heading = year + "年" + month + "月" + day + "日（" + std::string(utf8::lastChars(date, 1)) + "）";
     entry.page = year + month + "_1.html";
     days_.push_back(std::move(entry));
     paragraph_.clear();
