@@ -1221,6 +1221,10 @@ Choose another folder?</source>
         <source>diary check: errors: %1, warnings: %2</source>
         <translation>日記の確認: エラー%1件、警告%2件</translation>
     </message>
+    <message>
+        <source>preview: %1</source>
+        <translation>プレビュー: %1</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

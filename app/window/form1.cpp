@@ -5,6 +5,7 @@
 #include "diary_warnings.h"
 #include "failure_text.h"
 #include "folder_agreement.h"
+#include "message_text.h"
 #include "new_folder.h"
 #include "new_month.h"
 #include "page_lines.h"
@@ -345,7 +346,8 @@ void Form1::preview_Click()
             showFailure(*failure);
             return;
         }
-        appendStatus(("プレビュー: " + preview_.address()).toStdString());
+        appendStatus(std::string(page::kNotePrefix) +
+                     windowText("Window", "preview: %1").arg(preview_.address()).toStdString());
     }
     if (!hooks_.openUrl || !hooks_.openUrl(QUrl(preview_.address())))
         showNotice(

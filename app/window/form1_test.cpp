@@ -857,6 +857,8 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY2(QRegularExpression("^http://127\\.0\\.0\\.1:\\d+/$").match(opened[0]).hasMatch(),
                  qPrintable(opened[0]));
+        // The address in the log too, as a line mirelta adds: after the note prefix.
+        QVERIFY2(form.statusLog().endsWith("注意: preview: " + opened[0] + "\r\n"), qPrintable(form.statusLog()));
         const int port = QUrl(opened[0]).port();
         const auto [status, page] = httpGet(port, "/index.html");
         QCOMPARE(status, 200);
