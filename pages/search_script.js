@@ -206,7 +206,11 @@
                          snippet: snippetOf(day[3][paragraph] || '', ws[0]) });
           });
         };
-        // Months in rounds of 1, 2, 4, ... loaded together, until the days shown are found.
+        // The months of the first `limit` days the index names are loaded together at once (for
+        // words of the index those are the days shown); then, while days are missing, more months in
+        // rounds that double, each round loaded together.
+        var first = 0;
+        for (var covered = 0; first < groups.length && covered < limit; ++first) covered += groups[first].ids.length;
         var next = function (from, size) {
           if (from >= groups.length || found.length >= limit) return Promise.resolve(from);
           var round = groups.slice(from, from + size);
@@ -215,7 +219,7 @@
             return next(from + round.length, size * 2);
           });
         };
-        return next(0, 1).then(function (tested) {
+        return next(0, Math.max(first, 1)).then(function (tested) {
           found.sort(function (a, b) { return a.date < b.date ? 1 : a.date > b.date ? -1 : b.id - a.id; });
           var atLeast = !keyed && tested < groups.length;
           return { count: keyed ? ids.length : found.length, atLeast: atLeast, days: found.slice(0, limit) };
