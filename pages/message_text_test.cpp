@@ -22,7 +22,9 @@ std::string japanese(const char* context, const char* source)
     return found == catalogue.end() ? std::string() : found->second;
 }
 
-const bool kJapaneseForEveryTest = (page::setMessageTranslator(&japanese), true);
+// The catalogue is read at the start, before any test hands its work to an unprivileged child,
+// which may not be allowed to read the source tree.
+const bool kJapaneseForEveryTest = (japanese("", ""), page::setMessageTranslator(&japanese), true);
 
 // English for the life of the object, then Japanese again.
 class InEnglish {
