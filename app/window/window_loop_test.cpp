@@ -371,7 +371,9 @@ private slots:
         QCOMPARE(desktop.opened[0].toLocalFile(), expected);
     }
 
-    // With output = "public" in mirelta.toml the pages open from there; the diary stays.
+    // With output = "public" in mirelta.toml the pages open from there, where the last good run
+    // wrote them, also when the settings changed since (the next run reads them, and its gate
+    // judges them); the diary stays.
     void openingPagesOfAnOutputFolder()
     {
         SampleFolder sample;
@@ -381,31 +383,13 @@ private slots:
         desktop.install(form);
         QVERIFY(!form.Form_Load().has_value());
         form.findChild<QPushButton*>("re_mirelta")->click();
+        writeFile(sample.path("mirelta.toml"), "output = \"elsewhere\"\n");
         for (const char* action : {"openIndex", "openMonthPage", "openDiary"})
             form.findChild<QAction*>(action)->trigger();
         QCOMPARE(desktop.opened.size(), 2);
         QCOMPARE(desktop.opened[0].toLocalFile(), sample.path("public/index.html"));
         QCOMPARE(desktop.opened[1].toLocalFile(), sample.path("public/202612_1.html"));
         QCOMPARE(desktop.edited, QStringList{sample.path("mirelta.txt")});
-    }
-
-    // The pages open where the last good run wrote them: settings changed since then send no
-    // open action elsewhere (the next run reads them, and its gate judges them).
-    void openingPagesWhereTheLastRunWroteThem()
-    {
-        SampleFolder sample;
-        writeFile(sample.path("mirelta.toml"), "output = \"public\"\n");
-        Form1 form(sample.folder());
-        FakeDesktop desktop;
-        desktop.install(form);
-        QVERIFY(!form.Form_Load().has_value());
-        form.findChild<QPushButton*>("re_mirelta")->click();
-        writeFile(sample.path("mirelta.toml"), "output = \"elsewhere\"\n");
-        for (const char* action : {"openIndex", "openMonthPage"})
-            form.findChild<QAction*>(action)->trigger();
-        QCOMPARE(desktop.opened.size(), 2);
-        QCOMPARE(desktop.opened[0].toLocalFile(), sample.path("public/index.html"));
-        QCOMPARE(desktop.opened[1].toLocalFile(), sample.path("public/202612_1.html"));
     }
 
     void openingWhatIsNotThereTellsSo()
