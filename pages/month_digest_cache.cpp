@@ -188,7 +188,7 @@ int storeDigest(const std::filesystem::path& cache, PageMonth month, const Diges
     const std::filesystem::path final = cache / entryName(month);
     const std::filesystem::path temporary = cache / ("." + entryName(month) + sys::hiddenSuffix("tmp"));
     UniqueFd fd;
-    if (const int error = sys::openFile(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644, fd))
+    if (const int error = sys::openFile(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644, fd))
         return error;
     int error = sys::writeFully(fd.get(), head.data(), head.size());
     if (error == 0)
