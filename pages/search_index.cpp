@@ -11,39 +11,77 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
+// The bytes a JSON string escapes: the controls, '"' and '\\'.
+constexpr std::array<bool, 256> kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (int byte = 0; byte < 0x20; ++byte)
+        escaped[byte] = true;
+    escaped['"'] = escaped['\\'] = true;
+    return escaped;
+}();
+
+// The place of the first byte of `text` from `from` on that JSON escapes, or text.size().
+std::size_t nextEscaped(std::string_view text, std::size_t from)
+{
+#if defined(__SSE2__)
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; from + 16 <= text.size(); from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, lastControl), lastControl);
+        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
+        if (const int found = _mm_movemask_epi8(_mm_or_si128(control, marks)))
+            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    }
+#endif
+    while (from < text.size() && !kEscaped[static_cast<unsigned char>(text[from])])
+        ++from;
+    return from;
+}
+
 void appendJsonString(std::string& out, std::string_view text)
 {
-    // The bytes a JSON string escapes: the controls, '"' and '\\'.
-    static constexpr std::array<bool, 256> kEscaped = [] {
-        std::array<bool, 256> escaped{};
-        for (int byte = 0; byte < 0x20; ++byte)
-            escaped[byte] = true;
-        escaped['"'] = escaped['\\'] = true;
-        return escaped;
-    }();
     out += '"';
     std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = nextEscaped(text, 0); i < text.size(); i = nextEscaped(text, from)) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (!kEscaped[byte])
-            continue;
         out.append(text.substr(from, i - from));
         from = i + 1;
         if (byte >= 0x20) {
             out += '\\';
             out += static_cast<char>(byte);
         } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
+            const char escaped[] = {'\\', 'u', '0', '0', "0123456789abcdef"[byte >> 4], "0123456789abcdef"[byte & 0xF]};
+            out.append(escaped, sizeof escaped);
         }
     }
     out.append(text.substr(from));
     out += '"';
+}
+
+void appendNumber(std::string& out, std::uint32_t number)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+// The code points of a packed key.
+std::pair<char32_t, char32_t> keyCodes(std::uint64_t packed)
+{
+    if (packed < (1u << 21))
+        return {static_cast<char32_t>(packed), 0};
+    return {static_cast<char32_t>((packed >> 21) - 1), static_cast<char32_t>(packed & 0x1FFFFF)};
 }
 
 bool isBlank(char32_t c)
@@ -120,40 +158,31 @@ std::string foldedDayText(const SearchDay& day)
     return foldForSearch(text);
 }
 
-void SearchKeyTable::add(std::uint64_t key, std::uint32_t id)
+void SearchKeyTable::addKey(Slot& slot, std::uint64_t key, std::uint32_t id)
 {
-    if ((entries_.size() + 1) * 2 > slots_.size())
-        grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = slotOf(key);; slot = (slot + 1) & mask) {
-        if (slots_[slot] == 0) {
-            entries_.emplace_back(key, std::vector<std::uint32_t>{id});
-            slots_[slot] = static_cast<std::uint32_t>(entries_.size());
-            return;
-        }
-        auto& [held, ids] = entries_[slots_[slot] - 1];
-        if (held == key) {
-            if (ids.back() != id)  // a day's key counts once
-                ids.push_back(id);
-            return;
-        }
-    }
+    keys_.push_back(key);
+    days_.emplace_back(1, id);
+    slot = {key, static_cast<std::uint32_t>(keys_.size()), id};
 }
 
-std::size_t SearchKeyTable::slotOf(std::uint64_t key) const
+void SearchKeyTable::addDay(Slot& slot, std::uint32_t id)
 {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    slot.lastDay = id;
+    days_[slot.entry - 1].push_back(id);
 }
 
 void SearchKeyTable::grow()
 {
-    slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+    std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
+    old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        std::size_t slot = slotOf(entries_[i].first);
-        while (slots_[slot] != 0)
+    for (const Slot& held : old) {
+        if (held.entry == 0)
+            continue;
+        std::size_t slot = slotOf(held.key);
+        while (slots_[slot].entry != 0)
             slot = (slot + 1) & mask;
-        slots_[slot] = static_cast<std::uint32_t>(i + 1);
+        slots_[slot] = held;
     }
 }
 
@@ -205,9 +234,12 @@ void SearchIndexWriter::addMonth(PageMonth month, const std::vector<SearchDay>& 
         text += ",[";
         folded.clear();
         for (std::size_t i = 0; i < day.paragraphs.size(); ++i) {
-            text += i > 0 ? "," : "";
+            if (i > 0) {
+                text += ',';
+                folded += U'\n';
+            }
             appendJsonString(text, day.paragraphs[i]);
-            folded.append(i > 0 ? U"\n" : U"").append(foldedCodePoints(day.paragraphs[i]));
+            appendFoldedCodePoints(folded, day.paragraphs[i]);
         }
         text += "]]";
 
@@ -233,41 +265,47 @@ void SearchIndexWriter::addMonth(PageMonth month, const std::vector<SearchDay>& 
 void SearchIndexWriter::finish()
 {
     const int shards = shardCountFor(foldedChars_);
-    // Keys in code point order within a shard, so that the same days give the same bytes.
-    std::vector<std::pair<std::u32string, const std::vector<std::uint32_t>*>> keys;
-    keys.reserve(postings_.size());
-    for (const auto& [packed, ids] : postings_.entries()) {
-        std::u32string key;
-        if (packed < (1u << 21))
-            key.push_back(static_cast<char32_t>(packed));
-        else
-            key = {static_cast<char32_t>((packed >> 21) - 1), static_cast<char32_t>(packed & 0x1FFFFF)};
-        keys.emplace_back(std::move(key), &ids);
+    // Each key by its shard, then in code point order within the shard (a character before the
+    // pairs it starts), so that the same days give the same bytes.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+    order.reserve(postings_.size());
+    for (std::size_t i = 0; i < postings_.size(); ++i) {
+        const auto [first, second] = keyCodes(postings_.key(i));
+        const bool pair = postings_.key(i) >= (1u << 21);
+        const std::u32string codes = pair ? std::u32string{first, second} : std::u32string{first};
+        const std::uint64_t shard = keyHash(codes) & static_cast<std::uint32_t>(shards - 1);
+        const std::uint64_t inShard = static_cast<std::uint64_t>(first) << 22 | (pair ? second + 1u : 0u);
+        order.emplace_back(shard << 44 | inShard, static_cast<std::uint32_t>(i));
     }
-    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> byShard(shards, "{");
-    for (const auto& [key, ids] : keys) {
-        std::string& json = byShard[keyHash(key) & static_cast<std::uint32_t>(shards - 1)];
-        json += json.size() > 1 ? "," : "";
-        std::string utf8;
-        for (const char32_t code : key)
-            appendUtf8(utf8, code);
-        appendJsonString(json, utf8);
-        json += ":[";
-        std::uint32_t last = 0;
-        for (std::size_t i = 0; i < ids->size(); ++i) {
-            json += i > 0 ? "," : "";
-            json += std::to_string((*ids)[i] - last);
-            last = (*ids)[i];
-        }
-        json += ']';
-    }
+    std::sort(order.begin(), order.end());
+    std::size_t next = 0;
+    std::string json;
     for (int shard = 0; shard < shards; ++shard) {
-        byShard[shard] += '}';
+        json = "{";
+        for (; next < order.size() && (order[next].first >> 44) == static_cast<std::uint64_t>(shard); ++next) {
+            const std::size_t entry = order[next].second;
+            json += json.size() > 1 ? "," : "";
+            const auto [first, second] = keyCodes(postings_.key(entry));
+            std::string utf8;
+            appendUtf8(utf8, first);
+            if (postings_.key(entry) >= (1u << 21))
+                appendUtf8(utf8, second);
+            appendJsonString(json, utf8);
+            json += ":[";
+            std::uint32_t last = 0;
+            const std::vector<std::uint32_t>& days = postings_.days(entry);
+            for (std::size_t i = 0; i < days.size(); ++i) {
+                if (i > 0)
+                    json += ',';
+                appendNumber(json, days[i] - last);
+                last = days[i];
+            }
+            json += ']';
+        }
+        json += '}';
         char name[16];
         std::snprintf(name, sizeof name, "shard-%03d", shard);
-        writeFile(name, byShard[shard]);
-        std::string().swap(byShard[shard]);
+        writeFile(name, json);
     }
     writeFile("meta", "{\"shards\":" + std::to_string(shards) + ",\"days\":" + std::to_string(nextId_) +
                           ",\"months\":[" + months_ + "]}");

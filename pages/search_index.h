@@ -65,16 +65,47 @@ std::string foldedDayText(const SearchDay& day);
 class SearchKeyTable {
 public:
     // Adds day `id` to `key`'s days; ids come in ascending order, each day's keys together.
-    void add(std::uint64_t key, std::uint32_t id);
-    std::size_t size() const { return entries_.size(); }
-    const std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>>& entries() const { return entries_; }
+    // (Inline: it runs for every character of every day, mostly for a key its day already has.)
+    void add(std::uint64_t key, std::uint32_t id)
+    {
+        if ((keys_.size() + 1) * 2 > slots_.size())
+            grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = slotOf(key);; slot = (slot + 1) & mask) {
+            Slot& held = slots_[slot];
+            if (held.entry == 0)
+                return addKey(held, key, id);
+            if (held.key == key) {
+                if (held.lastDay != id)  // a day's key counts once
+                    addDay(held, id);
+                return;
+            }
+        }
+    }
+    std::size_t size() const { return keys_.size(); }
+    // The keys in the order they were first added, and the days of each.
+    std::uint64_t key(std::size_t i) const { return keys_[i]; }
+    const std::vector<std::uint32_t>& days(std::size_t i) const { return days_[i]; }
 
 private:
-    std::size_t slotOf(std::uint64_t key) const;
+    // Open addressing; the slot holds the key and the last day added, so that a key met again in
+    // the same day is settled without leaving the slot.
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t entry = 0;  // 1 + the key's place, 0 when free
+        std::uint32_t lastDay = 0;
+    };
+    std::size_t slotOf(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
     void grow();
+    void addKey(Slot& slot, std::uint64_t key, std::uint32_t id);
+    void addDay(Slot& slot, std::uint32_t id);
 
-    std::vector<std::pair<std::uint64_t, std::vector<std::uint32_t>>> entries_;
-    std::vector<std::uint32_t> slots_;  // open addressing: 1 + the entry's place, 0 when free
+    std::vector<Slot> slots_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::vector<std::uint32_t>> days_;
 };
 
 class SearchIndexWriter {

@@ -160,27 +160,37 @@ std::string plainText(std::string_view html)
     return text;
 }
 
-std::u32string foldedCodePoints(std::string_view text)
+void appendFoldedCodePoints(std::u32string& out, std::string_view text)
 {
-    std::u32string folded;
-    folded.reserve(text.size());
+    // A code point takes at least a byte: room for the most, written through a pointer, cut after.
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char32_t* const begin = out.data() + start;
+    char32_t* end = begin;
     std::size_t pos = 0;
     while (pos < text.size()) {
         // ASCII folds to itself and composes with nothing.
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            folded += static_cast<char32_t>(text[pos++]);
+            *end++ = static_cast<char32_t>(text[pos++]);
             continue;
         }
         const utf8::Decoded c = utf8::decode(text, pos);  // U+FFFD for each byte that is not UTF-8
         pos += c.length;
         const char32_t code = foldOne(c.code);
-        if ((code == kVoiced || code == kSemiVoiced) && !folded.empty())
-            if (const char32_t both = composed(folded.back(), code)) {
-                folded.back() = both;
+        if ((code == kVoiced || code == kSemiVoiced) && end != begin)
+            if (const char32_t both = composed(end[-1], code)) {
+                end[-1] = both;
                 continue;
             }
-        folded += code;
+        *end++ = code;
     }
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+std::u32string foldedCodePoints(std::string_view text)
+{
+    std::u32string folded;
+    appendFoldedCodePoints(folded, text);
     return folded;
 }
 
