@@ -4,14 +4,19 @@
 #include "page_lines.h"
 #include "run_context.h"
 
-MonthDigest readMonthDigest(const RunContext& context, const std::filesystem::path& path, const std::string& shown)
+DiaryReading diaryReadingOf(const RunContext& context)
+{
+    DiaryReading reading{context.folder, context.diary.rules(), &context.text()};
+    reading.rules.requireUtf8 = false;  // the pages take a diary as it is; so do its digest and the search
+    return reading;
+}
+
+MonthDigest readMonthDigest(const DiaryReading& reading, const std::filesystem::path& path, const std::string& shown)
 {
     FieldReader reader;
-    FieldReader::Rules rules = context.diary.rules();
-    rules.requireUtf8 = false;  // the pages take the diary as it is
-    reader.setRules(rules);
+    reader.setRules(reading.rules);
     reader.open(path, shown);
-    const TextEncoding& text = context.text();
+    const TextEncoding& text = *reading.text;
 
     MonthDigest digest;
     SearchDayCollector search(digest.days);

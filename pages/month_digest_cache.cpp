@@ -1,7 +1,7 @@
 #include "month_digest_cache.h"
 
-#include "run_context.h"
 #include "system_calls.h"
+#include "text_encoding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,12 +120,12 @@ std::filesystem::path digestCacheFolder(const std::filesystem::path& folder)
     return folder / "archive" / ".cache";
 }
 
-std::optional<DigestKey> digestKey(const RunContext& context, PageMonth month, const std::filesystem::path& diary)
+std::optional<DigestKey> digestKey(const DiaryReading& reading, PageMonth month, const std::filesystem::path& diary)
 {
     struct stat info {};
     if (::stat(diary.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    const FieldReader::Rules& rules = context.diary.rules();
+    const FieldReader::Rules& rules = reading.rules;
     char text[256];
     std::snprintf(text, sizeof text, "%04d%02d %jd %jd.%09ld %jd.%09ld %ju %d%d%d", month.year % 10000, month.month,
                   static_cast<std::intmax_t>(info.st_size), static_cast<std::intmax_t>(info.st_mtim.tv_sec),
@@ -133,7 +133,7 @@ std::optional<DigestKey> digestKey(const RunContext& context, PageMonth month, c
                   static_cast<std::uintmax_t>(info.st_ino), rules.skipByteOrderMark, rules.verbatimLines,
                   static_cast<int>(rules.proveBytes));
     DigestKey key;
-    key.text = std::string(text) + " " + std::string(context.text().name());
+    key.text = std::string(text) + " " + std::string(reading.text->name());
     for (char& c : key.text)
         if (c == '\n' || c == '\r')
             c = ' ';

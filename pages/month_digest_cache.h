@@ -16,8 +16,6 @@
 #include <string>
 #include <string_view>
 
-struct RunContext;
-
 // The cache folder of a working folder.
 std::filesystem::path digestCacheFolder(const std::filesystem::path& folder);
 
@@ -28,7 +26,7 @@ struct DigestKey {
 
 // The key an entry for the kept diary at `diary` must hold; nothing when the diary cannot be
 // looked at (then nothing is cached for it).
-std::optional<DigestKey> digestKey(const RunContext& context, PageMonth month, const std::filesystem::path& diary);
+std::optional<DigestKey> digestKey(const DiaryReading& reading, PageMonth month, const std::filesystem::path& diary);
 
 // The digest of `month` cached under `key` in `cache`, when the entry is there and sound.
 std::optional<MonthDigest> loadDigest(const std::filesystem::path& cache, PageMonth month, const DigestKey& key);

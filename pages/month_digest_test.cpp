@@ -7,6 +7,9 @@
 #include "rebuild_all.h"
 #include "run_folder.h"
 #include "tag_name.h"
+#include "unprivileged_child.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -186,18 +189,53 @@ TEST_F(DigestRun, LinkedEntryIsNotFollowed)
 }
 
 // A cache that cannot be written (a file where its folder goes) costs only the reading: the
-// run writes the same pages and says once, not for each month, that the cache was not written.
+// run writes the same pages and says once, not for each month, that the cache was not written;
+// with tags the tag pages read the kept diaries first, without them only the index does, on a
+// thread of its own that says nothing until the run takes its files.
 TEST_F(DigestRun, UnwritableCacheIsSaidOnceAndTheRunGoesOn)
 {
-    fs::remove_all(digestCacheFolder(folder_));
-    put("archive/.cache", "not a folder\n");
-    host.messages.clear();
-    saveMatchesRebuild();
-    const auto said = std::count_if(host.messages.begin(), host.messages.end(), [](const std::string& message) {
-        return message.find("archive/.cache") != std::string::npos;
+    for (const bool tags : {true, false}) {
+        SCOPED_TRACE(tags ? "tags on" : "tags off");
+        put("mirelta.toml", std::string("marks = true\n[search]\non = true\n[tags]\non = ") +
+                                (tags ? "true" : "false") + "\n[pages]\nform = \"html5\"\n");
+        fs::remove_all(digestCacheFolder(folder_));
+        put("archive/.cache", "not a folder\n");
+        host.messages.clear();
+        saveMatchesRebuild();
+        const auto said = std::count_if(host.messages.begin(), host.messages.end(), [](const std::string& message) {
+            return message.find("archive/.cache") != std::string::npos;
+        });
+        EXPECT_EQ(said, 2) << "once by the save, once by the rebuild: " << ::testing::PrintToString(host.messages);
+        EXPECT_EQ(get("archive/.cache"), "not a folder\n");
+    }
+}
+
+// A kept month that only the index reads in a save (no tags; its page stays as it is), with no
+// cache entry and a diary that cannot be read: the save fails naming that diary, and no file of
+// the folder is replaced, added or left behind.
+TEST_F(DigestRun, KeptDiaryOnlyTheIndexReadsFailsTheSaveByItsName)
+{
+    put("mirelta.toml", "marks = true\n[search]\non = true\n[pages]\nform = \"html5\"\n");
+    rebuild();
+    fs::remove(entry("202610"));
+    putDiary({{"20261208火", "[冬]初雪"}, {"20261209水", "[冬]雪"}});
+    const std::string before = listing();
+    const std::string files = ::testing::PrintToString(searchAndTagFiles());
+    ASSERT_TRUE(handToUnprivileged(folder_));
+    ASSERT_EQ(::chmod((folder_ / "archive/202610.txt").c_str(), 0), 0);
+    const std::string outcome = inUnprivilegedChild([&] {
+        std::string text = "no error";
+        try {
+            run();
+        } catch (const FileError& error) {
+            text = error.file();
+        }
+        const bool same = listing() == before && ::testing::PrintToString(searchAndTagFiles()) == files &&
+                          !fs::exists(entry("202610"));
+        return text + (same ? ", nothing changed" : ", changed:\n" + listing());
     });
-    EXPECT_EQ(said, 2) << "once by the save, once by the rebuild: " << ::testing::PrintToString(host.messages);
-    EXPECT_EQ(get("archive/.cache"), "not a folder\n");
+    ASSERT_EQ(::chmod((folder_ / "archive/202610.txt").c_str(), 0644), 0);
+    EXPECT_EQ(outcome, "archive/202610.txt, nothing changed");
 }
 
 }  // namespace

@@ -8,28 +8,28 @@
 #include <cstring>
 #include <system_error>
 
-bool MonthDigests::cacheable(const RunContext& context, const KeptMonthDiary& diary) const
+bool MonthDigests::cacheable(const DiaryReading& reading, const KeptMonthDiary& diary) const
 {
     // Only the folder's own archive/YYYYMM.txt: a part of another file lives as long as the run.
-    return !diary.lineOf && diary.path.parent_path() == context.folder / "archive";
+    return !diary.lineOf && diary.path.parent_path() == reading.folder / "archive";
 }
 
-MonthDigest MonthDigests::digestOf(RunContext& context, PageMonth month, const KeptMonthDiary& diary, bool trust,
-                                   bool& cachedAfter)
+MonthDigest MonthDigests::digestOf(const DiaryReading& reading, PageMonth month, const KeptMonthDiary& diary,
+                                   bool trust, bool& cachedAfter)
 {
     cachedAfter = false;
     const std::optional<DigestKey> key =
-        cacheable(context, diary) ? digestKey(context, month, diary.path) : std::nullopt;
-    const std::filesystem::path cache = digestCacheFolder(context.folder);
+        cacheable(reading, diary) ? digestKey(reading, month, diary.path) : std::nullopt;
+    const std::filesystem::path cache = digestCacheFolder(reading.folder);
     if (key && trust) {
         if (std::optional<MonthDigest> cached = loadDigest(cache, month, *key)) {
             cachedAfter = true;
             return std::move(*cached);
         }
     }
-    MonthDigest digest = readMonthDigest(context, diary.path, diary.shown);
+    MonthDigest digest = readMonthDigest(reading, diary.path, diary.shown);
     // The diary may have changed while it was read: then its key is not the one read under.
-    const std::optional<DigestKey> after = key ? digestKey(context, month, diary.path) : std::nullopt;
+    const std::optional<DigestKey> after = key ? digestKey(reading, month, diary.path) : std::nullopt;
     if (key && after && after->text == key->text) {
         if (!cacheTidied_) {
             // What a run that ended before its rename left behind (in the folder itself, not
@@ -40,11 +40,8 @@ MonthDigest MonthDigests::digestOf(RunContext& context, PageMonth month, const K
             cacheTidied_ = true;
         }
         if (const int error = storeDigest(cache, month, *key, digest)) {
-            if (!failureShown_)
-                context.status(page::filledMessage(
-                    MIRELTA_TR("Run", "The cache of the kept diaries could not be written (%1): %2"),
-                    {std::strerror(error), "archive/.cache"}));
-            failureShown_ = true;
+            if (cacheError_ == 0)
+                cacheError_ = error;
         } else {
             cachedAfter = true;
         }
@@ -57,7 +54,8 @@ const std::vector<TagDay>& MonthDigests::taggedOf(RunContext& context, PageMonth
     if (const auto found = held_.find(month); found != held_.end())
         return found->second.tagged;
     bool cached = false;
-    MonthDigest digest = digestOf(context, month, diary, trustCache_, cached);
+    MonthDigest digest = digestOf(diaryReadingOf(context), month, diary, trustCache_, cached);
+    sayCacheFailure(context);
     Held& held = held_[month];
     held.tagged = std::move(digest.tagged);
     if (!cached)
@@ -65,7 +63,8 @@ const std::vector<TagDay>& MonthDigests::taggedOf(RunContext& context, PageMonth
     return held.tagged;
 }
 
-std::vector<SearchDay> MonthDigests::searchDaysOf(RunContext& context, PageMonth month, const KeptMonthDiary& diary)
+std::vector<SearchDay> MonthDigests::searchDaysOf(const DiaryReading& reading, PageMonth month,
+                                                  const KeptMonthDiary& diary)
 {
     const auto found = held_.find(month);
     if (found != held_.end() && found->second.days) {
@@ -76,6 +75,15 @@ std::vector<SearchDay> MonthDigests::searchDaysOf(RunContext& context, PageMonth
     // Once this run has read the diary into its entry, the entry is as good as the diary (its
     // key is checked again).
     bool cached = false;
-    MonthDigest digest = digestOf(context, month, diary, trustCache_ || found != held_.end(), cached);
+    MonthDigest digest = digestOf(reading, month, diary, trustCache_ || found != held_.end(), cached);
     return std::move(digest.days);
+}
+
+void MonthDigests::sayCacheFailure(RunContext& context)
+{
+    if (cacheError_ == 0 || failureShown_)
+        return;
+    failureShown_ = true;
+    context.status(page::filledMessage(MIRELTA_TR("Run", "The cache of the kept diaries could not be written (%1): %2"),
+                                       {std::strerror(cacheError_), "archive/.cache"}));
 }

@@ -24,7 +24,11 @@ public:
     // the kept diary when it cannot be read.
     const std::vector<TagDay>& taggedOf(RunContext& context, PageMonth month, const KeptMonthDiary& diary);
     // The search days of the kept diary of `month` (asked once per month). Throws as taggedOf.
-    std::vector<SearchDay> searchDaysOf(RunContext& context, PageMonth month, const KeptMonthDiary& diary);
+    // Says nothing: it may run on a thread of its own, while the run's own thread goes on (and
+    // uses no other member); the run says a failure of the cache after it (sayCacheFailure).
+    std::vector<SearchDay> searchDaysOf(const DiaryReading& reading, PageMonth month, const KeptMonthDiary& diary);
+    // Tells the run, once, that the cache could not be written, when that happened.
+    void sayCacheFailure(RunContext& context);
 
 private:
     struct Held {
@@ -33,11 +37,12 @@ private:
     };
     // The digest: from the cache when `trust` and it holds, else read from the diary
     // (and its entry written). `cachedAfter` tells whether the cache holds it now.
-    MonthDigest digestOf(RunContext& context, PageMonth month, const KeptMonthDiary& diary, bool trust,
+    MonthDigest digestOf(const DiaryReading& reading, PageMonth month, const KeptMonthDiary& diary, bool trust,
                          bool& cachedAfter);
-    bool cacheable(const RunContext& context, const KeptMonthDiary& diary) const;
+    bool cacheable(const DiaryReading& reading, const KeptMonthDiary& diary) const;
 
     bool trustCache_ = true;
+    int cacheError_ = 0;  // the first errno of a cache entry that could not be written
     bool failureShown_ = false;
     bool cacheTidied_ = false;
     std::map<PageMonth, Held> held_;

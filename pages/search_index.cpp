@@ -186,10 +186,16 @@ void SearchKeyTable::grow()
     }
 }
 
+LineWriter& SearchIndexWriter::newFile()
+{
+    files_.push_back(std::make_unique<LineWriter>());
+    return *files_.back();
+}
+
 // Each file hands its data to the script when it loads, as a <script> can from file:// too.
 void SearchIndexWriter::writeFile(const std::string& name, const std::string& json)
 {
-    LineWriter& page = pages_.add();
+    LineWriter& page = newFile();
     written_.push_back("search-" + name + ".js");
     page.open(folder_, written_.back());
     page.write("mireltaSearch.put(\"" + name + "\",");
@@ -309,16 +315,26 @@ void SearchIndexWriter::finish()
     }
     writeFile("meta", "{\"shards\":" + std::to_string(shards) + ",\"days\":" + std::to_string(nextId_) +
                           ",\"months\":[" + months_ + "]}");
-    LineWriter& script = pages_.add();
+    LineWriter& script = newFile();
     script.open(folder_, "search.js");
     script.write(kSearchScript);
     script.close();
-    removeStaleFiles();
+    noteStaleFiles();
+}
+
+void SearchIndexWriter::handTo(PageSet& pages)
+{
+    for (std::unique_ptr<LineWriter>& file : files_)
+        pages.adopt(std::move(file));
+    files_.clear();
+    for (std::filesystem::path& stale : stale_)
+        pages.removeWhenPublished(std::move(stale));
+    stale_.clear();
 }
 
 // The index files of earlier runs that this one did not write: shards beyond today's count, the
 // months that have no days now, and the files of other layouts.
-void SearchIndexWriter::removeStaleFiles()
+void SearchIndexWriter::noteStaleFiles()
 {
     std::sort(written_.begin(), written_.end());
     std::error_code error;
@@ -328,7 +344,7 @@ void SearchIndexWriter::removeStaleFiles()
         const bool indexFile =
             (name.starts_with("search-shard-") || name.starts_with("search-days-")) && name.ends_with(".js");
         if (indexFile && !std::binary_search(written_.begin(), written_.end(), name))
-            pages_.removeWhenPublished(entry->path());
+            stale_.push_back(entry->path());
     }
 }
 

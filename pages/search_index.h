@@ -11,10 +11,12 @@
 // as many as the answer shown needs. A change to one month leaves the other months' files and
 // the shards of keys it does not touch with the same bytes.
 
+#include "line_writer.h"
 #include "template_marks.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,18 +110,23 @@ private:
     std::vector<std::vector<std::uint32_t>> days_;
 };
 
+// The index files are written beside the pages in `folder`, as pages not yet published, which the
+// writer holds until it hands them to the run's page set: it touches nothing of the run, so it
+// may work on a thread of its own while the run writes its pages.
 class SearchIndexWriter {
 public:
-    // The index files go into `pages`, whose folder is `folder`.
-    SearchIndexWriter(PageSet& pages, std::filesystem::path folder) : pages_(pages), folder_(std::move(folder)) {}
+    explicit SearchIndexWriter(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
     // Adds the days of `month`; months come oldest first. Throws FileError when a page cannot
     // be written.
     void addMonth(PageMonth month, const std::vector<SearchDay>& days);
-    // Writes the shards, the meta file and the script, and has the set remove, once the pages
-    // are in place, the index files of `folder` that this index no longer has (shards beyond its
-    // count, months it has no days of). Throws FileError as addMonth does.
+    // Writes the shards, the meta file and the script, and notes the index files of `folder`
+    // that this index no longer has (shards beyond its count, months it has no days of). Throws
+    // FileError as addMonth does.
     void finish();
+    // Hands the written files to `pages`, in the order they were written, and has the set remove
+    // the files that finish() noted once the pages are in place.
+    void handTo(PageSet& pages);
 
     // The shards for `foldedChars` characters of folded text: a power of two from 1 to 256.
     static int shardCountFor(std::uint64_t foldedChars);
@@ -127,11 +134,13 @@ public:
     static std::uint32_t keyHash(const std::u32string& key);
 
 private:
+    LineWriter& newFile();
     void writeFile(const std::string& name, const std::string& json);
-    void removeStaleFiles();
+    void noteStaleFiles();
 
-    PageSet& pages_;
     std::filesystem::path folder_;
+    std::vector<std::unique_ptr<LineWriter>> files_;
+    std::vector<std::filesystem::path> stale_;
     std::string months_;  // [YYYYMM, first id, count] for each month, as JSON arrays
     std::vector<std::string> written_;
     std::uint32_t nextId_ = 0;

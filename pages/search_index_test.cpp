@@ -140,10 +140,11 @@ protected:
     void writeIndex(const std::vector<std::pair<PageMonth, std::vector<SearchDay>>>& months)
     {
         PageSet pages(folder_);
-        SearchIndexWriter index(pages, folder_);
+        SearchIndexWriter index(folder_);
         for (const auto& [month, days] : months)
             index.addMonth(month, days);
         index.finish();
+        index.handTo(pages);
         pages.publish();
     }
 

@@ -179,6 +179,10 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
     if (context.settings.tags.on)
         addTagPages(run, plan.kept);
     prepareOnThisDay(context, plan.kept);
+    // The index reads the diaries on its own thread while the pages are written.
+    std::optional<SearchIndexBuild> search;
+    if (context.settings.search.on)
+        search.emplace(run, plan.kept);
 
     // The kept months first, then the diary's months, the newest last with the index and the feed.
     for (const PageMonth& month : decision.fromKept) {
@@ -213,8 +217,8 @@ SitePagesResult addSitePages(FolderRun& run, const SitePagesPlan& plan)
         result.months.push_back(pageNameOf(part.month));
     }
     context.diaryFile = plan.diary;
-    if (context.settings.search.on)
-        addSearchPages(run, plan.kept);
+    if (search)
+        search->addTo(run);
     if (!context.settings.site.url.empty())
         addSitemapPage(run, plan.kept);
     for (const std::string& name : result.leftAsTheyWere)

@@ -69,7 +69,8 @@ void addSitemapPage(FolderRun& run, const std::map<PageMonth, KeptMonthDiary>& k
     RunContext& context = run.context();
     const std::time_t diaryChanged = changeTimeOf(context.diaryPath());
     std::set<PageMonth> diaryMonths;
-    for (const SearchDay& day : diaryDaysOf(context, context.diaryPath(), std::string(page::kDiarySource)))
+    for (const SearchDay& day :
+         diaryDaysOf(diaryReadingOf(context), context.diaryPath(), std::string(page::kDiarySource)))
         if (const auto month = monthOfDay(day))
             diaryMonths.insert(*month);
     if (const auto month = diaryMonthOf(context.state.year, context.state.month))

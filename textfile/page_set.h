@@ -25,6 +25,8 @@ public:
     // A new page of the set, not yet open: open it in the set's folder (LineWriter::open or
     // copyHeaderTemplate). It lives as long as the set; its address does not change.
     LineWriter& add();
+    // A page written apart from the set (it may be open, written or closed), now one of its pages.
+    void adopt(std::unique_ptr<LineWriter> page) { pages_.push_back(std::move(page)); }
     std::size_t size() const { return pages_.size(); }
     LineWriter& operator[](std::size_t i) { return *pages_[i]; }
 
