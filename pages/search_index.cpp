@@ -69,11 +69,22 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
-void appendNumber(std::string& out, std::uint32_t number)
+// The ascending `ids` as their differences, comma-separated: written through a pointer into room
+// made once (a number takes at most ten digits), the string cut to what was written.
+void appendDifferences(std::string& out, const std::vector<std::uint32_t>& ids)
 {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end);
+    const std::size_t start = out.size();
+    out.resize(start + ids.size() * 11);
+    char* at = out.data() + start;
+    char* const end = out.data() + out.size();
+    std::uint32_t last = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            *at++ = ',';
+        at = std::to_chars(at, end, ids[i] - last).ptr;
+        last = ids[i];
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 // The code points of a packed key.
@@ -101,13 +112,24 @@ void SearchDayCollector::endParagraph()
 void SearchDayCollector::startDay(std::string_view date)
 {
     endParagraph();
-    const std::string year(utf8::firstChars(date, 4));
-    const std::string month(utf8::firstChars(date, 6).substr(year.size()));
-    const std::string day(utf8::firstChars(date, 8).substr(year.size() + month.size()));
+    const std::string_view year = utf8::firstChars(date, 4);
+    const std::string_view month = utf8::firstChars(date, 6).substr(year.size());
+    const std::string_view day = utf8::firstChars(date, 8).substr(year.size() + month.size());
+    const std::string_view weekday = utf8::lastChars(date, 1);
     SearchDay entry;
-    entry.date = year + "-" + month + "-" + day;
-    entry.heading = year + "年" + month + "月" + day + "日（" + std::string(utf8::lastChars(date, 1)) + "）";
-    entry.page = year + month + "_1.html";
+    entry.date.reserve(year.size() + month.size() + day.size() + 2);
+    entry.date.append(year).append("-").append(month).append("-").append(day);
+    entry.heading.reserve(date.size() + 16);
+    entry.heading.append(year)
+        .append("年")
+        .append(month)
+        .append("月")
+        .append(day)
+        .append("日（")
+        .append(weekday)
+        .append("）");
+    entry.page.reserve(year.size() + month.size() + 7);
+    entry.page.append(year).append(month).append("_1.html");
     days_.push_back(std::move(entry));
     paragraph_.clear();
 }
@@ -298,14 +320,7 @@ void SearchIndexWriter::finish()
                 appendUtf8(utf8, second);
             appendJsonString(json, utf8);
             json += ":[";
-            std::uint32_t last = 0;
-            const std::vector<std::uint32_t>& days = postings_.days(entry);
-            for (std::size_t i = 0; i < days.size(); ++i) {
-                if (i > 0)
-                    json += ',';
-                appendNumber(json, days[i] - last);
-                last = days[i];
-            }
+            appendDifferences(json, postings_.days(entry));
             json += ']';
         }
         json += '}';

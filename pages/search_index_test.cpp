@@ -37,6 +37,15 @@ TEST(SearchText, FoldsWidths)
         {"初雪", "初雪"},
         {"abc", "abc"},  // no case folding: the match is exact
         {"\xFF", "\uFFFD"},
+        // Broken three-byte forms: each of their bytes is U+FFFD on its own, and reading goes on.
+        {"\xE3\x81", "\uFFFD\uFFFD"},  // cut short at the end
+        {"\xE3\x81"
+         "a",
+         "\uFFFD\uFFFDa"},                           // cut short before a letter
+        {"\xED\xA0\x80雪", "\uFFFD\uFFFD\uFFFD雪"},  // a surrogate
+        {"\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"},      // overlong (a slash)
+        {"\xE3\xC1\x82", "\uFFFD\uFFFD\uFFFD"},      // a lead where a continuation goes
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", "ガ"},          // ｶﾞ written out byte by byte
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);

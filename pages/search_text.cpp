@@ -174,9 +174,19 @@ void appendFoldedCodePoints(std::u32string& out, std::string_view text)
             *end++ = static_cast<char32_t>(text[pos++]);
             continue;
         }
-        const utf8::Decoded c = utf8::decode(text, pos);  // U+FFFD for each byte that is not UTF-8
-        pos += c.length;
-        const char32_t code = foldOne(c.code);
+        char32_t decoded;
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if ((lead & 0xF0) == 0xE0 && pos + 2 < text.size() && (text[pos + 1] & 0xC0) == 0x80 &&
+            (text[pos + 2] & 0xC0) == 0x80 &&
+            (decoded = (lead & 0x0Fu) << 12 | (text[pos + 1] & 0x3Fu) << 6 | (text[pos + 2] & 0x3Fu)) >= 0x800 &&
+            (decoded < 0xD800 || decoded > 0xDFFF)) {
+            pos += 3;  // the kana and the common kanji: three bytes, checked as decode() would
+        } else {
+            const utf8::Decoded c = utf8::decode(text, pos);  // U+FFFD for each byte that is not UTF-8
+            pos += c.length;
+            decoded = c.code;
+        }
+        const char32_t code = foldOne(decoded);
         if ((code == kVoiced || code == kSemiVoiced) && end != begin)
             if (const char32_t both = composed(end[-1], code)) {
                 end[-1] = both;
