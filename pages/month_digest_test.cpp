@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 
@@ -157,6 +158,21 @@ TEST_F(DigestRun, StaleOrDamagedEntriesAreNeverUsed)
         c.spoil();
         saveMatchesRebuild();
     }
+}
+
+// A rebuild reads every kept diary again, but leaves an entry that already holds what it would
+// write (its time stays) and replaces one that does not.
+TEST_F(DigestRun, RebuildReplacesOnlyEntriesThatDiffer)
+{
+    const fs::file_time_type old = fs::last_write_time(entry("202610")) - std::chrono::hours(24);
+    const std::uintmax_t size = fs::file_size(entry("202611"));
+    fs::last_write_time(entry("202610"), old);
+    fs::resize_file(entry("202611"), size / 2);
+    fs::last_write_time(entry("202611"), old);
+    rebuild();
+    EXPECT_EQ(fs::last_write_time(entry("202610")), old);
+    EXPECT_NE(fs::last_write_time(entry("202611")), old);
+    EXPECT_EQ(fs::file_size(entry("202611")), size);
 }
 
 // A cache folder that is a link is neither read nor written: the cache never leads out of the folder.
