@@ -68,6 +68,10 @@ TEST(SearchText, PlainTextLeavesTagsOutAndDecodesReferences)
         {"<b unclosed", "<b unclosed"},
         {"&foo; &#0; &#xD800; &#; &", "&foo; &#0; &#xD800; &#; &"},  // no references
         {"&nbsp;", "\u00A0"},
+        // Marks past the first sixteen bytes, and at the edges of sixteen-byte blocks.
+        {"0123456789abcdefghij<b>京都</b>0123456789abcdef&amp;x", "0123456789abcdefghij京都0123456789abcdef&x"},
+        {"0123456789abcde<i>0123456789abcde&lt;0123456789abcdef", "0123456789abcde0123456789abcde<0123456789abcdef"},
+        {"長い長い長い長い長い長い長い長い長い長い&gt;", "長い長い長い長い長い長い長い長い長い長い>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.in);

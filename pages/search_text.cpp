@@ -5,6 +5,10 @@
 
 #include "utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The full-width katakana of U+FF61..U+FF9F; the two sound marks become the combining ones.
@@ -97,6 +101,24 @@ char32_t referenceCode(std::string_view name)
     return code;
 }
 
+// The place of the first '<' or '&' of `html` from `from` on, or html.size(): sixteen bytes at a
+// time where the processor allows (find_first_of looks through its set at each byte).
+std::size_t nextMark(std::string_view html, std::size_t from)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    for (; from + 16 <= html.size(); from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(html.data() + from));
+        if (const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, amp))))
+            return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    }
+#endif
+    while (from < html.size() && html[from] != '<' && html[from] != '&')
+        ++from;
+    return from;
+}
+
 bool opensTag(std::string_view html, std::size_t at)
 {
     if (at + 1 >= html.size())
@@ -149,11 +171,8 @@ std::string plainText(std::string_view html)
                     continue;
                 }
         }
-        // Up to the next mark that may start a tag or a reference, as it is (a plain loop:
-        // find_first_of looks through the set at each byte).
-        std::size_t next = pos + 1;
-        while (next < html.size() && html[next] != '<' && html[next] != '&')
-            ++next;
+        // Up to the next mark that may start a tag or a reference, as it is.
+        const std::size_t next = nextMark(html, pos + 1);
         text.append(html.substr(pos, next - pos));
         pos = next;
     }
