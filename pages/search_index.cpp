@@ -197,13 +197,14 @@ void SearchKeyTable::grow()
 {
     std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
     old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
+    mask_ = slots_.size() - 1;
+    room_ = slots_.size() / 2;
     for (const Slot& held : old) {
         if (held.entry == 0)
             continue;
         std::size_t slot = slotOf(held.key);
         while (slots_[slot].entry != 0)
-            slot = (slot + 1) & mask;
+            slot = (slot + 1) & mask_;
         slots_[slot] = held;
     }
 }
@@ -250,7 +251,6 @@ void SearchIndexWriter::addMonth(PageMonth month, const std::vector<SearchDay>& 
         return;
     const std::uint32_t first = nextId_;
     std::string text = "{\"first\":" + std::to_string(first) + ",\"days\":[";
-    std::u32string folded;
     for (const SearchDay& day : days) {
         const std::uint32_t id = nextId_++;
         text += id > first ? ",[" : "[";
@@ -260,24 +260,30 @@ void SearchIndexWriter::addMonth(PageMonth month, const std::vector<SearchDay>& 
         text += ',';
         appendJsonString(text, day.page);
         text += ",[";
-        folded.clear();
+        std::size_t room = day.paragraphs.size();
+        for (const std::string& paragraph : day.paragraphs)
+            room += paragraph.size();
+        if (folded_.size() < room)
+            folded_.resize(std::max(room, folded_.size() * 2));
+        std::size_t length = 0;
         for (std::size_t i = 0; i < day.paragraphs.size(); ++i) {
             if (i > 0) {
                 text += ',';
-                folded += U'\n';
+                folded_[length++] = U'\n';
             }
             appendJsonString(text, day.paragraphs[i]);
-            appendFoldedCodePoints(folded, day.paragraphs[i]);
+            length += foldInto(folded_.data() + length, day.paragraphs[i]);
         }
+        const char32_t* const folded = folded_.data();
         text += "]]";
 
         // Every folded character and every pair of adjacent ones, once per day.
-        foldedChars_ += folded.size();
-        for (std::size_t i = 0; i < folded.size(); ++i) {
+        foldedChars_ += length;
+        for (std::size_t i = 0; i < length; ++i) {
             if (isBlank(folded[i]))
                 continue;
             postings_.add(folded[i], id);
-            if (i + 1 < folded.size() && !isBlank(folded[i + 1]))
+            if (i + 1 < length && !isBlank(folded[i + 1]))
                 postings_.add((static_cast<std::uint64_t>(folded[i]) + 1) << 21 | folded[i + 1], id);
         }
     }

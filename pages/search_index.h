@@ -70,10 +70,9 @@ public:
     // (Inline: it runs for every character of every day, mostly for a key its day already has.)
     void add(std::uint64_t key, std::uint32_t id)
     {
-        if ((keys_.size() + 1) * 2 > slots_.size())
+        if (keys_.size() >= room_)
             grow();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = slotOf(key);; slot = (slot + 1) & mask) {
+        for (std::size_t slot = slotOf(key);; slot = (slot + 1) & mask_) {
             Slot& held = slots_[slot];
             if (held.entry == 0)
                 return addKey(held, key, id);
@@ -99,13 +98,15 @@ private:
     };
     std::size_t slotOf(std::uint64_t key) const
     {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
     }
     void grow();
     void addKey(Slot& slot, std::uint64_t key, std::uint32_t id);
     void addDay(Slot& slot, std::uint32_t id);
 
     std::vector<Slot> slots_;
+    std::size_t mask_ = 0;  // slots_.size() - 1
+    std::size_t room_ = 0;  // the keys the slots hold before they grow (half of them)
     std::vector<std::uint64_t> keys_;
     std::vector<std::vector<std::uint32_t>> days_;
 };
@@ -145,6 +146,7 @@ private:
     std::vector<std::string> written_;
     std::uint32_t nextId_ = 0;
     std::uint64_t foldedChars_ = 0;
+    std::vector<char32_t> folded_;  // a day's folded text, kept for the next day
     SearchKeyTable postings_;
 };
 

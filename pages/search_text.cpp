@@ -179,13 +179,9 @@ std::string plainText(std::string_view html)
     return text;
 }
 
-void appendFoldedCodePoints(std::u32string& out, std::string_view text)
+std::size_t foldInto(char32_t* out, std::string_view text)
 {
-    // A code point takes at least a byte: room for the most, written through a pointer, cut after.
-    const std::size_t start = out.size();
-    out.resize(start + text.size());
-    char32_t* const begin = out.data() + start;
-    char32_t* end = begin;
+    char32_t* end = out;
     std::size_t pos = 0;
     while (pos < text.size()) {
         // ASCII folds to itself and composes with nothing.
@@ -206,20 +202,20 @@ void appendFoldedCodePoints(std::u32string& out, std::string_view text)
             decoded = c.code;
         }
         const char32_t code = foldOne(decoded);
-        if ((code == kVoiced || code == kSemiVoiced) && end != begin)
+        if ((code == kVoiced || code == kSemiVoiced) && end != out)
             if (const char32_t both = composed(end[-1], code)) {
                 end[-1] = both;
                 continue;
             }
         *end++ = code;
     }
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    return static_cast<std::size_t>(end - out);
 }
 
 std::u32string foldedCodePoints(std::string_view text)
 {
-    std::u32string folded;
-    appendFoldedCodePoints(folded, text);
+    std::u32string folded(text.size(), U'\0');
+    folded.resize(foldInto(folded.data(), text));
     return folded;
 }
 

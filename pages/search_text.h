@@ -18,9 +18,10 @@ std::string foldForSearch(std::string_view text);
 
 // The code points of `text` (UTF-8) width-folded.
 std::u32string foldedCodePoints(std::string_view text);
-// The code points of `text` width-folded, appended to `out` (a sound mark composes only with a
-// character of `text` itself).
-void appendFoldedCodePoints(std::u32string& out, std::string_view text);
+// The code points of `text` width-folded, written from `out` on, which must have room for
+// text.size() of them (a code point takes at least a byte); returns how many were written. A sound
+// mark composes only with a character of `text` itself.
+std::size_t foldInto(char32_t* out, std::string_view text);
 
 // The words of a folded query: its runs of characters between blanks (space, tab, CR, LF).
 std::vector<std::string> queryWords(std::string_view folded);
