@@ -69,22 +69,28 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
-// The ascending `ids` as their differences, comma-separated: written through a pointer into room
-// made once (a number takes at most ten digits), the string cut to what was written.
+// The ascending `ids` as their differences, comma-separated (most are a digit or two), gathered
+// in a piece on the stack and appended a piece at a time.
 void appendDifferences(std::string& out, const std::vector<std::uint32_t>& ids)
 {
-    const std::size_t start = out.size();
-    out.resize(start + ids.size() * 11);
-    char* at = out.data() + start;
-    char* const end = out.data() + out.size();
+    char piece[4096];
+    char* at = piece;
     std::uint32_t last = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (at > piece + sizeof piece - 12) {
+            out.append(piece, at);
+            at = piece;
+        }
         if (i > 0)
             *at++ = ',';
-        at = std::to_chars(at, end, ids[i] - last).ptr;
+        const std::uint32_t difference = ids[i] - last;
+        if (difference < 10)
+            *at++ = static_cast<char>('0' + difference);
+        else
+            at = std::to_chars(at, piece + sizeof piece, difference).ptr;
         last = ids[i];
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    out.append(piece, at);
 }
 
 // The code points of a packed key.

@@ -266,6 +266,48 @@ TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
 
 // A common query loads the meta file, its shards and only the newest months that hold the days
 // shown, not the whole diary; a word of two characters or fewer is counted from the index alone.
+// The day lists of keys held by thousands of days (a digit and a comma each, written a piece at
+// a time), with differences of one digit and of two, come out whole in their shard.
+TEST_F(SearchIndexFiles, LongDayListsAreWrittenWhole)
+{
+    std::vector<std::pair<PageMonth, std::vector<SearchDay>>> months;
+    for (int m = 0; m < 200; ++m) {
+        const PageMonth month{2000 + m / 12, 1 + m % 12};
+        std::vector<SearchDay> days;
+        for (int d = 1; d <= 25; ++d) {
+            char date[16];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", month.year, month.month, d);
+            days.push_back({date, date, "x.html", {"", d == 13 ? "雪と雨" : "雪"}});
+        }
+        months.emplace_back(month, std::move(days));
+    }
+    writeIndex(months);
+    // The ids of `key`'s days, from the one shard that lists it.
+    const auto idsOf = [&](const std::string& key) {
+        std::vector<long> ids;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            const std::string text = readAll(entry.path());
+            const std::size_t at = text.find("\"" + key + "\":[");
+            if (!entry.path().filename().string().starts_with("search-shard-") || at == std::string::npos)
+                continue;
+            EXPECT_TRUE(ids.empty()) << key << " in two shards";
+            std::istringstream list(text.substr(at + key.size() + 4, text.find(']', at) - at - key.size() - 4));
+            long id = 0;
+            for (std::string difference; std::getline(list, difference, ',');)
+                ids.push_back(id += std::stol(difference));
+        }
+        return ids;
+    };
+    std::vector<long> every(5000), thirteenth;
+    for (long i = 0; i < 5000; ++i) {
+        every[i] = i;
+        if (i % 25 == 12)
+            thirteenth.push_back(i);
+    }
+    EXPECT_EQ(idsOf("雪"), every);
+    EXPECT_EQ(idsOf("雨"), thirteenth);
+}
+
 TEST_F(SearchIndexFiles, CommonQueryLoadsOnlyTheMonthsShown)
 {
     if (!haveNode())
