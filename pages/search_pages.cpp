@@ -7,7 +7,13 @@
 #include "search_index.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
 
 std::vector<SearchDay> diaryDaysOf(const DiaryReading& reading, const std::filesystem::path& path,
                                    const std::string& shown)
@@ -28,6 +34,87 @@ struct IndexInputs {
     std::filesystem::path output;
 };
 
+// The days of each month, read on a thread of their own and handed to the index in month order,
+// a few months ahead of it at most: the reading (a kept diary, or its cache entry) and the index's
+// own work then share the processors with the run's pages.
+class MonthDaysFeed {
+public:
+    using Read = std::function<std::vector<SearchDay>(PageMonth)>;
+
+    MonthDaysFeed(std::vector<PageMonth> months, Read read, const std::atomic<bool>& stop)
+        : months_(std::move(months)), read_(std::move(read)), stop_(stop), reader_([this] { readAll(); })
+    {
+    }
+    // Stops the reading after the month it is at and waits for it.
+    ~MonthDaysFeed()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            left_ = true;
+        }
+        changed_.notify_all();
+        reader_.join();
+    }
+    MonthDaysFeed(const MonthDaysFeed&) = delete;
+    MonthDaysFeed& operator=(const MonthDaysFeed&) = delete;
+
+    // The next month and its days, in order; nothing after the last. Rethrows what the reading threw.
+    std::optional<std::pair<PageMonth, std::vector<SearchDay>>> next()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+        if (ready_.empty()) {
+            if (failure_)
+                std::rethrow_exception(failure_);
+            return std::nullopt;
+        }
+        auto month = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return month;
+    }
+
+private:
+    static constexpr std::size_t kAhead = 4;
+
+    void readAll()
+    {
+        std::exception_ptr failure;
+        try {
+            for (const PageMonth& month : months_) {
+                if (stop_)
+                    break;
+                std::vector<SearchDay> days = read_(month);
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return ready_.size() < kAhead || left_; });
+                if (left_)
+                    break;
+                ready_.emplace_back(month, std::move(days));
+                changed_.notify_all();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            failure_ = failure;
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    const std::vector<PageMonth> months_;
+    const Read read_;
+    const std::atomic<bool>& stop_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<PageMonth, std::vector<SearchDay>>> ready_;
+    std::exception_ptr failure_;
+    bool done_ = false;   // the reading ended (failure_ says whether it failed)
+    bool left_ = false;   // the index no longer takes months
+    std::thread reader_;  // last: it starts once everything above is ready
+};
+
 std::unique_ptr<SearchIndexWriter> makeIndex(const IndexInputs& in, const std::map<PageMonth, KeptMonthDiary>& kept,
                                              MonthDigests& digests, const std::atomic<bool>& stop)
 {
@@ -45,15 +132,23 @@ std::unique_ptr<SearchIndexWriter> makeIndex(const IndexInputs& in, const std::m
     for (const auto& entry : kept)
         months.insert(entry.first);
 
+    // Only the feed's thread reads the diary's months and the digests from here on.
+    MonthDaysFeed feed(
+        {months.begin(), months.end()},
+        [&](PageMonth month) {
+            if (const auto diary = fromDiary.find(month); diary != fromDiary.end())
+                return std::move(diary->second);
+            return digests.searchDaysOf(in.reading, month, kept.at(month));
+        },
+        stop);
     auto index = std::make_unique<SearchIndexWriter>(in.output);
-    for (const PageMonth& month : months) {
+    while (auto month = feed.next()) {
         if (stop)
             return nullptr;
-        if (const auto diary = fromDiary.find(month); diary != fromDiary.end())
-            index->addMonth(month, diary->second);
-        else
-            index->addMonth(month, digests.searchDaysOf(in.reading, month, kept.at(month)));
+        index->addMonth(month->first, month->second);
     }
+    if (stop)
+        return nullptr;
     index->finish();
     return index;
 }
