@@ -13,6 +13,7 @@
 #include "cp932.h"
 #include "file_error.h"
 #include "input_file.h"
+#include "line_scan.h"
 #include "message_text.h"
 #include "system_calls.h"
 
@@ -378,6 +379,33 @@ void FieldReader::skipByteOrderMark()
 {
     if (rules_.skipByteOrderMark && pos_ == 0 && end_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0)
         pos_ = 3;
+}
+
+std::size_t FieldReader::skipLinesWithout(std::string_view first, std::string_view second)
+{
+    if (phase_ != Phase::None || (fieldLine_ != 0 && endedAtComma_) || rules_.requireUtf8 || first.empty() ||
+        second.empty())
+        return 0;
+    for (;;) {
+        if (!fill())
+            return 0;
+        const char* begin = data_ + pos_;
+        const char* end = data_ + end_;
+        const char* candidate = line_scan::firstCandidate(begin, end, first, second, !rules_.verbatimLines);
+        const char* until = line_scan::afterLastLineEnd(begin, candidate);
+        if (until == begin) {
+            // The first line may hold one; or it reaches past the buffer, and is read from the
+            // next chunk on when it fits in front of it (else field by field).
+            if (candidate < end || eof_ || end_ - pos_ > headroom_ || !refill(pos_))
+                return 0;
+            continue;
+        }
+        const line_scan::LinesAndFields passed = line_scan::countLines(begin, until, !rules_.verbatimLines);
+        line_ += static_cast<long>(passed.lines);
+        pos_ = static_cast<std::size_t>(until - data_);
+        skipLf_ = pos_ == end_ && until[-1] == '\r';  // the LF, if any, is in the next chunk
+        return passed.fields;
+    }
 }
 
 // A field, or a part of one, as the rules allow it; a character may be split between parts.

@@ -83,6 +83,14 @@ public:
     // maxHeldBytes().
     std::string_view readWholeField();
 
+    // Passes over the whole lines ahead that can hold no field containing `first` or `second`
+    // (texts without line ends; see line_scan::firstCandidate) without splitting them into
+    // fields: up to the start of the first line that may hold one, or as far as one buffer
+    // reaches. Does nothing unless the reader stands at a line's start, or when the rules ask
+    // for a check of the bytes (requireUtf8). Returns how many fields it passed over (each would
+    // have been one readField()); nextLine() goes on by the lines.
+    std::size_t skipLinesWithout(std::string_view first, std::string_view second);
+
     void setRules(const Rules& rules) { rules_ = rules; }
     const Rules& rules() const { return rules_; }
 
