@@ -123,12 +123,13 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
     openPage(pageName);
     const std::string_view header = page::dayHeaderStart(context_.settings.pages.form);
     const std::string_view key = rule == StartRule::Day ? startText : header;
+    const bool passOver = asciiOnly(key) && asciiOnly(header);
     bool collected = false;
     while (!input.atEnd()) {
         // Lines that hold no field that could pass are passed over as bytes, with the event point
         // of each of their fields.
-        if (asciiOnly(key) && asciiOnly(header)) {
-            for (std::size_t fields = input.skipLinesWithout(key, header); fields > 0; --fields)
+        if (std::size_t fields = passOver ? input.skipLinesWithout(key, header) : 0) {
+            for (; fields > 0; --fields)
                 context_.eventPoint();
             if (input.atEnd())
                 break;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -156,6 +157,8 @@ void FieldReader::readFromStart()
 
 void FieldReader::rewind()
 {
+    passedBytes_ = passedLines_ = 0;
+    passingLines_ = true;
     phase_ = Phase::None;
     skipLf_ = false;
     line_ = 1;
@@ -201,6 +204,8 @@ void FieldReader::close()
     line_ = 1;
     fieldLine_ = 0;
     sizeAtOpen_ = bytesRead_ = 0;
+    passedBytes_ = passedLines_ = 0;
+    passingLines_ = true;
 }
 
 // At the end of the file: what was read must be the whole file as it was when it was opened.
@@ -381,29 +386,31 @@ void FieldReader::skipByteOrderMark()
         pos_ = 3;
 }
 
-std::size_t FieldReader::skipLinesWithout(std::string_view first, std::string_view second)
+std::size_t FieldReader::passLines(std::string_view first, std::string_view second)
 {
-    if (phase_ != Phase::None || (fieldLine_ != 0 && endedAtComma_) || rules_.requireUtf8 || first.empty() ||
-        second.empty())
+    if (rules_.requireUtf8 || first.empty() || second.empty())
         return 0;
     for (;;) {
         if (!fill())
             return 0;
         const char* begin = data_ + pos_;
-        const char* end = data_ + end_;
-        const char* candidate = line_scan::firstCandidate(begin, end, first, second, !rules_.verbatimLines);
-        const char* until = line_scan::afterLastLineEnd(begin, candidate);
-        if (until == begin) {
+        const line_scan::Passed passed = line_scan::linesWithout(begin, data_ + std::min(end_, pos_ + kPassAtOnce),
+                                                                 first, second, !rules_.verbatimLines);
+        if (passed.end == begin) {
             // The first line may hold one; or it reaches past the buffer, and is read from the
             // next chunk on when it fits in front of it (else field by field).
-            if (candidate < end || eof_ || end_ - pos_ > headroom_ || !refill(pos_))
+            const bool lineEnds =
+                std::find_if(data_ + pos_, data_ + end_, [](char c) { return c == '\r' || c == '\n'; }) != data_ + end_;
+            if (lineEnds || eof_ || end_ - pos_ > headroom_ || !refill(pos_))
                 return 0;
             continue;
         }
-        const line_scan::LinesAndFields passed = line_scan::countLines(begin, until, !rules_.verbatimLines);
+        passedBytes_ += static_cast<std::uint64_t>(passed.end - begin);
+        passedLines_ += passed.lines;
+        passingLines_ = passedBytes_ < kPassAtOnce || passedBytes_ <= kPassLineBytes * passedLines_;
         line_ += static_cast<long>(passed.lines);
-        pos_ = static_cast<std::size_t>(until - data_);
-        skipLf_ = pos_ == end_ && until[-1] == '\r';  // the LF, if any, is in the next chunk
+        pos_ = static_cast<std::size_t>(passed.end - data_);
+        skipLf_ = pos_ == end_ && passed.end[-1] == '\r';  // the LF, if any, is in the next chunk
         return passed.fields;
     }
 }

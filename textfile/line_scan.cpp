@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,69 +27,16 @@ bool startsWith(const char* at, const char* end, std::string_view text)
     return true;
 }
 
-bool opensQuote(char before)
+// A blank, a line end or another control byte; or a comma.
+bool mayOpenQuote(char before)
 {
-    return before == ',' || before == ' ' || isLineEnd(before);
+    return static_cast<unsigned char>(before) <= 0x20 || before == ',';
 }
 
 // The second byte a text is first compared by: its third, which tells "<h4>" from "<hr>".
 std::size_t secondByte(std::string_view text)
 {
     return std::min<std::size_t>(2, text.size() - 1);
-}
-
-}  // namespace
-
-// A position passes when its byte and the byte `secondByte()` on are those of a text, or when
-// the byte after it is a quote and it is a comma, a blank or a line end; 16 positions are judged
-// at a time and only the few that pass are compared whole.
-const char* firstCandidate(const char* begin, const char* end, std::string_view first, std::string_view second,
-                           bool quotes)
-{
-    if (begin == end)
-        return end;
-    if (quotes && *begin == '"')
-        return begin;
-    const auto found = [&](const char* at) -> const char* {
-        if (startsWith(at, end, first) || startsWith(at, end, second))
-            return at;
-        if (quotes && at + 1 < end && at[1] == '"' && opensQuote(at[0]))
-            return at + 1;
-        return nullptr;
-    };
-    const char* p = begin;
-#if defined(__SSE2__)
-    const std::size_t firstAt = secondByte(first);
-    const std::size_t secondAt = secondByte(second);
-    const __m128i first0 = _mm_set1_epi8(first[0]);
-    const __m128i firstK = _mm_set1_epi8(first[firstAt]);
-    const __m128i second0 = _mm_set1_epi8(second[0]);
-    const __m128i secondK = _mm_set1_epi8(second[secondAt]);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i blank = _mm_set1_epi8(' ');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    for (; end - p >= 18; p += 16) {
-        const __m128i at = load(p);
-        __m128i hits =
-            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(at, first0), _mm_cmpeq_epi8(load(p + firstAt), firstK)),
-                         _mm_and_si128(_mm_cmpeq_epi8(at, second0), _mm_cmpeq_epi8(load(p + secondAt), secondK)));
-        if (quotes) {
-            const __m128i before = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(at, comma), _mm_cmpeq_epi8(at, blank)),
-                                                _mm_or_si128(_mm_cmpeq_epi8(at, cr), _mm_cmpeq_epi8(at, lf)));
-            hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(load(p + 1), quote), before));
-        }
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1)
-            if (const char* candidate = found(p + std::countr_zero(mask)))
-                return candidate;
-    }
-#endif
-    for (; p < end; ++p)
-        if (const char* candidate = found(p))
-            return candidate;
-    return end;
 }
 
 const char* afterLastLineEnd(const char* begin, const char* end)
@@ -101,52 +47,104 @@ const char* afterLastLineEnd(const char* begin, const char* end)
     return p;
 }
 
-// Counts 16 bytes at a time in byte-wide counters (a matching byte compares as -1, which is
-// subtracted), added up before they can overflow.
-LinesAndFields countLines(const char* begin, const char* end, bool commas)
+struct Counts {
+    std::size_t ends = 0;  // line ends
+    std::size_t commas = 0;
+    // Counts the byte at `p`, one of [p, end).
+    void add(const char* p, const char* end)
+    {
+        ends += isLineEnd(*p) && !(*p == '\r' && p + 1 < end && p[1] == '\n');
+        commas += *p == ',';
+    }
+};
+
+}  // namespace
+
+// One pass: 16 positions at a time, a position is judged by its byte and the byte secondByte()
+// on (a text's first and third bytes), and by the byte after it (a quote after a byte that may
+// open one); only the few positions that pass are compared whole. The blocks before the
+// line found are counted in byte-wide counters (a matching byte compares as -1, which is subtracted; a CR
+// before a LF is taken back), added up before they can overflow. The block where the search
+// stops is counted byte by byte up to the start of the line found.
+Passed linesWithout(const char* begin, const char* end, std::string_view first, std::string_view second, bool fields)
 {
-    std::size_t lf = 0;
-    std::size_t cr = 0;
-    std::size_t crLf = 0;
-    std::size_t commaCount = 0;
+    const char* limit = afterLastLineEnd(begin, end);
+    Counts counts;
+    // The first line that may hold a text: where it starts, found from `at` (a text there, or a
+    // quote right after it).
+    const auto lineOf = [&](const char* at) -> const char* {
+        if (startsWith(at, end, first) || startsWith(at, end, second))
+            return afterLastLineEnd(begin, at);
+        if (fields && at + 1 < end && at[1] == '"' && mayOpenQuote(at[0]))
+            return afterLastLineEnd(begin, at + 1);
+        return nullptr;
+    };
+    // Counted so far: [begin, p). The answer counts [begin, line).
+    const auto passed = [&](const char* p, const char* line) {
+        if (line >= p) {
+            for (; p < line; ++p)
+                counts.add(p, end);
+        } else {
+            counts.commas -= static_cast<std::size_t>(std::count(line, p, ','));  // no line end there
+        }
+        return Passed{line, counts.ends, counts.ends + (fields ? counts.commas : 0)};
+    };
+    if (begin == limit || (fields && *begin == '"'))
+        return {begin, 0, 0};
     const char* p = begin;
 #if defined(__SSE2__)
-    const __m128i crs = _mm_set1_epi8('\r');
-    const __m128i lfs = _mm_set1_epi8('\n');
-    const __m128i commaBytes = _mm_set1_epi8(',');
+    const std::size_t firstAt = secondByte(first);
+    const std::size_t secondAt = secondByte(second);
+    const __m128i first0 = _mm_set1_epi8(first[0]);
+    const __m128i firstK = _mm_set1_epi8(first[firstAt]);
+    const __m128i second0 = _mm_set1_epi8(second[0]);
+    const __m128i secondK = _mm_set1_epi8(second[secondAt]);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
-    const auto sum = [&zero](__m128i counts) {
-        const __m128i halves = _mm_sad_epu8(counts, zero);
+    const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto sum = [&zero](__m128i bytes) {
+        const __m128i halves = _mm_sad_epu8(bytes, zero);
         return static_cast<std::size_t>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
     };
-    while (end - p >= 17) {
-        __m128i lfCounts = zero;
-        __m128i crCounts = zero;
-        __m128i crLfCounts = zero;
-        __m128i commaCounts = zero;
-        for (int round = 0; round < 255 && end - p >= 17; ++round, p += 16) {
-            const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-            const __m128i isCr = _mm_cmpeq_epi8(at, crs);
-            lfCounts = _mm_sub_epi8(lfCounts, _mm_cmpeq_epi8(at, lfs));
-            crCounts = _mm_sub_epi8(crCounts, isCr);
-            crLfCounts = _mm_sub_epi8(crLfCounts, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lfs)));
-            commaCounts = _mm_sub_epi8(commaCounts, _mm_cmpeq_epi8(at, commaBytes));
+    while (limit - p >= 18) {
+        __m128i ends = zero;
+        __m128i commas = zero;
+        const char* found = nullptr;
+        for (int round = 0; round < 255 && limit - p >= 18; ++round, p += 16) {
+            const __m128i at = load(p);
+            const __m128i next = load(p + 1);
+            const __m128i isComma = _mm_cmpeq_epi8(at, comma);
+            const __m128i isCr = _mm_cmpeq_epi8(at, cr);
+            const __m128i textStarts =
+                _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(at, first0), _mm_cmpeq_epi8(load(p + firstAt), firstK)),
+                             _mm_and_si128(_mm_cmpeq_epi8(at, second0), _mm_cmpeq_epi8(load(p + secondAt), secondK)));
+            const __m128i opener = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(at, space), at), isComma);
+            const __m128i hits =
+                fields ? _mm_or_si128(textStarts, _mm_and_si128(_mm_cmpeq_epi8(next, quote), opener)) : textStarts;
+            for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0 && !found; mask &= mask - 1)
+                found = lineOf(p + std::countr_zero(mask));
+            if (found)
+                break;
+            const __m128i isEnd = _mm_or_si128(isCr, _mm_cmpeq_epi8(at, lf));
+            ends = _mm_add_epi8(_mm_sub_epi8(ends, isEnd), _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
+            commas = _mm_sub_epi8(commas, isComma);
         }
-        lf += sum(lfCounts);
-        cr += sum(crCounts);
-        crLf += sum(crLfCounts);
-        commaCount += sum(commaCounts);
+        counts.ends += sum(ends);
+        counts.commas += sum(commas);
+        if (found)
+            return passed(p, found);
     }
 #endif
-    for (; p < end; ++p) {
-        lf += *p == '\n';
-        cr += *p == '\r';
-        crLf += *p == '\r' && p + 1 < end && p[1] == '\n';
-        commaCount += *p == ',';
+    for (; p < limit; ++p) {
+        if (const char* found = lineOf(p))
+            return passed(p, found);
+        counts.add(p, end);
     }
-    const std::size_t lines = lf + cr - crLf;
-    return {lines, lines + (commas ? commaCount : 0)};
+    return {limit, counts.ends, counts.ends + (fields ? counts.commas : 0)};
 }
 
 }  // namespace line_scan
