@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "cp932.h"
@@ -453,6 +454,8 @@ std::string_view FieldReader::quotedOrBlankField()
     while (data_[pos_] == ' ' && (++blanks_, ++pos_ < end_ || fill()))
         ;
     if (pos_ < end_ && data_[pos_] == '"') {
+        if (const std::optional<std::string_view> field = quotedFieldInBuffer())
+            return *field;
         field_.clear();
         ++pos_;
         quotes_ = 1;
@@ -460,6 +463,33 @@ std::string_view FieldReader::quotedOrBlankField()
         return continueField();
     }
     return fieldFromBuffer(kFieldEnd, Phase::Unquoted);
+}
+
+// A quoted field whose closing quote and end lie in the buffer, read at once: a view of the
+// buffer when the closing quote ends it, else the quoted text and what follows the quote, in
+// field_. Nothing (and nothing read) for a field that continueField() must gather, as it also
+// does every field that is cut by the buffer's end or is longer than may be held.
+std::optional<std::string_view> FieldReader::quotedFieldInBuffer()
+{
+    const char* open = data_ + pos_ + 1;
+    const char* end = data_ + end_;
+    const char* close = kQuotedEnd.find(open, end);
+    if (close == end || *close != '"')
+        return std::nullopt;
+    const char* after = close + 1;
+    const char* stop = kFieldEnd.find(after, end);
+    if (stop == end || static_cast<std::size_t>((close - open) + (stop - after)) > maxHeld_)
+        return std::nullopt;
+    std::string_view field(open, static_cast<std::size_t>(close - open));
+    quotes_ = 2;
+    if (stop != after) {
+        field_.assign(field).append(after, static_cast<std::size_t>(stop - after));
+        field = field_;
+        quotes_ = 3;
+    }
+    pos_ = static_cast<std::size_t>(stop - data_);
+    consumeDelimiter();
+    return field;
 }
 
 // The first of `stops` at or after `from` in the buffer, or end_. The stops of 64 bytes are found

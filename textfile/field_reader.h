@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -189,6 +190,7 @@ private:
     std::string_view fieldAcrossBuffer(const Stops& stops, Phase rest);
     std::size_t nextStop(const Stops& stops, std::size_t from);
     std::string_view quotedOrBlankField();
+    std::optional<std::string_view> quotedFieldInBuffer();
     std::string_view continueField();
     void skipRest();
     std::string_view readFieldAt();
