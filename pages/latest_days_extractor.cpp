@@ -54,6 +54,15 @@ std::optional<std::chrono::sys_days> headerDate(std::string_view field, PageForm
     return parseDate(anchor.substr(0, first), anchor.substr(first + 1, second - first - 1), anchor.substr(second + 1));
 }
 
+// Whether `text` is the same bytes in every encoding a page may have: the texts a scan looks for
+// are compared with a page's bytes as they stand, before they are converted.
+bool asciiOnly(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '\r' && c != '\n';
+    });
+}
+
 // False for a field that cannot pass the day rule (see passesDayRule): it passes only as a day
 // header, which starts with "<", or by starting with the start text. Most lines of a page fail
 // here, on their first byte.
@@ -112,8 +121,19 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
 {
     FieldReader& input = context_.input;
     openPage(pageName);
+    const std::string_view header = page::dayHeaderStart(context_.settings.pages.form);
+    const std::string_view key = rule == StartRule::Day ? startText : header;
+    const bool passOver = asciiOnly(key) && asciiOnly(header);
     bool collected = false;
     while (!input.atEnd()) {
+        // Lines that hold no field that could pass are passed over as bytes, with the event point
+        // of each of their fields.
+        if (std::size_t fields = passOver ? input.skipLinesWithout(key, header) : 0) {
+            for (; fields > 0; --fields)
+                context_.eventPoint();
+            if (input.atEnd())
+                break;
+        }
         context_.eventPoint();
         const std::string_view field = readField();
         const bool passes = rule == StartRule::Day

@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "cp932.h"
 #include "file_error.h"
 #include "input_file.h"
+#include "line_scan.h"
 #include "message_text.h"
 #include "system_calls.h"
 
@@ -155,6 +158,8 @@ void FieldReader::readFromStart()
 
 void FieldReader::rewind()
 {
+    passedBytes_ = passedLines_ = 0;
+    passingLines_ = true;
     phase_ = Phase::None;
     skipLf_ = false;
     line_ = 1;
@@ -200,6 +205,8 @@ void FieldReader::close()
     line_ = 1;
     fieldLine_ = 0;
     sizeAtOpen_ = bytesRead_ = 0;
+    passedBytes_ = passedLines_ = 0;
+    passingLines_ = true;
 }
 
 // At the end of the file: what was read must be the whole file as it was when it was opened.
@@ -380,6 +387,35 @@ void FieldReader::skipByteOrderMark()
         pos_ = 3;
 }
 
+std::size_t FieldReader::passLines(std::string_view first, std::string_view second)
+{
+    if (rules_.requireUtf8 || first.empty() || second.empty())
+        return 0;
+    for (;;) {
+        if (!fill())
+            return 0;
+        const char* begin = data_ + pos_;
+        const line_scan::Passed passed = line_scan::linesWithout(begin, data_ + std::min(end_, pos_ + kPassAtOnce),
+                                                                 first, second, !rules_.verbatimLines);
+        if (passed.end == begin) {
+            // The first line may hold one; or it reaches past the buffer, and is read from the
+            // next chunk on when it fits in front of it (else field by field).
+            const bool lineEnds =
+                std::find_if(data_ + pos_, data_ + end_, [](char c) { return c == '\r' || c == '\n'; }) != data_ + end_;
+            if (lineEnds || eof_ || end_ - pos_ > headroom_ || !refill(pos_))
+                return 0;
+            continue;
+        }
+        passedBytes_ += static_cast<std::uint64_t>(passed.end - begin);
+        passedLines_ += passed.lines;
+        passingLines_ = passedBytes_ < kPassAtOnce || passedBytes_ <= kPassLineBytes * passedLines_;
+        line_ += static_cast<long>(passed.lines);
+        pos_ = static_cast<std::size_t>(passed.end - data_);
+        skipLf_ = pos_ == end_ && passed.end[-1] == '\r';  // the LF, if any, is in the next chunk
+        return passed.fields;
+    }
+}
+
 // A field, or a part of one, as the rules allow it; a character may be split between parts.
 std::string_view FieldReader::checkedUtf8(std::string_view part)
 {
@@ -418,6 +454,8 @@ std::string_view FieldReader::quotedOrBlankField()
     while (data_[pos_] == ' ' && (++blanks_, ++pos_ < end_ || fill()))
         ;
     if (pos_ < end_ && data_[pos_] == '"') {
+        if (const std::optional<std::string_view> field = quotedFieldInBuffer())
+            return *field;
         field_.clear();
         ++pos_;
         quotes_ = 1;
@@ -425,6 +463,33 @@ std::string_view FieldReader::quotedOrBlankField()
         return continueField();
     }
     return fieldFromBuffer(kFieldEnd, Phase::Unquoted);
+}
+
+// A quoted field whose closing quote and end lie in the buffer, read at once: a view of the
+// buffer when the closing quote ends it, else the quoted text and what follows the quote, in
+// field_. Nothing (and nothing read) for a field that continueField() must gather, as it also
+// does every field that is cut by the buffer's end or is longer than may be held.
+std::optional<std::string_view> FieldReader::quotedFieldInBuffer()
+{
+    const char* open = data_ + pos_ + 1;
+    const char* end = data_ + end_;
+    const char* close = kQuotedEnd.find(open, end);
+    if (close == end || *close != '"')
+        return std::nullopt;
+    const char* after = close + 1;
+    const char* stop = kFieldEnd.find(after, end);
+    if (stop == end || static_cast<std::size_t>((close - open) + (stop - after)) > maxHeld_)
+        return std::nullopt;
+    std::string_view field(open, static_cast<std::size_t>(close - open));
+    quotes_ = 2;
+    if (stop != after) {
+        field_.assign(field).append(after, static_cast<std::size_t>(stop - after));
+        field = field_;
+        quotes_ = 3;
+    }
+    pos_ = static_cast<std::size_t>(stop - data_);
+    consumeDelimiter();
+    return field;
 }
 
 // The first of `stops` at or after `from` in the buffer, or end_. The stops of 64 bytes are found

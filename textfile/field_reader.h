@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@
 class FieldReader {
 public:
     static constexpr std::size_t kDefaultMaxHeld = 1 << 20;
+    // Passing over lines costs a few instructions a byte, reading a line a few hundred and less
+    // than one a byte: worth it for lines shorter than this on average, as most of a page's are.
+    // Long lines are read faster field by field. The average is judged once kPassAtOnce bytes
+    // were passed over.
+    static constexpr std::size_t kPassLineBytes = 128;
+    static constexpr std::size_t kPassAtOnce = 64 * 1024;
 
     // Rules beyond the field rules; they hold for every file opened until they are changed.
     struct Rules {
@@ -82,6 +89,19 @@ public:
     // The next field whole; throws FileError (FieldTooLong) for a field longer than
     // maxHeldBytes().
     std::string_view readWholeField();
+
+    // Passes over the whole lines ahead that can hold no field containing `first` or `second`
+    // (texts without line ends; see line_scan::linesWithout) without splitting them into
+    // fields: up to the start of the first line that may hold one, or at most kPassAtOnce bytes
+    // on. Does nothing unless the reader stands at a line's start, when the rules ask for a
+    // check of the bytes (requireUtf8), or once the lines it passed over since the file was
+    // opened are long (see kPassLineBytes). Returns how many fields it passed over (each would
+    // have been one readField()); nextLine() goes on by the lines.
+    std::size_t skipLinesWithout(std::string_view first, std::string_view second)
+    {
+        const bool lineStart = phase_ == Phase::None && (fieldLine_ == 0 || !endedAtComma_);
+        return lineStart && passingLines_ ? passLines(first, second) : 0;
+    }
 
     void setRules(const Rules& rules) { rules_ = rules; }
     const Rules& rules() const { return rules_; }
@@ -155,6 +175,7 @@ private:
         return true;
     }
     std::string_view readFieldSlow();
+    std::size_t passLines(std::string_view first, std::string_view second);
     // Makes at least one byte available at pos_; false at the end of the file.
     bool fill() { return (pos_ < end_ && !skipLf_) || fillSlow(); }
     bool fillSlow();
@@ -169,6 +190,7 @@ private:
     std::string_view fieldAcrossBuffer(const Stops& stops, Phase rest);
     std::size_t nextStop(const Stops& stops, std::size_t from);
     std::string_view quotedOrBlankField();
+    std::optional<std::string_view> quotedFieldInBuffer();
     std::string_view continueField();
     void skipRest();
     std::string_view readFieldAt();
@@ -212,6 +234,10 @@ private:
     int quotes_ = 0;
     bool endedAtComma_ = false;
     bool fieldProven_ = false;
+    // What skipLinesWithout() passed over since the file was opened, and whether it goes on.
+    std::uint64_t passedBytes_ = 0;
+    std::uint64_t passedLines_ = 0;
+    bool passingLines_ = true;
     // Bytes [provenFrom_, provenEnd_) of the buffer are valid characters of proveBytes.
     std::size_t provenFrom_ = 0;
     std::size_t provenEnd_ = 0;

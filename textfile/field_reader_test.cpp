@@ -516,3 +516,74 @@ TEST_F(FieldReaderFile, OpenFailuresNameTheFile)
 }
 
 }  // namespace
+
+// Lines passed over as bytes must be exactly the lines whose fields hold neither text: the fields
+// read after each pass are the ones a field by field reading finds next, on the same lines, the
+// fields passed over are counted, and no field that holds a text is passed over. Texts stand in
+// every place: whole fields, inside longer ones, quoted (also split by the quote), after blanks,
+// across chunk ends, and in lines longer than a chunk.
+TEST_F(FieldReaderFile, PassesOverOnlyLinesWithoutTheTexts)
+{
+    const char* const pieces[] = {"27", "2", "7",  "<h4>",   "<h",   "4>", "<hr>", "abc",  "x",   ",",
+                                  ",",  " ", "\"", "\"2\"7", "\r\n", "\n", "\r",   "\r\n", "\r\n"};
+    std::mt19937 random(7);
+    std::string bytes;
+    while (bytes.size() < 40'000) {
+        // Most lines hold neither text, so that runs of them are passed over.
+        const bool plain = random() % 4 != 0;
+        const std::size_t count = random() % 12 == 0 ? 150 : random() % 6;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view piece = pieces[random() % std::size(pieces)];
+            if (plain && (piece.find_first_of("27<\"\r\n") != std::string_view::npos))
+                piece = random() % 2 ? "ab" : ",";
+            bytes += piece;
+        }
+        bytes += random() % 3 ? "\r\n" : random() % 2 ? "\n" : "\r";
+    }
+    put("lines.txt", bytes);
+    for (const bool verbatim : {false, true}) {
+        FieldReader::Rules rules;
+        rules.verbatimLines = verbatim;
+        for (const std::size_t chunk : {0u, 61u, 97u, 4096u}) {
+            SCOPED_TRACE(std::string(verbatim ? "verbatim, " : "fields, ") + std::to_string(chunk));
+            const ChunkSize chunkSize(chunk > 0 ? chunk : ReadAhead::kChunkSize);
+            const auto opened = [&](FieldReader& reader) {
+                reader.setRules(rules);
+                if (chunk == 0)
+                    reader.openBytes(bytes, "lines.txt");
+                else
+                    reader.open(folder_ / "lines.txt", "lines.txt");
+            };
+            FieldReader whole;
+            opened(whole);
+            std::vector<std::pair<std::string, long>> expected;
+            while (!whole.atEnd()) {
+                std::string field(whole.readField());
+                expected.emplace_back(std::move(field), whole.line());
+            }
+            FieldReader skipping;
+            opened(skipping);
+            std::size_t next = 0;
+            std::size_t passed = 0;
+            for (;;) {
+                const std::size_t fields = skipping.skipLinesWithout("27", "<h4>");
+                for (std::size_t i = next; i < next + fields && i < expected.size(); ++i) {
+                    const std::string& field = expected[i].first;
+                    ASSERT_TRUE(field.find("27") == std::string::npos && field.find("<h4>") == std::string::npos)
+                        << "field " << i << " passed over: " << field;
+                }
+                next += fields;
+                passed += fields;
+                if (skipping.atEnd())
+                    break;
+                ASSERT_LT(next, expected.size());
+                const std::string_view field = skipping.readField();
+                ASSERT_EQ(field, expected[next].first) << "field " << next;
+                ASSERT_EQ(skipping.line(), expected[next].second) << "field " << next;
+                ++next;
+            }
+            EXPECT_EQ(next, expected.size());
+            EXPECT_GT(passed, expected.size() / 4);
+        }
+    }
+}

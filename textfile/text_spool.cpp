@@ -58,13 +58,14 @@ TextSpool::~TextSpool() = default;
 void TextSpool::append(std::string_view bytes)
 {
     try {
-        if (memory_.size() < memoryLimit_ && !fd_) {
+        if (memorySize_ < memoryLimit_ && !fd_) {
             // Room for all the memory part at once: growing it step by step would copy what it
             // holds each time, and touch new pages for every copy.
-            if (memory_.capacity() < memoryLimit_)
-                memory_.reserve(memoryLimit_);
-            const std::size_t room = std::min(bytes.size(), memoryLimit_ - memory_.size());
-            memory_.append(bytes.substr(0, room));
+            if (!memory_)
+                memory_ = std::make_unique_for_overwrite<char[]>(memoryLimit_);
+            const std::size_t room = std::min(bytes.size(), memoryLimit_ - memorySize_);
+            std::copy_n(bytes.data(), room, memory_.get() + memorySize_);
+            memorySize_ += room;
             size_ += room;
             bytes.remove_prefix(room);
             if (bytes.empty())
@@ -90,19 +91,6 @@ void TextSpool::append(std::string_view bytes)
     }
 }
 
-void TextSpool::append(std::string_view first, std::string_view second)
-{
-    // A line and its line end are appended by the million: when both fit in the memory part,
-    // which is reserved whole, they go in with one check and no allocation.
-    if (!fd_ && memory_.capacity() >= memoryLimit_ && memoryLimit_ - memory_.size() >= first.size() + second.size()) {
-        memory_.append(first).append(second);
-        size_ += first.size() + second.size();
-        return;
-    }
-    append(first);
-    append(second);
-}
-
 void TextSpool::flushFile() const
 {
     if (const int error = sys::writeFullyAt(fd_.get(), pending_.data(), pending_.size(), static_cast<off_t>(written_)))
@@ -113,9 +101,9 @@ void TextSpool::flushFile() const
 
 void TextSpool::visit(std::uint64_t offset, std::uint64_t size, const std::function<void(std::string_view)>& sink) const
 {
-    if (offset < memory_.size()) {
-        const std::size_t inMemory = static_cast<std::size_t>(std::min<std::uint64_t>(size, memory_.size() - offset));
-        sink(std::string_view(memory_).substr(static_cast<std::size_t>(offset), inMemory));
+    if (offset < memorySize_) {
+        const std::size_t inMemory = static_cast<std::size_t>(std::min<std::uint64_t>(size, memorySize_ - offset));
+        sink(std::string_view(memory_.get() + offset, inMemory));
         offset += inMemory;
         size -= inMemory;
     }
@@ -123,7 +111,7 @@ void TextSpool::visit(std::uint64_t offset, std::uint64_t size, const std::funct
         return;
     flushFile();
     readBuffer_.resize(kChunk);
-    std::uint64_t fileOffset = offset - memory_.size();
+    std::uint64_t fileOffset = offset - memorySize_;
     while (size > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk));
         const ssize_t got = sys::readAt(fd_.get(), readBuffer_.data(), want, static_cast<off_t>(fileOffset));
@@ -137,7 +125,7 @@ void TextSpool::visit(std::uint64_t offset, std::uint64_t size, const std::funct
 
 void TextSpool::clear()
 {
-    memory_.clear();
+    memorySize_ = 0;  // the room stays for the next text
     pending_.clear();
     fd_.reset();
     written_ = 0;

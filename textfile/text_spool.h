@@ -3,8 +3,10 @@
 // unnamed temporary file, so that texts of any size can be built up and written out again
 // without holding them in memory. Failures of the temporary file are FileError.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +30,20 @@ public:
     std::uint64_t size() const { return size_; }
     // Appends at the end; throws FileError (WriteFailed) when the temporary file cannot take it.
     void append(std::string_view bytes);
-    // Appends `first`, then `second`; as append().
-    void append(std::string_view first, std::string_view second);
+    // Appends `first`, then `second`; as append(). Inline: lines and their line ends are
+    // appended by the million, and while both fit in the memory part they are two copies.
+    void append(std::string_view first, std::string_view second)
+    {
+        if (memory_ && !fd_ && memoryLimit_ - memorySize_ >= first.size() + second.size()) {
+            char* at = std::copy_n(first.data(), first.size(), memory_.get() + memorySize_);
+            std::copy_n(second.data(), second.size(), at);
+            memorySize_ += first.size() + second.size();
+            size_ += first.size() + second.size();
+            return;
+        }
+        append(first);
+        append(second);
+    }
     // Calls `sink` with the bytes [offset, offset + size), in order, in pieces.
     void visit(std::uint64_t offset, std::uint64_t size, const std::function<void(std::string_view)>& sink) const;
     // Empties the store.
@@ -39,8 +53,9 @@ private:
     void flushFile() const;
 
     std::size_t memoryLimit_;
-    std::string memory_;                 // bytes [0, memory_.size())
-    mutable UniqueFd fd_;                // bytes [memory_.size(), size_)
+    std::unique_ptr<char[]> memory_;     // room for memoryLimit_ bytes, made at the first append
+    std::size_t memorySize_ = 0;         // bytes [0, memorySize_)
+    mutable UniqueFd fd_;                // bytes [memorySize_, size_)
     mutable std::string pending_;        // the file's last bytes, not yet written
     mutable std::uint64_t written_ = 0;  // bytes in the file
     mutable std::vector<char> readBuffer_;
