@@ -215,22 +215,23 @@ void SearchKeyTable::grow()
     }
 }
 
-LineWriter& SearchIndexWriter::newFile()
+void SearchIndexWriter::writePage(std::string fileName, std::initializer_list<std::string_view> pieces)
 {
+    written_.push_back(std::move(fileName));
+    if (keepUnchanged_ && fileHoldsBytes(folder_ / written_.back(), pieces))
+        return;  // the set would leave it as it is
     files_.push_back(std::make_unique<LineWriter>());
-    return *files_.back();
+    LineWriter& page = *files_.back();
+    page.open(folder_, written_.back());
+    for (std::string_view piece : pieces)
+        page.write(piece);
+    page.close();
 }
 
 // Each file hands its data to the script when it loads, as a <script> can from file:// too.
 void SearchIndexWriter::writeFile(const std::string& name, const std::string& json)
 {
-    LineWriter& page = newFile();
-    written_.push_back("search-" + name + ".js");
-    page.open(folder_, written_.back());
-    page.write("mireltaSearch.put(\"" + name + "\",");
-    page.write(json);
-    page.writeLine(");");
-    page.close();
+    writePage("search-" + name + ".js", {"mireltaSearch.put(\"", name, "\",", json, ");\r\n"});
 }
 
 int SearchIndexWriter::shardCountFor(std::uint64_t foldedChars)
@@ -342,10 +343,7 @@ void SearchIndexWriter::finish()
     }
     writeFile("meta", "{\"shards\":" + std::to_string(shards) + ",\"days\":" + std::to_string(nextId_) +
                           ",\"months\":[" + months_ + "]}");
-    LineWriter& script = newFile();
-    script.open(folder_, "search.js");
-    script.write(kSearchScript);
-    script.close();
+    writePage("search.js", {kSearchScript});
     noteStaleFiles();
 }
 

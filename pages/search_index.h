@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,7 +117,13 @@ private:
 // may work on a thread of its own while the run writes its pages.
 class SearchIndexWriter {
 public:
-    explicit SearchIndexWriter(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    // With `keepUnchanged` (the run's page set leaves pages whose bytes are already in place), a
+    // file whose bytes are already in place is not written again: it is compared here, on the
+    // writer's thread, instead of written and compared when the set is published.
+    explicit SearchIndexWriter(std::filesystem::path folder, bool keepUnchanged = false)
+        : folder_(std::move(folder)), keepUnchanged_(keepUnchanged)
+    {
+    }
 
     // Adds the days of `month`; months come oldest first. Throws FileError when a page cannot
     // be written.
@@ -135,11 +142,12 @@ public:
     static std::uint32_t keyHash(const std::u32string& key);
 
 private:
-    LineWriter& newFile();
+    void writePage(std::string fileName, std::initializer_list<std::string_view> pieces);
     void writeFile(const std::string& name, const std::string& json);
     void noteStaleFiles();
 
     std::filesystem::path folder_;
+    bool keepUnchanged_;
     std::vector<std::unique_ptr<LineWriter>> files_;
     std::vector<std::filesystem::path> stale_;
     std::string months_;  // [YYYYMM, first id, count] for each month, as JSON arrays

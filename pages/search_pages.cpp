@@ -3,6 +3,7 @@
 #include "field_reader.h"
 #include "generation_run.h"
 #include "page_lines.h"
+#include "page_set.h"
 #include "run_context.h"
 #include "search_index.h"
 
@@ -32,6 +33,7 @@ struct IndexInputs {
     std::filesystem::path diary;
     std::optional<PageMonth> diaryMonth;
     std::filesystem::path output;
+    bool keepUnchanged = false;  // the page set's: pages whose bytes are in place stay
 };
 
 // The days of each month, read on a thread of their own and handed to the index in month order,
@@ -141,7 +143,7 @@ std::unique_ptr<SearchIndexWriter> makeIndex(const IndexInputs& in, const std::m
             return digests.searchDaysOf(in.reading, month, kept.at(month));
         },
         stop);
-    auto index = std::make_unique<SearchIndexWriter>(in.output);
+    auto index = std::make_unique<SearchIndexWriter>(in.output, in.keepUnchanged);
     while (auto month = feed.next()) {
         if (stop)
             return nullptr;
@@ -158,8 +160,10 @@ std::unique_ptr<SearchIndexWriter> makeIndex(const IndexInputs& in, const std::m
 SearchIndexBuild::SearchIndexBuild(FolderRun& run, const std::map<PageMonth, KeptMonthDiary>& kept)
 {
     RunContext& context = run.context();
+    // The set is opened (the output folder locked) before the index writes anything there.
+    const bool keepUnchanged = run.pageSet().keepsUnchanged();
     IndexInputs in{diaryReadingOf(context), context.diaryPath(), diaryMonthOf(context.state.year, context.state.month),
-                   context.output};
+                   context.output, keepUnchanged};
     MonthDigests& digests = context.digests;
     made_ = std::async(std::launch::async,
                        [in = std::move(in), &kept, &digests, this] { return makeIndex(in, kept, digests, stop_); });

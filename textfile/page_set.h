@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "line_writer.h"
@@ -45,6 +47,7 @@ public:
     // With `keep` set, publish() leaves out each page whose bytes are those of the file at its
     // final name: that file is not replaced (its time stays) and is not among the published.
     void keepUnchanged(bool keep) { keepUnchanged_ = keep; }
+    bool keepsUnchanged() const { return keepUnchanged_; }
 
     // A file of an earlier run that no page of this set refers to any more: publish() removes it
     // once the pages are in place (also when no page changed). One that cannot be removed stays,
@@ -77,6 +80,8 @@ private:
 // Whether the regular file `existing` holds exactly the bytes of `page`, read piece by piece.
 // A missing or unreadable file, or one of another kind, is no match.
 bool sameFileBytes(const std::filesystem::path& page, const std::filesystem::path& existing);
+// Whether the regular file `existing` (not a link) holds exactly `pieces`, one after another.
+bool fileHoldsBytes(const std::filesystem::path& existing, std::initializer_list<std::string_view> pieces);
 
 // Removes from `folder` the hidden files of mirelta's naming whose process is gone: pages
 // being written, and old pages kept while publishing (an old page whose final name is empty

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "file_error.h"
@@ -91,6 +92,36 @@ TEST_F(PageSetTest, UnchangedPageIsNeitherSyncedNorReplaced)
     EXPECT_EQ(fileKey(folder_ / kNames[1]), unchangedKey);
     for (const std::string& name : kNames)
         EXPECT_EQ(get(name), "new " + name + "\r\n");
+}
+
+// What a writer that compares its bytes with the file in place before writing a page takes as
+// "already in place": exactly those bytes, in a plain file that is not a link.
+TEST_F(PageSetTest, FileHoldsBytesOnlyForAPlainFileWithExactlyThoseBytes)
+{
+    const std::string big(200 * 1024, 'x');  // past one piece of the comparison
+    const std::string middle = "d" + big + "ta";
+    put("page.js", "head" + big + "tail");
+    std::filesystem::create_symlink(folder_ / "page.js", folder_ / "link.js");
+    std::filesystem::create_directory(folder_ / "folder.js");
+    struct Row {
+        const char* name;
+        const char* file;
+        std::array<std::string_view, 3> pieces;
+        bool holds;
+    } rows[] = {
+        {"the same bytes in pieces", "page.js", {"head", big, "tail"}, true},
+        {"the same bytes cut elsewhere", "page.js", {"hea", middle, "il"}, true},
+        {"a byte changed", "page.js", {"head", big, "taiL"}, false},
+        {"a byte more", "page.js", {"head", big, "tail!"}, false},
+        {"a byte less", "page.js", {"head", big, "tai"}, false},
+        {"a link to the same bytes", "link.js", {"head", big, "tail"}, false},
+        {"a folder", "folder.js", {"", "", ""}, false},
+        {"no file", "missing.js", {"", "", ""}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(fileHoldsBytes(folder_ / row.file, {row.pieces[0], row.pieces[1], row.pieces[2]}), row.holds);
+    }
 }
 
 // No page takes the place of a file its run only reads, nor two pages one file: the set fails
