@@ -1,8 +1,9 @@
 #pragma once
 // The search index of a run with `[search] on = true`: every day of the diary and of every kept
-// month diary (the diary's own months taken from the diary). The index is made on a thread of
-// its own while the run writes its month pages (it reads the same diaries, and the machine has
-// a second core for it); its files join the run's page set when the pages are done.
+// month diary (the diary's own months taken from the diary). The index is made on two threads of
+// its own while the run writes its month pages (one reads the months' days, a few months ahead,
+// the other builds the index from them; a machine with a second core runs them beside the pages);
+// its files join the run's page set when the pages are done.
 
 #include "month_digest.h"
 #include "site_pages.h"
