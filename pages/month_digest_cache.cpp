@@ -1,12 +1,12 @@
 #include "month_digest_cache.h"
 
+#include "page_set.h"
 #include "system_calls.h"
 #include "text_encoding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -176,34 +176,6 @@ std::optional<MonthDigest> loadDigest(const std::filesystem::path& cache, PageMo
     return decodeDigest(rest);
 }
 
-namespace {
-
-// Whether the plain file `entry` (not a link) holds exactly `head` then `body`, read piece by piece.
-bool entryHolds(const std::filesystem::path& entry, std::string_view head, std::string_view body)
-{
-    UniqueFd fd;
-    if (sys::openFile(entry, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0, fd) != 0)
-        return false;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uintmax_t>(info.st_size) != head.size() + body.size())
-        return false;
-    char piece[65536];
-    for (std::string_view want : {head, body}) {
-        while (!want.empty()) {
-            std::size_t got = 0;
-            const std::size_t size = std::min(want.size(), sizeof piece);
-            if (sys::readFully(fd.get(), piece, size, got) != 0 || got != size ||
-                want.substr(0, size) != std::string_view(piece, size))
-                return false;
-            want.remove_prefix(size);
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 int storeDigest(const std::filesystem::path& cache, PageMonth month, const DigestKey& key, const MonthDigest& digest)
 {
     if (const int error = plainFolder(cache, true))
@@ -215,7 +187,7 @@ int storeDigest(const std::filesystem::path& cache, PageMonth month, const Diges
 
     // Written beside its place and renamed over it: a reader sees the old entry or the new one.
     const std::filesystem::path final = cache / entryName(month);
-    if (entryHolds(final, head, body))
+    if (fileHoldsBytes(final, {head, body}))
         return 0;  // already in place: a run that makes everything again leaves it (and its time)
     const std::filesystem::path temporary = cache / ("." + entryName(month) + sys::hiddenSuffix("tmp"));
     UniqueFd fd;

@@ -235,23 +235,23 @@ bool fileHoldsBytes(const std::filesystem::path& existing, std::initializer_list
     std::size_t size = 0;
     for (std::string_view piece : pieces)
         size += piece.size();
-    struct stat info {};
-    if (::lstat(existing.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::size_t>(info.st_size) != size)
-        return false;
+    // The file opened is the one judged: not a link (no-follow), a plain file of that size.
     UniqueFd fd;
     if (sys::openFile(existing, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0, fd) != 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) != size)
         return false;
     constexpr std::size_t kPiece = 64 * 1024;
     const std::unique_ptr<char[]> read(new char[kPiece]);  // each part is read before it is compared
     for (std::string_view want : pieces) {
         while (!want.empty()) {
-            const std::size_t size = std::min(want.size(), kPiece);
+            const std::size_t part = std::min(want.size(), kPiece);
             std::size_t got = 0;
-            if (sys::readFully(fd.get(), read.get(), size, got) != 0 || got != size ||
-                std::memcmp(read.get(), want.data(), size) != 0)
+            if (sys::readFully(fd.get(), read.get(), part, got) != 0 || got != part ||
+                std::memcmp(read.get(), want.data(), part) != 0)
                 return false;
-            want.remove_prefix(size);
+            want.remove_prefix(part);
         }
     }
     return true;
