@@ -72,15 +72,16 @@
     return h >>> 0;
   }
 
-  // Keys a word's days all hold: the character itself, or pairs of adjacent ones covering the
-  // word (every other pair and the last: the text test decides, so fewer shards load).
+  // Keys a word's days all hold: the character itself, or pairs of adjacent ones from the word:
+  // the first, the last and, for words of six characters or more, one from the middle. The text
+  // test decides, so three pairs narrow enough and a long word loads no more than three shards.
   function keysOf(word) {
     var codes = Array.from(word, function (ch) { return ch.codePointAt(0); });
     if (codes.length === 1) return [codes];
-    var keys = [];
-    for (var i = 0; i + 1 < codes.length; i += 2) keys.push([codes[i], codes[i + 1]]);
-    if (codes.length % 2 === 1) keys.push([codes[codes.length - 2], codes[codes.length - 1]]);
-    return keys;
+    var starts = [0];
+    if (codes.length >= 6) starts.push((codes.length >> 1) - 1);
+    if (codes.length >= 3) starts.push(codes.length - 2);
+    return starts.map(function (i) { return [codes[i], codes[i + 1]]; });
   }
 
   var loaded = {}, pending = {};
@@ -125,18 +126,30 @@
 
   function pad(n) { return ('00' + n).slice(-3); }
 
+  // The ids of a day list (ascending, written as differences).
   function daysOf(list) {
-    var ids = [], id = 0;
-    for (var i = 0; i < list.length; ++i) { id += list[i]; ids.push(id); }
+    var ids = new Array(list.length), id = 0;
+    for (var i = 0; i < list.length; ++i) ids[i] = id += list[i];
     return ids;
   }
 
-  function intersect(a, b) {
-    var out = [], i = 0, j = 0;
-    while (i < a.length && j < b.length) {
-      if (a[i] === b[j]) { out.push(a[i]); ++i; ++j; } else if (a[i] < b[j]) ++i; else ++j;
+  // The ids of `ids` (ascending) that the day list `list` holds too, read from its differences.
+  function keepListed(ids, list) {
+    var kept = 0, j = 0, id = list.length > 0 ? list[0] : 0;
+    for (var i = 0; i < ids.length && j < list.length; ++i) {
+      while (id < ids[i] && ++j < list.length) id += list[j];
+      if (j < list.length && id === ids[i]) ids[kept++] = id;
     }
-    return out;
+    ids.length = kept;
+    return ids;
+  }
+
+  // The days that every list holds: the shortest list read whole, the others only compared.
+  function daysOfAll(lists) {
+    lists.sort(function (a, b) { return a.length - b.length; });
+    var ids = daysOf(lists[0]);
+    for (var i = 1; i < lists.length && ids.length > 0; ++i) ids = keepListed(ids, lists[i]);
+    return ids;
   }
 
   function snippetOf(text, word) {
@@ -185,11 +198,10 @@
       return Promise.all(keys.map(function (key) {
         var shard = 'shard-' + pad(keyHash(key) & (meta.shards - 1));
         return load(shard).then(function (data) {
-          var list = data[String.fromCodePoint.apply(null, key)];
-          return list ? daysOf(list) : [];
+          return data[String.fromCodePoint.apply(null, key)] || [];
         });
       })).then(function (lists) {
-        var ids = lists.reduce(intersect);
+        var ids = daysOfAll(lists);
         var keyed = ws.every(function (w) { return Array.from(w).length <= 2; });
         var groups = monthsOf(meta, ids), found = [];
         var test = function (store, group) {
