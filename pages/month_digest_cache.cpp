@@ -50,17 +50,20 @@ std::string entryName(PageMonth month)
 }
 
 // Items as netstrings: the length, ':', the bytes, ','.
+// An item: its length in digits, ':', its bytes and ','.
 void put(std::string& out, std::string_view item)
 {
-    out += std::to_string(item.size());
-    out += ':';
-    out += item;
-    out += ',';
+    char length[24];
+    char* end = std::to_chars(length, length + sizeof length - 1, item.size()).ptr;
+    *end++ = ':';
+    out.append(length, end).append(item) += ',';
 }
 
 void put(std::string& out, std::uint64_t number)
 {
-    put(out, std::to_string(number));
+    char digits[24];
+    put(out, std::string_view(
+                 digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits)));
 }
 
 class Items {
@@ -207,6 +210,13 @@ int storeDigest(const std::filesystem::path& cache, PageMonth month, const Diges
 std::string encodeDigest(const MonthDigest& digest)
 {
     std::string out;
+    std::size_t room = 64 + 64 * digest.tagged.size();  // the days' text, and a guess for the rest
+    for (const SearchDay& day : digest.days) {
+        room += day.date.size() + day.heading.size() + day.page.size() + 64;
+        for (const std::string& paragraph : day.paragraphs)
+            room += paragraph.size() + 8;
+    }
+    out.reserve(room);
     put(out, digest.days.size());
     for (const SearchDay& day : digest.days) {
         put(out, day.date);

@@ -186,17 +186,13 @@ std::string foldedDayText(const SearchDay& day)
     return foldForSearch(text);
 }
 
-void SearchKeyTable::addKey(Slot& slot, std::uint64_t key, std::uint32_t id)
+void SearchKeyTable::addKey(Place& place, std::uint64_t key, std::uint32_t id)
 {
     keys_.push_back(key);
     days_.emplace_back(1, id);
-    slot = {key, static_cast<std::uint32_t>(keys_.size()), id};
-}
-
-void SearchKeyTable::addDay(Slot& slot, std::uint32_t id)
-{
-    slot.lastDay = id;
-    days_[slot.entry - 1].push_back(id);
+    place = {static_cast<std::uint32_t>(keys_.size()), id};
+    if (key >= kDirectKeys)
+        ++pairs_;
 }
 
 void SearchKeyTable::grow()
@@ -206,10 +202,10 @@ void SearchKeyTable::grow()
     mask_ = slots_.size() - 1;
     room_ = slots_.size() / 2;
     for (const Slot& held : old) {
-        if (held.entry == 0)
+        if (held.place.entry == 0)
             continue;
         std::size_t slot = slotOf(held.key);
-        while (slots_[slot].entry != 0)
+        while (slots_[slot].place.entry != 0)
             slot = (slot + 1) & mask_;
         slots_[slot] = held;
     }

@@ -69,18 +69,22 @@ class SearchKeyTable {
 public:
     // Adds day `id` to `key`'s days; ids come in ascending order, each day's keys together.
     // (Inline: it runs for every character of every day, mostly for a key its day already has.)
-    void add(std::uint64_t key, std::uint32_t id)
+    [[gnu::always_inline]] void add(std::uint64_t key, std::uint32_t id)
     {
-        if (keys_.size() >= room_)
+        if (key < kDirectKeys) {
+            // A character of the Basic Multilingual Plane has its place in a table of its own,
+            // small enough to stay in the cache, where the pairs' table is not.
+            if (direct_.empty())
+                direct_.resize(kDirectKeys);
+            return addTo(direct_[key], key, id);
+        }
+        if (pairs_ >= room_)
             grow();
         for (std::size_t slot = slotOf(key);; slot = (slot + 1) & mask_) {
             Slot& held = slots_[slot];
-            if (held.entry == 0)
-                return addKey(held, key, id);
-            if (held.key == key) {
-                if (held.lastDay != id)  // a day's key counts once
-                    addDay(held, id);
-                return;
+            if (held.place.entry == 0 || held.key == key) {
+                held.key = key;
+                return addTo(held.place, key, id);
             }
         }
     }
@@ -90,24 +94,39 @@ public:
     const std::vector<std::uint32_t>& days(std::size_t i) const { return days_[i]; }
 
 private:
-    // Open addressing; the slot holds the key and the last day added, so that a key met again in
-    // the same day is settled without leaving the slot.
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint32_t entry = 0;  // 1 + the key's place, 0 when free
+    static constexpr std::uint64_t kDirectKeys = 0x10000;
+    // Where a key's days are, and the last day added, so that a key met again in the same day is
+    // settled without going further.
+    struct Place {
+        std::uint32_t entry = 0;  // 1 + the key's place, 0 when the key has none yet
         std::uint32_t lastDay = 0;
     };
+    // Open addressing for the other keys (the pairs).
+    struct Slot {
+        std::uint64_t key = 0;
+        Place place;
+    };
+    [[gnu::always_inline]] void addTo(Place& place, std::uint64_t key, std::uint32_t id)
+    {
+        if (place.entry == 0)
+            return addKey(place, key, id);
+        if (place.lastDay != id) {  // a day's key counts once
+            place.lastDay = id;
+            days_[place.entry - 1].push_back(id);
+        }
+    }
     std::size_t slotOf(std::uint64_t key) const
     {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
     }
     void grow();
-    void addKey(Slot& slot, std::uint64_t key, std::uint32_t id);
-    void addDay(Slot& slot, std::uint32_t id);
+    void addKey(Place& place, std::uint64_t key, std::uint32_t id);
 
+    std::vector<Place> direct_;  // by the character, made at the first
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;  // slots_.size() - 1
-    std::size_t room_ = 0;  // the keys the slots hold before they grow (half of them)
+    std::size_t room_ = 0;  // the pairs the slots hold before they grow (half of them)
+    std::size_t pairs_ = 0;
     std::vector<std::uint64_t> keys_;
     std::vector<std::vector<std::uint32_t>> days_;
 };

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#include <endian.h>
 
 #include "utf8.h"
 
@@ -183,19 +186,55 @@ std::size_t foldInto(char32_t* out, std::string_view text)
 {
     char32_t* end = out;
     std::size_t pos = 0;
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     while (pos < text.size()) {
-        // ASCII folds to itself and composes with nothing.
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            *end++ = static_cast<char32_t>(text[pos++]);
+        // ASCII folds to itself and composes with nothing: sixteen bytes at a time where the
+        // processor allows.
+        if (byteAt(pos) < 0x80) {
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            while (pos + 16 <= text.size()) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+                if (_mm_movemask_epi8(bytes) != 0)
+                    break;
+                const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+                const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+                auto* to = reinterpret_cast<__m128i*>(end);
+                _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+                _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+                _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+                _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+                end += 16;
+                pos += 16;
+            }
+#endif
+            while (pos < text.size() && byteAt(pos) < 0x80)
+                *end++ = static_cast<char32_t>(byteAt(pos++));
             continue;
         }
-        char32_t decoded;
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        if ((lead & 0xF0) == 0xE0 && pos + 2 < text.size() && (text[pos + 1] & 0xC0) == 0x80 &&
-            (text[pos + 2] & 0xC0) == 0x80 &&
-            (decoded = (lead & 0x0Fu) << 12 | (text[pos + 1] & 0x3Fu) << 6 | (text[pos + 2] & 0x3Fu)) >= 0x800 &&
-            (decoded < 0xD800 || decoded > 0xDFFF)) {
-            pos += 3;  // the kana and the common kanji: three bytes, checked as decode() would
+        char32_t decoded = 0;
+        // The kana and the common kanji: three bytes, checked as decode() would (four read at
+        // once where the text has them).
+        std::uint32_t bytes = 0;
+        if (pos + 4 <= text.size()) {
+            std::memcpy(&bytes, text.data() + pos, 4);
+            bytes = le32toh(bytes);
+        } else if (pos + 3 <= text.size()) {
+            bytes = byteAt(pos) | byteAt(pos + 1) << 8 | byteAt(pos + 2) << 16;
+        }
+        if ((bytes & 0xC0C0F0u) == 0x8080E0u) {
+            decoded = (bytes & 0x0Fu) << 12 | (bytes >> 2 & 0xFC0u) | (bytes >> 16 & 0x3Fu);
+            if (decoded < 0x800 || (decoded >= 0xD800 && decoded <= 0xDFFF))
+                decoded = 0;
+        }
+        if (decoded != 0) {
+            pos += 3;
+            // From the ideographic comma to the forms before the full-width ones, none folds or
+            // composes but the two sound marks.
+            if (decoded > 0x3000 && decoded < 0xFF01 && decoded != kVoiced && decoded != kSemiVoiced) {
+                *end++ = decoded;
+                continue;
+            }
         } else {
             const utf8::Decoded c = utf8::decode(text, pos);  // U+FFFD for each byte that is not UTF-8
             pos += c.length;
