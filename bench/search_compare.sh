@@ -7,9 +7,10 @@
 #   TAGS=1 bench/search_compare.sh ...        # tags too: off against on is then search and tags
 #                                             # together (a tagged paragraph in every other day)
 # Prints: the cost of the index in --rebuild-all and in a save (search off against on, medians of
-# alternating rounds, wall and processor time, instructions by callgrind, peak memory); the
-# index's size; pagefind's indexing time, memory and size; and for each query the bytes each
-# loads for a page of results and the days (pages for pagefind) each finds against a plain scan.
+# alternating rounds, wall and processor time, instructions by callgrind, peak memory), and in a
+# --rebuild-all with nothing changed; the index's size; pagefind's indexing time, memory and size;
+# and for each query the bytes each loads for a page of results and the days (pages for pagefind)
+# each finds against a plain scan.
 # Every time is printed with the load average when it was taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,6 +81,24 @@ for what in rebuild save; do
     "$(awk -v a="$on" -v b="$off" 'BEGIN { print (a / b - 1) * 100 }')" "$(column 2 "$t/$what-false")" \
     "$(column 2 "$t/$what-true")" "$(load)"
 done
+# The same site rebuilt with nothing changed (no page written again): a copy with search off and
+# one with it on, each rebuilt once first, then alternating rounds.
+for on in false true; do
+  cp -a "$site" "$work/unchanged-$on"
+  sed -i "s/^on = .*/on = $on/" "$work/unchanged-$on/mirelta.toml"
+  (cd "$work/unchanged-$on" && "$mirelta" --rebuild-all -q . >/dev/null 2>&1)
+done
+for round in $(seq "$rounds"); do
+  for on in false true; do
+    (cd "$work/unchanged-$on" && seconds "$mirelta" --rebuild-all -q .) >>"$t/unchanged-$on"
+  done
+done
+off=$(column 1 "$t/unchanged-false")
+on=$(column 1 "$t/unchanged-true")
+printf 'unchanged --rebuild-all, nothing to write: search off %.3f s, on %.3f s (+%.0f%%); processor %.3f s -> %.3f s; load %s\n' \
+  "$off" "$on" "$(awk -v a="$on" -v b="$off" 'BEGIN { print (a / b - 1) * 100 }')" "$(column 2 "$t/unchanged-false")" \
+  "$(column 2 "$t/unchanged-true")" "$(load)"
+rm -rf "$work"/unchanged-*
 for on in false true; do
   search $on
   printf 'search %-5s peak memory: rebuild-all %.1f MiB, save %.1f MiB' "$on" \

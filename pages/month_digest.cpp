@@ -25,12 +25,13 @@ MonthDigest readMonthDigest(const DiaryReading& reading, const std::filesystem::
         if (!day.tagged.empty())
             digest.tagged.push_back(std::move(day));
     };
+    std::string room;  // a line that had to be converted to UTF-8
     while (!reader.atEnd()) {
         const std::string_view field = reader.readWholeField();
         if (field == page::kDateMarker) {
             tags.finish(keepTagged);
             const bool dated = !reader.atEnd();
-            const std::string date = text.toUtf8(reader.readWholeField());
+            const std::string_view date = text.utf8Of(reader.readWholeField(), room);
             search.startDay(date);
             if (dated)
                 tags.start(tagDayOfDateField(date));
@@ -38,7 +39,7 @@ MonthDigest readMonthDigest(const DiaryReading& reading, const std::filesystem::
             search.paragraph();
             tags.paragraph();
         } else if (search.inDay()) {
-            const std::string line = text.toUtf8(field);
+            const std::string_view line = text.utf8Of(field, room);
             search.text(line);
             if (tags.wantsText(field))
                 tags.text(line);

@@ -53,6 +53,13 @@ public:
         static const Pieces pieces{"年", "月", "日</a>（", "）</h4>", "月の日記</h3>"};
         return pieces;
     }
+    std::string_view utf8Of(std::string_view bytes, std::string& room) const noexcept override
+    {
+        if (utf8::firstInvalid(bytes) == bytes.size())
+            return bytes;
+        room = toUtf8(bytes);
+        return room;
+    }
     std::string toUtf8(std::string_view bytes) const noexcept override
     {
         try {

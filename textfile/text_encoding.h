@@ -38,6 +38,13 @@ public:
 
     // Text in this encoding as UTF-8; what cannot be decoded becomes U+FFFD. Never throws.
     virtual std::string toUtf8(std::string_view bytes) const noexcept = 0;
+    // The same text as a view: `bytes` themselves where they are UTF-8 already, else toUtf8's
+    // text kept in `room` (the view lasts as long as both do). Never throws.
+    virtual std::string_view utf8Of(std::string_view bytes, std::string& room) const noexcept
+    {
+        room = toUtf8(bytes);
+        return room;
+    }
     // UTF-8 text in this encoding; a character the encoding cannot hold becomes an HTML
     // character reference such as "&#x1F600;", so nothing is lost. Never throws.
     virtual std::string fromUtf8(std::string_view utf8) const noexcept = 0;
