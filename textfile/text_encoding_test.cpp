@@ -204,3 +204,30 @@ TEST(FirstInvalid, Utf8EveryLeadWithEverySecondByteAtEveryOffset)
 }
 
 }  // namespace
+
+// utf8Of gives toUtf8's text, and the bytes themselves (no copy) only where they are UTF-8 already.
+TEST(TextEncodingUtf8Of, GivesToUtf8sTextAndTheBytesOnlyWhenTheyAreUtf8)
+{
+    struct Case {
+        const TextEncoding& encoding;
+        std::string bytes;
+        bool same;  // the view is of the bytes themselves
+    };
+    const Case cases[] = {
+        {utf8Encoding(), "", true},
+        {utf8Encoding(), "plain ASCII", true},
+        {utf8Encoding(), "雪の朝、𠮷野家へ", true},
+        {utf8Encoding(), "cut \xE9\x9B", false},
+        {utf8Encoding(), "\xC0\xAF overlong", false},
+        {utf8Encoding(), "\xED\xA0\x80 surrogate", false},
+        {cp932Encoding(), "\x90\xE1", false},
+        {cp932Encoding(), "ascii", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string room = "left over";
+        const std::string_view text = c.encoding.utf8Of(c.bytes, room);
+        EXPECT_EQ(text, c.encoding.toUtf8(c.bytes));
+        EXPECT_EQ(text.data() == c.bytes.data(), c.same);
+    }
+}
