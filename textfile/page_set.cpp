@@ -242,17 +242,27 @@ bool fileHoldsBytes(const std::filesystem::path& existing, std::initializer_list
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) != size)
         return false;
-    constexpr std::size_t kPiece = 64 * 1024;
-    const std::unique_ptr<char[]> read(new char[kPiece]);  // each part is read before it is compared
-    for (std::string_view want : pieces) {
-        while (!want.empty()) {
-            const std::size_t part = std::min(want.size(), kPiece);
-            std::size_t got = 0;
-            if (sys::readFully(fd.get(), read.get(), part, got) != 0 || got != part ||
-                std::memcmp(read.get(), want.data(), part) != 0)
+    // Read a chunk at a time (a small file at once, whatever its pieces), each compared with the
+    // pieces it covers.
+    constexpr std::size_t kChunk = 64 * 1024;
+    const std::unique_ptr<char[]> read(new char[std::min(size, kChunk) + 1]);
+    const std::string_view* piece = pieces.begin();
+    std::string_view want;
+    for (std::size_t left = size; left > 0;) {
+        const std::size_t chunk = std::min(left, kChunk);
+        std::size_t got = 0;
+        if (sys::readFully(fd.get(), read.get(), chunk, got) != 0 || got != chunk)
+            return false;
+        for (std::size_t at = 0; at < chunk;) {
+            while (want.empty())
+                want = *piece++;
+            const std::size_t part = std::min(want.size(), chunk - at);
+            if (std::memcmp(read.get() + at, want.data(), part) != 0)
                 return false;
+            at += part;
             want.remove_prefix(part);
         }
+        left -= chunk;
     }
     return true;
 }
