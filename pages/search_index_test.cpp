@@ -202,13 +202,14 @@ TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
         "初雪", "花",       "京都 雪", "ABC 花 ｶﾀｶﾅ", "ガッコウ",   "ｶﾞｯｺｳ",    "パン",     "ﾊﾟﾝ",
         "Rust", "Ｒｕｓｔ", "1999",    "19991999",    "🍣",          "&",        "<",        "\"",
         "\\",   "「雪",     "ー",      "ｰ",           "　雪　花　", "の は を", "ない",     "雪雪雪雪雪雪雪雪"};
-    // And pieces of the days themselves, one to four characters long.
+    // And pieces of the days themselves, one to four characters long, and longer ones (a long
+    // word looks up only some of its pairs).
     std::mt19937 random(7);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 400; ++i) {
         const auto& days = months[random() % months.size()].second;
         const SearchDay& day = days[random() % days.size()];
         const std::u32string text = foldedCodePoints(day.paragraphs.back());
-        const std::size_t length = 1 + random() % 4;
+        const std::size_t length = i < 300 ? 1 + random() % 4 : 5 + random() % 12;
         if (text.size() < length)
             continue;
         std::string query;
@@ -235,10 +236,15 @@ TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
     }
     list.close();
     const std::string answers = runNode(R"(
+  let shards = '';
   for (const q of queries) {
+    loaded.length = 0;
+    api.reset();
     const answer = await api.search(q);
     out += [answer.count].concat(answer.days.map(d => d.date)).join(' ') + '\n';
-  })");
+    shards += loaded.filter(n => n.startsWith('shard-')).length + '\n';
+  }
+  fs.writeFileSync(path.join(dir, 'shards.txt'), shards);)");
 
     std::istringstream want(expected), got(answers);
     std::string wantLine, gotLine;
@@ -262,6 +268,14 @@ TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
     EXPECT_GT(countOf("𠮷"), 0);
     EXPECT_GT(countOf("雪"), countOf("初雪"));
     EXPECT_EQ(countOf("ない"), 0);
+    // A word, however long, loads at most three shards.
+    std::istringstream shards(readAll(folder_ / "shards.txt"));
+    for (const std::string& query : queries) {
+        int loaded = 0;
+        shards >> loaded;
+        if (queryWords(foldForSearch(query)).size() == 1)
+            EXPECT_LE(loaded, 3) << "query " << query;
+    }
 }
 
 // A common query loads the meta file, its shards and only the newest months that hold the days
