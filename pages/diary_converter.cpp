@@ -48,7 +48,7 @@ void DiaryConverter::convert()
     DiaryDate& date = context_.state.lastDate;
     while (!diary.atEnd()) {
         const std::string_view field = readField(diary);
-        context_.eventPoint();
+        context_.fieldEventPoints();
         if (field == page::kParagraphMarker) {
             checker_->marker(field, place_);
             writeParagraphAnchor(diary.line());
