@@ -217,6 +217,8 @@ TEST_F(Checker, ProvenBytesSkipOnlyTheByteCheck)
     };
     FieldPlace blank = proven(2);
     blank.blanksSkipped = 1;
+    FieldPlace blankAfterComma = proven(4);  // "1, 2": the blank after the comma
+    blankAfterComma.blanksSkipped = 1;
     FieldPlace quoteLeftOpen = proven();
     quoteLeftOpen.quotes = 1;
     FieldPlace splitAtComma = proven();
@@ -240,6 +242,8 @@ TEST_F(Checker, ProvenBytesSkipOnlyTheByteCheck)
         {"<end>", proven(), {ProblemKind::EndMarkerInText}},
         {"<par>と書く", proven(), {ProblemKind::MarkerWithText}},
         {"晴れ", blank, {ProblemKind::LeadingBlank}},
+        {"晴れ", blankAfterComma, {}},
+        {"", blank, {}},
         {"晴れ", quoteLeftOpen, {ProblemKind::QuoteLost}},
         {"晴れ", splitAtComma, {ProblemKind::SplitAtComma}},
     };
