@@ -232,6 +232,8 @@ TEST_F(Checker, ProvenBytesSkipOnlyTheByteCheck)
         {"今日は晴れ。", proven(), {}},
         {"", proven(), {}},
         {"「＜」と書く", proven(), {}},
+        {"。＜ｐａｒ＞", proven(), {}},  // the first byte of "＜" in code page 932, not the character
+        {"ﾒﾓ＜ｐａｒ＞", proven(), {}},  // the same in UTF-8
         {"＜ｄａｔｅ＞", proven(), {ProblemKind::MarkerLookalike}},
         {"＜ｐａｒ＞", proven(), {ProblemKind::MarkerLookalike}},
         // Blanks do not count towards a look-alike's length; one character more than a marker does.
