@@ -140,16 +140,20 @@ private:
     enum class Phase { None, Quoted, Unquoted, Line };
 
     // The common field, read inline: it starts no blank nor quote, its end is among the stops
-    // already found (see nextStop) and is a comma or a CR LF, and its bytes are proven when a
-    // proof is wanted. False, with nothing changed, for any other field.
+    // found (see nextStop; those of the next 64 bytes are found here once the last ones are used
+    // up) and is a comma or a CR LF, and its bytes are proven when a proof is wanted. False, with
+    // nothing changed but the stops found, for any other field.
     bool readKnownField(std::string_view& field)
     {
         const char stopA = rules_.verbatimLines ? '\r' : ',';
         const std::size_t start = pos_;
         const std::size_t offset = start - bitsFrom_;
-        if (phase_ != Phase::None || skipLf_ || offset >= 64 || bitsStop_ != stopA)
+        if (phase_ != Phase::None || skipLf_ || bitsStop_ != stopA)
             return false;
-        const std::uint64_t bits = stopBits_ >> offset;
+        std::uint64_t bits = offset < 64 ? stopBits_ >> offset : 0;
+        // The stops found are used up (short fields pass 64 bytes in a few): those of the next 64.
+        if (bits == 0 && keepStopsFrom(start))
+            bits = stopBits_;
         const char first = data_[start];
         if (bits == 0 || (!rules_.verbatimLines && (first == ' ' || first == '"')))
             return false;
@@ -189,6 +193,7 @@ private:
     std::string_view fieldFromBuffer(const Stops& stops, Phase rest);
     std::string_view fieldAcrossBuffer(const Stops& stops, Phase rest);
     std::size_t nextStop(const Stops& stops, std::size_t from);
+    bool keepStopsFrom(std::size_t from);
     std::string_view quotedOrBlankField();
     std::optional<std::string_view> quotedFieldInBuffer();
     std::string_view continueField();
