@@ -257,7 +257,7 @@ void DiaryChecker::checkFieldRules(std::string_view field, const FieldPlace& pla
 {
     if (!fieldRules_)
         return;
-    if (!field.empty() && place.blanksSkipped > 0 && place.column == static_cast<long>(place.blanksSkipped) + 1) {
+    if (dropsLeadingBlanks(field, place)) {
         report(ProblemKind::LeadingBlank, place.line, 1, [&] {
             return MIRELTA_TR("DiaryCheck", "the page drops blanks at the start of a line: ") + quoteOrVerbatim();
         });

@@ -38,14 +38,16 @@ public:
     // and every other field, which the page shows as text.
     void marker(std::string_view field, const FieldPlace& place);
     void dateField(std::string_view field, const FieldPlace& place);
-    void textField(std::string_view field, const FieldPlace& place)
+    [[gnu::always_inline]] void textField(std::string_view field, const FieldPlace& place)
     {
         // Most lines of a diary, past its first two fields: bytes the reader proved, nothing the
-        // field rules look at, and a first byte that starts no marker nor anything like one.
+        // field rules look at, and a start that is no marker's nor anything like one ("<", "＜";
+        // many characters share the first byte of "＜").
         const bool quietRules =
-            !fieldRules_ || (place.blanksSkipped == 0 && (place.quotes & 1) == 0 && !place.endedAtComma);
+            !fieldRules_ || (!dropsLeadingBlanks(field, place) && (place.quotes & 1) == 0 && !place.endedAtComma);
         if (fieldsSeen_ >= 2 && place.bytesProven && !place.continues && quietRules &&
-            (field.empty() || (field[0] != '<' && field[0] != fullWidthLess_[0])))
+            (field.empty() ||
+             (field[0] != '<' && (field[0] != fullWidthLess_[0] || !field.starts_with(fullWidthLess_)))))
             return;
         checkTextField(field, place);
     }
@@ -58,6 +60,12 @@ public:
     void setLaterMonthsOnOwnPages(bool on) { laterMonthsOnOwnPages_ = on; }
 
 private:
+    // Whether the page drops blanks the reader skipped at the start of the field's line, before
+    // its text (blanks after a comma are no problem).
+    static bool dropsLeadingBlanks(std::string_view field, const FieldPlace& place)
+    {
+        return place.blanksSkipped > 0 && !field.empty() && place.column == static_cast<long>(place.blanksSkipped) + 1;
+    }
     void checkTextField(std::string_view field, const FieldPlace& place);
     void countField(std::string_view field, const FieldPlace& place, bool isDateField)
     {

@@ -217,6 +217,8 @@ TEST_F(Checker, ProvenBytesSkipOnlyTheByteCheck)
     };
     FieldPlace blank = proven(2);
     blank.blanksSkipped = 1;
+    FieldPlace blankAfterComma = proven(4);  // "1, 2": the blank after the comma
+    blankAfterComma.blanksSkipped = 1;
     FieldPlace quoteLeftOpen = proven();
     quoteLeftOpen.quotes = 1;
     FieldPlace splitAtComma = proven();
@@ -230,6 +232,8 @@ TEST_F(Checker, ProvenBytesSkipOnlyTheByteCheck)
         {"今日は晴れ。", proven(), {}},
         {"", proven(), {}},
         {"「＜」と書く", proven(), {}},
+        {"。＜ｐａｒ＞", proven(), {}},  // the first byte of "＜" in code page 932, not the character
+        {"ﾒﾓ＜ｐａｒ＞", proven(), {}},  // the same in UTF-8
         {"＜ｄａｔｅ＞", proven(), {ProblemKind::MarkerLookalike}},
         {"＜ｐａｒ＞", proven(), {ProblemKind::MarkerLookalike}},
         // Blanks do not count towards a look-alike's length; one character more than a marker does.
@@ -240,6 +244,8 @@ TEST_F(Checker, ProvenBytesSkipOnlyTheByteCheck)
         {"<end>", proven(), {ProblemKind::EndMarkerInText}},
         {"<par>と書く", proven(), {ProblemKind::MarkerWithText}},
         {"晴れ", blank, {ProblemKind::LeadingBlank}},
+        {"晴れ", blankAfterComma, {}},
+        {"", blank, {}},
         {"晴れ", quoteLeftOpen, {ProblemKind::QuoteLost}},
         {"晴れ", splitAtComma, {ProblemKind::SplitAtComma}},
     };

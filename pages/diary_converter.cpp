@@ -27,7 +27,7 @@
     place_.quotes = diary.quotes();
     place_.endedAtComma = diary.endedAtComma();
     place_.continues = diary.fieldContinues();
-    place_.bytesProven = diary.fieldProven() && diary.rules().proveBytes == provenBy_;
+    place_.bytesProven = diary.fieldProven() && proofStands_;
     place_.column = lineChars_ + static_cast<long>(diary.blanksSkipped()) + 1;
     if (diary.endedAtComma())  // the comma's column
         lineChars_ = place_.column + static_cast<long>(context_.text().charCount(field)) + std::min(diary.quotes(), 2);
@@ -40,7 +40,7 @@ void DiaryConverter::convert()
     FieldReader& diary = context_.diary;
     if (!diary.isOpen())
         diary.open(context_.diaryPath(), std::string(page::kDiarySource));
-    provenBy_ = proveBytesOf(context_.text());
+    proofStands_ = diary.rules().proveBytes == proveBytesOf(context_.text());
     checker_.emplace(context_.text(), context_.settings.lines, context_.state.year, context_.state.month,
                      *context_.problems);
     checker_->setLaterMonthsOnOwnPages(daysOnOwnMonthPages(context_));
@@ -48,18 +48,22 @@ void DiaryConverter::convert()
     DiaryDate& date = context_.state.lastDate;
     while (!diary.atEnd()) {
         const std::string_view field = readField(diary);
-        context_.eventPoint();
+        context_.fieldEventPoints();
         if (field == page::kParagraphMarker) {
             checker_->marker(field, place_);
             writeParagraphAnchor(diary.line());
             paragraphStart_ = context_.settings.tags.on;
             continue;
         }
-        std::optional<std::string> tagged;
+        // What the page shows of a text field: a paragraph's first line may have its tags linked.
+        std::string_view shown = field;
         if (paragraphStart_) {
             paragraphStart_ = false;
-            if (field != page::kDateMarker)
-                tagged = paragraphFirstLine(context_, field, place_.line, place_.column, place_.endedAtComma);
+            if (field != page::kDateMarker) {
+                if (std::optional<std::string> tagged =
+                        paragraphFirstLine(context_, field, place_.line, place_.column, place_.endedAtComma))
+                    shown = tagged_ = std::move(*tagged);
+            }
         }
         if (field == page::kDateMarker) {
             checker_->marker(field, place_);
@@ -77,11 +81,11 @@ void DiaryConverter::convert()
             anchorStale_ = true;
         } else if (!diary.fieldContinues()) {
             checker_->textField(field, place_);
-            page_.writeLine(tagged ? *tagged : field);
+            page_.writeLine(shown);
         } else {
             checker_->textField(field, place_);
             // A field too long to hold goes through part by part.
-            page_.write(tagged ? *tagged : field);
+            page_.write(shown);
             while (diary.fieldContinues()) {
                 const std::string_view part = diary.readFieldPart();
                 checker_->textFieldPart(part, !diary.fieldContinues());

@@ -47,6 +47,7 @@ private:
     LatestDaysRecords* days_;
     std::optional<DiaryChecker> checker_;  // made when the conversion starts
     std::string line_;
+    std::string tagged_;        // a paragraph's first line with its tags linked
     std::string paraNumber_;    // the paragraph counter of the current day
     page::AnchorParts anchor_;  // for the day of the last date marker
     bool anchorStale_ = true;
@@ -55,6 +56,7 @@ private:
     // Where the field last read stands: its column counts the characters of its line before it.
     FieldPlace place_;
     long lineChars_ = 0;  // characters of place_'s line before the next field
-    // The reader's proof that stands for the checker's byte check: the folder's encoding.
-    FieldReader::Rules::Bytes provenBy_ = FieldReader::Rules::Bytes::Unchecked;
+    // Whether the reader proves the bytes against the folder's encoding, so that its proof stands
+    // for the checker's byte check.
+    bool proofStands_ = false;
 };

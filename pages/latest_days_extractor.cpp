@@ -128,13 +128,12 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
     while (!input.atEnd()) {
         // Lines that hold no field that could pass are passed over as bytes, with the event point
         // of each of their fields.
-        if (std::size_t fields = passOver ? input.skipLinesWithout(key, header) : 0) {
-            for (; fields > 0; --fields)
-                context_.eventPoint();
+        if (const std::size_t fields = passOver ? input.skipLinesWithout(key, header) : 0) {
+            context_.fieldEventPoints(fields);
             if (input.atEnd())
                 break;
         }
-        context_.eventPoint();
+        context_.fieldEventPoints();
         const std::string_view field = readField();
         const bool passes = rule == StartRule::Day
                                 ? mayPassDayRule(field, startText) && passesDayRule(field, startText, range)
@@ -239,7 +238,7 @@ std::vector<std::chrono::sys_days> LatestDaysExtractor::dayHeaders(const std::st
     for (;;) {
         if (input.atEnd())
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
-        context_.eventPoint();
+        context_.fieldEventPoints();
         const std::string_view field = input.readField();
         if (!input.fieldContinues() && field == page::endMarker(context_.settings.pages.form))
             break;
@@ -260,7 +259,7 @@ void LatestDaysExtractor::scanSelected(const std::string& pageName, const std::v
     for (;;) {
         if (input.atEnd())
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
-        context_.eventPoint();
+        context_.fieldEventPoints();
         const std::string_view field = readField();
         const bool continues = input.fieldContinues();
         const bool end = !continues && field == page::endMarker(context_.settings.pages.form);

@@ -240,7 +240,7 @@ void DayRecordingSink::write(std::string_view bytes)
     records_.add(bytes);
 }
 
-void DayRecordingSink::writeLine(std::string_view item)
+void DayRecordingSink::writeLineOutOfRoom(std::string_view item)
 {
     page_.writeLine(item);
     records_.add(item);

@@ -74,10 +74,12 @@ class DayRecordingSink final : public LineSink {
 public:
     DayRecordingSink(LineSink& page, LatestDaysRecords& records) : page_(page), records_(records) {}
     void write(std::string_view bytes) override;
-    void writeLine(std::string_view item) override;
     void writeLine(std::initializer_list<std::string_view> parts) override;
+    using LineSink::writeLine;
 
 private:
+    void writeLineOutOfRoom(std::string_view item) override;
+
     LineSink& page_;
     LatestDaysRecords& records_;
 };

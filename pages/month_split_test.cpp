@@ -9,14 +9,17 @@ namespace {
 class StringSink final : public LineSink {
 public:
     void write(std::string_view bytes) override { text.append(bytes); }
-    void writeLine(std::string_view item) override { text.append(item).append("\r\n"); }
     void writeLine(std::initializer_list<std::string_view> parts) override
     {
         for (const std::string_view part : parts)
             text.append(part);
         text.append("\r\n");
     }
+    using LineSink::writeLine;
     std::string text;
+
+private:
+    void writeLineOutOfRoom(std::string_view item) override { text.append(item).append("\r\n"); }
 };
 
 struct Split {

@@ -13,6 +13,7 @@
 #include "run_state.h"
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -57,8 +58,20 @@ struct RunContext {
     std::filesystem::path diaryPath() const { return diaryFile.empty() ? folder / page::kDiarySource : diaryFile; }
     void status(std::string_view message) { host.appendStatus(message); }
     void eventPoint() { host.eventPoint(scratch); }
+    // `count` event points of a loop that passes one for each field or line it reads: the host is
+    // called at every host.fieldsPerEventPoint()-th of them.
+    void fieldEventPoints(std::size_t count = 1)
+    {
+        while (count >= fieldPointsLeft_) {
+            count -= fieldPointsLeft_;
+            fieldPointsLeft_ = std::max(host.fieldsPerEventPoint(), 1U);
+            eventPoint();
+        }
+        fieldPointsLeft_ -= count;
+    }
     void report(const DiaryProblem& problem) { problems->report(problem); }
 
 private:
     FailingReporter failOnError;
+    std::size_t fieldPointsLeft_ = 1;  // field event points until the host's next call
 };

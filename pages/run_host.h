@@ -6,6 +6,7 @@
 #include "scratch_texts.h"
 
 #include <exception>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,14 @@ public:
     // Shows `scratch`, processes pending window events and takes into `scratch` what the person
     // typed into the scratch areas. Throws RunEnded when the run is to end here.
     virtual void eventPoint(ScratchTexts& scratch) = 0;
+    // Of the event points a run passes for each field or line it reads, how many come to one
+    // eventPoint() (at least 1; asked again after each). A host that only looks for an ending
+    // signal there needs far fewer calls than one that keeps a window responsive.
+    virtual unsigned fieldsPerEventPoint() const { return 1; }
+
+protected:
+    // Fields read between two looks for an ending signal: a few hundred microseconds' work.
+    static constexpr unsigned kFieldsPerSignalLook = 4096;
 };
 
 // A host with no status log and no window, for what only reads the folder (a start-up, a check).
@@ -30,4 +39,5 @@ class QuietHost final : public RunHost {
 public:
     void appendStatus(std::string_view) override {}
     void eventPoint(ScratchTexts&) override {}
+    unsigned fieldsPerEventPoint() const override { return std::numeric_limits<unsigned>::max(); }
 };

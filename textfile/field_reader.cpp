@@ -532,6 +532,19 @@ std::optional<std::string_view> FieldReader::quotedFieldInBuffer()
     }
 }
 
+// Keeps the stops of the 64 bytes from `from` as bits, those readKnownField() looks for; false,
+// with nothing kept, when the buffer holds fewer bytes from there.
+bool FieldReader::keepStopsFrom(std::size_t from)
+{
+    if (end_ - from < 64)
+        return false;
+    const Stops& stops = rules_.verbatimLines ? kLineEnd : kFieldEnd;
+    stopBits_ = stops.bitsOf(data_ + from);
+    bitsFrom_ = from;
+    bitsStop_ = stops.a;
+    return true;
+}
+
 // The field from pos_ up to the next of `stops`. Most fields lie whole in the buffer and are
 // handed out as views into it, with no copy; a longer one continues in `rest`.
 [[gnu::always_inline]] inline std::string_view FieldReader::fieldFromBuffer(const Stops& stops, Phase rest)

@@ -103,7 +103,14 @@ public:
         return lineStart && passingLines_ ? passLines(first, second) : 0;
     }
 
-    void setRules(const Rules& rules) { rules_ = rules; }
+    void setRules(const Rules& rules)
+    {
+        rules_ = rules;
+        // A UTF-8 check other than the proof is made by the slow path only.
+        const bool known = !rules.requireUtf8 || rules.proveBytes == Rules::Bytes::Utf8;
+        knownFieldStop_ = !known ? kNoKnownFields : rules.verbatimLines ? '\r' : ',';
+        proving_ = rules.proveBytes != Rules::Bytes::Unchecked;
+    }
     const Rules& rules() const { return rules_; }
 
     const std::string& name() const { return name_; }
@@ -140,31 +147,31 @@ private:
     enum class Phase { None, Quoted, Unquoted, Line };
 
     // The common field, read inline: it starts no blank nor quote, its end is among the stops
-    // already found (see nextStop) and is a comma or a CR LF, and its bytes are proven when a
-    // proof is wanted. False, with nothing changed, for any other field.
+    // found (see nextStop; those of the next 64 bytes are found here once the last ones are used
+    // up) and is a comma or a CR LF, and its bytes are proven when a proof is wanted. False, with
+    // nothing changed but the stops found, for any other field.
     bool readKnownField(std::string_view& field)
     {
-        const char stopA = rules_.verbatimLines ? '\r' : ',';
         const std::size_t start = pos_;
         const std::size_t offset = start - bitsFrom_;
-        if (phase_ != Phase::None || skipLf_ || offset >= 64 || bitsStop_ != stopA)
+        if (phase_ != Phase::None || skipLf_ || bitsStop_ != knownFieldStop_)
             return false;
-        const std::uint64_t bits = stopBits_ >> offset;
+        std::uint64_t bits = offset < 64 ? stopBits_ >> offset : 0;
+        // The stops found are used up (short fields pass 64 bytes in a few): those of the next 64.
+        if (bits == 0 && keepStopsFrom(start))
+            bits = stopBits_;
         const char first = data_[start];
-        if (bits == 0 || (!rules_.verbatimLines && (first == ' ' || first == '"')))
+        if (bits == 0 || (knownFieldStop_ == ',' && (first == ' ' || first == '"')))
             return false;
         const std::size_t stop = start + static_cast<std::size_t>(__builtin_ctzll(bits));
         const bool comma = data_[stop] == ',';
         const bool crLf = data_[stop] == '\r' && stop + 1 < end_ && data_[stop + 1] == '\n';
         if ((!comma && !crLf) || stop - start > maxHeld_)
             return false;
-        // Bytes not yet proven are proven by the slow path; a UTF-8 check other than the proof
-        // is made there too.
-        const bool proven = start >= provenFrom_ && stop <= provenEnd_;
-        if ((rules_.proveBytes != Rules::Bytes::Unchecked && !proven) ||
-            (rules_.requireUtf8 && rules_.proveBytes != Rules::Bytes::Utf8))
+        // Bytes not yet proven are proven by the slow path.
+        if (proving_ && (start < provenFrom_ || stop > provenEnd_))
             return false;
-        fieldProven_ = rules_.proveBytes != Rules::Bytes::Unchecked;
+        fieldProven_ = proving_;
         fieldLine_ = line_;
         blanks_ = 0;
         quotes_ = 0;
@@ -189,6 +196,7 @@ private:
     std::string_view fieldFromBuffer(const Stops& stops, Phase rest);
     std::string_view fieldAcrossBuffer(const Stops& stops, Phase rest);
     std::size_t nextStop(const Stops& stops, std::size_t from);
+    bool keepStopsFrom(std::size_t from);
     std::string_view quotedOrBlankField();
     std::optional<std::string_view> quotedFieldInBuffer();
     std::string_view continueField();
@@ -247,5 +255,11 @@ private:
     std::size_t bitsFrom_ = 0;
     char bitsStop_ = '\0';
     Rules rules_;
+    // What readKnownField() takes from the rules: the first stop of the fields it reads (',', or
+    // '\r' for whole lines; kNoKnownFields when the rules leave every field to the slow path),
+    // and whether bytes are proven.
+    static constexpr char kNoKnownFields = '\x01';  // never a stop
+    char knownFieldStop_ = ',';
+    bool proving_ = false;
     utf8::Checker utf8Check_;  // of the field being read
 };

@@ -18,32 +18,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 
-// memcpy for the few bytes of a short line without a call: two fixed-size copies that overlap
-// cover any size between their size and twice it, reading and writing only the n bytes.
-[[gnu::always_inline]] inline void copyBytes(char* to, const char* from, std::size_t n)
-{
-    const auto overlapping = [&]<std::size_t size>() __attribute__((always_inline))
-    {
-        char head[size];
-        char tail[size];
-        std::memcpy(head, from, size);
-        std::memcpy(tail, from + n - size, size);
-        std::memcpy(to, head, size);
-        std::memcpy(to + n - size, tail, size);
-    };
-    if (n > 16)
-        std::memcpy(to, from, n);
-    else if (n >= 8)
-        overlapping.template operator()<8>();
-    else if (n >= 4)
-        overlapping.template operator()<4>();
-    else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-}
-
 }  // namespace
 
 LineWriter::LineWriter() = default;
@@ -66,6 +40,7 @@ void LineWriter::open(const std::filesystem::path& folder, std::string name)
         unnamed_ = named.empty();
         tempPath_ = unnamed_ ? std::filesystem::path("/proc/self/fd/" + std::to_string(fd_.get())) : named;
         buffer_ = {std::make_unique_for_overwrite<char[]>(kBufferSize), 0, kBufferSize};
+        roomFromBuffer();
     } catch (const FileError&) {
         discard();
         throw;
@@ -74,6 +49,12 @@ void LineWriter::open(const std::filesystem::path& folder, std::string name)
         throw resourceError(name_, 0, cause);
     }
     closed_ = synced_ = false;
+}
+
+void LineWriter::roomFromBuffer()
+{
+    room_ = buffer_.bytes.get() + buffer_.size;
+    roomEnd_ = buffer_.bytes.get() + buffer_.capacity;
 }
 
 void LineWriter::check(int error)
@@ -86,12 +67,15 @@ void LineWriter::check(int error)
 // in one buffer is written without a thread.
 void LineWriter::submit()
 {
+    buffer_.size = static_cast<std::size_t>(room_ - buffer_.bytes.get());
     if (buffer_.size == 0)
         return;
     try {
         if (!writer_)
             writer_ = std::make_unique<BackgroundWriter>(fd_.get());
-        check(writer_->submit(buffer_));
+        const int error = writer_->submit(buffer_);
+        roomFromBuffer();
+        check(error);
     } catch (const FileError&) {
         throw;
     } catch (const std::exception& cause) {
@@ -101,26 +85,19 @@ void LineWriter::submit()
 
 void LineWriter::write(std::string_view bytes)
 {
-    while (bytes.size() > buffer_.capacity - buffer_.size) {
-        const std::size_t room = buffer_.capacity - buffer_.size;
-        std::memcpy(buffer_.bytes.get() + buffer_.size, bytes.data(), room);
-        buffer_.size += room;
+    while (bytes.size() > static_cast<std::size_t>(roomEnd_ - room_)) {
+        const auto room = static_cast<std::size_t>(roomEnd_ - room_);
+        std::memcpy(room_, bytes.data(), room);
+        room_ += room;
         bytes.remove_prefix(room);
         submit();
     }
-    std::memcpy(buffer_.bytes.get() + buffer_.size, bytes.data(), bytes.size());
-    buffer_.size += bytes.size();
+    std::memcpy(room_, bytes.data(), bytes.size());
+    room_ += bytes.size();
 }
 
-void LineWriter::writeLine(std::string_view item)
+void LineWriter::writeLineOutOfRoom(std::string_view item)
 {
-    if (item.size() + 2 <= buffer_.capacity - buffer_.size) {
-        char* end = buffer_.bytes.get() + buffer_.size;
-        copyBytes(end, item.data(), item.size());
-        std::memcpy(end + item.size(), "\r\n", 2);
-        buffer_.size += item.size() + 2;
-        return;
-    }
     write(item);
     write("\r\n");
 }
@@ -130,19 +107,18 @@ void LineWriter::writeLine(std::initializer_list<std::string_view> parts)
     std::size_t size = 2;
     for (std::string_view part : parts)
         size += part.size();
-    if (size > buffer_.capacity - buffer_.size) {
+    if (size > static_cast<std::size_t>(roomEnd_ - room_)) {
         for (std::string_view part : parts)
             write(part);
         write("\r\n");
         return;
     }
-    char* end = buffer_.bytes.get() + buffer_.size;
     for (std::string_view part : parts) {
-        std::memcpy(end, part.data(), part.size());
-        end += part.size();
+        std::memcpy(room_, part.data(), part.size());
+        room_ += part.size();
     }
-    std::memcpy(end, "\r\n", 2);
-    buffer_.size += size;
+    std::memcpy(room_, "\r\n", 2);
+    room_ += 2;
 }
 
 void LineWriter::writeLabelValueLine(std::string_view label, std::time_t when)
@@ -166,9 +142,10 @@ void LineWriter::close()
             // No thread to be had: sync() waits for the disk itself.
         }
     } else {
-        check(sys::writeFully(fd_.get(), buffer_.bytes.get(), buffer_.size));
+        check(sys::writeFully(fd_.get(), buffer_.bytes.get(), static_cast<std::size_t>(room_ - buffer_.bytes.get())));
     }
     buffer_ = {};
+    roomFromBuffer();
     closed_ = true;
 }
 
@@ -231,6 +208,7 @@ void LineWriter::discard() noexcept
         syncThread_.join();
     fd_.reset();
     buffer_ = {};
+    roomFromBuffer();
     closed_ = false;
     if (!tempPath_.empty() && !unnamed_)
         sys::removePath(tempPath_);

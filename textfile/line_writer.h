@@ -31,8 +31,8 @@ public:
     void open(const std::filesystem::path& folder, std::string name);
 
     void write(std::string_view bytes) override;                             // bytes as they stand
-    void writeLine(std::string_view item) override;                          // item, then CR LF
     void writeLine(std::initializer_list<std::string_view> parts) override;  // the parts, then CR LF
+    using LineSink::writeLine;                                               // item, then CR LF
     // The label, the time as "YYYY/MM/DD HH:MM:SS" (local time, no separator), then CR LF.
     void writeLabelValueLine(std::string_view label, std::time_t when);
 
@@ -60,6 +60,10 @@ public:
     bool isOpen() const { return fd_ && !closed_; }
 
 private:
+    void writeLineOutOfRoom(std::string_view item) override;
+    // LineSink's room is the buffer's: its bytes before room_ are used (buffer_.size is set from
+    // room_ when the buffer is handed over).
+    void roomFromBuffer();
     void submit();
     void check(int error);
 

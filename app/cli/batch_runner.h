@@ -49,6 +49,7 @@ public:
 
     void appendStatus(std::string_view message) override;
     void eventPoint(ScratchTexts& scratch) override;
+    unsigned fieldsPerEventPoint() const override { return kFieldsPerSignalLook; }
 
 private:
     // One start-up, run (its settings judged by the agreements' gate) and publish; 0, 1, or 128 +

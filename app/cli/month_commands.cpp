@@ -54,6 +54,7 @@ public:
         if (endingSignal != 0)
             throw RunEnded();
     }
+    unsigned fieldsPerEventPoint() const override { return kFieldsPerSignalLook; }
 
     RunReport report;
 
