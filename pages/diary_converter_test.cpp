@@ -53,6 +53,38 @@ TEST_F(Converter, TenLineExample)
     EXPECT_EQ(host.eventPoints, 8);
 }
 
+// A host that asks for one call every few field event points gets the first point and then exactly
+// one for each that many, however the points come (one at a time or counted together).
+TEST(FieldEventPoints, TheHostIsCalledOnceEveryFieldsPerEventPoint)
+{
+    class SparseHost : public FakeHost {
+    public:
+        explicit SparseHost(unsigned every) : every_(every) {}
+        unsigned fieldsPerEventPoint() const override { return every_; }
+
+    private:
+        unsigned every_;
+    };
+    struct Row {
+        unsigned every;
+        std::vector<std::size_t> counts;  // the points, as the loops pass them
+        long calls;  // the first point, then one every `every` (a host that asks for 0: every point)
+    } rows[] = {
+        {1, {1, 1, 1}, 3}, {1, {5, 0, 2}, 7},    {3, {1, 1, 1, 1, 1, 1, 1}, 3}, {3, {2, 2, 2, 2}, 3}, {3, {10}, 4},
+        {4096, {4096}, 1}, {4096, {4096, 1}, 2}, {4096, {8192, 4096, 1}, 4},    {0, {1, 1}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.every);
+        RunState state;
+        SparseHost host(row.every);
+        ScratchTexts scratch;
+        RunContext context{std::filesystem::temp_directory_path(), state, host, scratch};
+        for (const std::size_t count : row.counts)
+            context.fieldEventPoints(count);
+        EXPECT_EQ(host.eventPoints, row.calls);
+    }
+}
+
 TEST_F(Converter, DateFieldRule)
 {
     struct Row {
