@@ -160,8 +160,11 @@ private:
         // The stops found are used up (short fields pass 64 bytes in a few): those of the next 64.
         if (bits == 0 && keepStopsFrom(start))
             bits = stopBits_;
+        // No stop known ahead: the buffer may end here (its end is no byte to look at).
+        if (bits == 0)
+            return false;
         const char first = data_[start];
-        if (bits == 0 || (knownFieldStop_ == ',' && (first == ' ' || first == '"')))
+        if (knownFieldStop_ == ',' && (first == ' ' || first == '"'))
             return false;
         const std::size_t stop = start + static_cast<std::size_t>(__builtin_ctzll(bits));
         const bool comma = data_[stop] == ',';
