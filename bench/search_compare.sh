@@ -8,7 +8,8 @@
 #                                             # together (a tagged paragraph in every other day)
 # Prints: the cost of the index in --rebuild-all and in a save (search off against on, medians of
 # alternating rounds, wall and processor time, instructions by callgrind, peak memory), and in a
-# --rebuild-all with nothing changed; the index's size; pagefind's indexing time, memory and size;
+# --rebuild-all with nothing changed, with the cache of the kept diaries and without it; the
+# index's size; pagefind's indexing time, memory and size;
 # and for each query the bytes each loads for a page of results and the days (pages for pagefind)
 # each finds against a plain scan.
 # Every time is printed with the load average when it was taken.
@@ -82,7 +83,9 @@ for what in rebuild save; do
     "$(column 2 "$t/$what-true")" "$(load)"
 done
 # The same site rebuilt with nothing changed (no page written again): a copy with search off and
-# one with it on, each rebuilt once first, then alternating rounds.
+# one with it on, each rebuilt once first, then alternating rounds; and the copy with search on
+# once more without its cache of the kept diaries (archive/.cache removed before each round: the
+# first rebuild with search on, or the first after a new release, which reads every kept diary).
 for on in false true; do
   cp -a "$site" "$work/unchanged-$on"
   sed -i "s/^on = .*/on = $on/" "$work/unchanged-$on/mirelta.toml"
@@ -92,12 +95,17 @@ for round in $(seq "$rounds"); do
   for on in false true; do
     (cd "$work/unchanged-$on" && seconds "$mirelta" --rebuild-all -q .) >>"$t/unchanged-$on"
   done
+  rm -rf "$work/unchanged-true/archive/.cache"
+  (cd "$work/unchanged-true" && seconds "$mirelta" --rebuild-all -q .) >>"$t/unchanged-uncached"
 done
 off=$(column 1 "$t/unchanged-false")
-on=$(column 1 "$t/unchanged-true")
-printf 'unchanged --rebuild-all, nothing to write: search off %.3f s, on %.3f s (+%.0f%%); processor %.3f s -> %.3f s; load %s\n' \
-  "$off" "$on" "$(awk -v a="$on" -v b="$off" 'BEGIN { print (a / b - 1) * 100 }')" "$(column 2 "$t/unchanged-false")" \
-  "$(column 2 "$t/unchanged-true")" "$(load)"
+for what in true uncached; do
+  on=$(column 1 "$t/unchanged-$what")
+  printf 'unchanged --rebuild-all, nothing to write%s: search off %.3f s, on %.3f s (+%.0f%%); processor %.3f s -> %.3f s; load %s\n' \
+    "$([ $what = uncached ] && echo ', no cache' || true)" "$off" "$on" \
+    "$(awk -v a="$on" -v b="$off" 'BEGIN { print (a / b - 1) * 100 }')" "$(column 2 "$t/unchanged-false")" \
+    "$(column 2 "$t/unchanged-$what")" "$(load)"
+done
 rm -rf "$work"/unchanged-*
 for on in false true; do
   search $on

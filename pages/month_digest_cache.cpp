@@ -137,7 +137,7 @@ std::optional<DigestKey> digestKey(const DiaryReading& reading, PageMonth month,
                   static_cast<std::uintmax_t>(info.st_ino), rules.skipByteOrderMark, rules.verbatimLines,
                   static_cast<int>(rules.proveBytes));
     DigestKey key;
-    key.text = std::string(text) + " " + std::string(reading.text->name());
+    key.text = std::string(text) + " " + std::string(reading.text->name()) + " " + MIRELTA_DIGEST_PROGRAM;
     for (char& c : key.text)
         if (c == '\n' || c == '\r')
             c = ' ';

@@ -1,11 +1,12 @@
 #pragma once
 // Digests of kept month diaries kept between runs, so that a run that does not change a kept
 // diary need not read it again: archive/.cache/YYYYMM.digest. An entry holds the key it was made
-// under (the diary's size, times and file number, the folder's encoding and reading rules, and
-// this format's version) and a checksum of its body; an entry whose key differs, whose checksum
-// fails, that is larger than its diary can give or that does not parse is not used (the diary
-// is read instead). The cache folder and its entries are used only when they are plain folders
-// and files (no symbolic link), so that the cache never leads out of the working folder.
+// under (the diary's size, times and file number, the folder's encoding and reading rules, this
+// format's version and the release of the program that wrote it) and a checksum of its body; an
+// entry whose key differs, whose checksum fails, that is larger than its diary can give or that
+// does not parse is not used (the diary is read instead). The cache folder and its entries are
+// used only when they are plain folders and files (no symbolic link), so that the cache never
+// leads out of the working folder.
 
 #include "month_digest.h"
 #include "template_marks.h"

@@ -1,6 +1,7 @@
 // The kept diaries' cached digests, seen through whole runs: a save takes the search and tag files
-// from the cache and writes exactly what a run that makes everything again writes; an entry that
-// is stale, foreign, damaged, too large or reached through a link is never used.
+// from the cache and writes exactly what a run that reads every diary again writes; an entry that
+// is stale, foreign, made by another release, damaged, too large or reached through a link is
+// never used.
 
 #include "month_digest_cache.h"
 
@@ -55,12 +56,15 @@ protected:
         }
         return files;
     }
-    // A save of a changed diary, its files checked against a rebuild's of the same folder.
+    // A save of a changed diary, its files checked against a rebuild's of the same folder that
+    // reads every kept diary (the cache folder, when it is one, removed first).
     void saveMatchesRebuild()
     {
         putDiary({{"20261208火", "[冬]初雪"}, {"20261209水", "[冬]雪"}});
         run();
         const std::map<std::string, std::string> saved = searchAndTagFiles();
+        if (fs::is_directory(fs::symlink_status(digestCacheFolder(folder_))))
+            fs::remove_all(digestCacheFolder(folder_));
         rebuild();
         const std::map<std::string, std::string> rebuilt = searchAndTagFiles();
         std::vector<std::string> differing;
@@ -74,9 +78,9 @@ protected:
                                        << ::testing::PrintToString(differing);
     }
     fs::path entry(const std::string& month) const { return digestCacheFolder(folder_) / (month + ".digest"); }
-    // Writes into `cache` a sound entry for October under the diary's key whose text is not the
-    // diary's: 黄葉 where the diary has 紅葉.
-    void storeAlteredEntry(const fs::path& cache) const
+    // Writes into `cache` a sound entry for October whose text is not the diary's (黄葉 where the
+    // diary has 紅葉), under the diary's key or under that key made by `program`.
+    void storeAlteredEntry(const fs::path& cache, const std::string& program = "") const
     {
         std::ifstream in(entry("202610"), std::ios::binary);
         std::string magic, key, sum;
@@ -87,6 +91,11 @@ protected:
         std::optional<MonthDigest> digest = decodeDigest(body);
         ASSERT_TRUE(digest);
         digest->days.front().paragraphs.back() = "[秋]黄葉を見た。";
+        if (!program.empty()) {
+            const std::size_t made = key.rfind(" mirelta ");
+            ASSERT_NE(made, std::string::npos) << key;
+            key = key.substr(0, made + 1) + program;
+        }
         ASSERT_EQ(storeDigest(cache, {2026, 10}, {key, fs::file_size(folder_ / "archive/202610.txt")}, *digest), 0);
     }
 };
@@ -100,17 +109,28 @@ TEST_F(DigestRun, SaveWritesWhatARebuildWrites)
     EXPECT_TRUE(fs::exists(folder_ / tagFileName("旅行")));
 }
 
-// The save takes a kept month from its entry (the diary is not read again), and a rebuild never
-// does: an entry whose text differs from its diary, under the right key, shows in the save only.
-TEST_F(DigestRun, SaveTrustsASoundEntryAndARebuildReadsTheDiary)
+// A save and a rebuild take a kept month from a sound entry made by this program (the diary is
+// not read again): an entry whose text differs from its diary, under the right key, shows in
+// both. An entry another release made is passed over, and so is one whose cache folder is gone.
+TEST_F(DigestRun, SoundEntriesOfThisProgramAreTakenByEveryRun)
 {
     storeAlteredEntry(digestCacheFolder(folder_));
     putDiary({{"20261208火", "[冬]初雪"}, {"20261209水", "[冬]雪"}});
     run();
     EXPECT_NE(get("search-days-202610.js").find("黄葉"), std::string::npos);
     rebuild();
+    EXPECT_NE(get("search-days-202610.js").find("黄葉"), std::string::npos);
+
+    storeAlteredEntry(digestCacheFolder(folder_), "mirelta 0.1");
+    rebuild();
     EXPECT_EQ(get("search-days-202610.js").find("黄葉"), std::string::npos);
     EXPECT_NE(get("search-days-202610.js").find("紅葉"), std::string::npos);
+
+    storeAlteredEntry(digestCacheFolder(folder_));
+    fs::remove_all(digestCacheFolder(folder_));
+    rebuild();
+    EXPECT_EQ(get("search-days-202610.js").find("黄葉"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(entry("202610")));
 }
 
 // Each case spoils the cache (or the diary under it) after the first rebuild; the save that
@@ -160,8 +180,8 @@ TEST_F(DigestRun, StaleOrDamagedEntriesAreNeverUsed)
     }
 }
 
-// A rebuild reads every kept diary again, but leaves an entry that already holds what it would
-// write (its time stays) and replaces one that does not.
+// A rebuild leaves an entry that holds what it would write (its time stays) and replaces one
+// that does not.
 TEST_F(DigestRun, RebuildReplacesOnlyEntriesThatDiffer)
 {
     const fs::file_time_type old = fs::last_write_time(entry("202610")) - std::chrono::hours(24);

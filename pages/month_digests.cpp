@@ -15,13 +15,13 @@ bool MonthDigests::cacheable(const DiaryReading& reading, const KeptMonthDiary& 
 }
 
 MonthDigest MonthDigests::digestOf(const DiaryReading& reading, PageMonth month, const KeptMonthDiary& diary,
-                                   bool trust, bool& cachedAfter)
+                                   bool& cachedAfter)
 {
     cachedAfter = false;
     const std::optional<DigestKey> key =
         cacheable(reading, diary) ? digestKey(reading, month, diary.path) : std::nullopt;
     const std::filesystem::path cache = digestCacheFolder(reading.folder);
-    if (key && trust) {
+    if (key) {
         if (std::optional<MonthDigest> cached = loadDigest(cache, month, *key)) {
             cachedAfter = true;
             return std::move(*cached);
@@ -54,7 +54,7 @@ const std::vector<TagDay>& MonthDigests::taggedOf(RunContext& context, PageMonth
     if (const auto found = held_.find(month); found != held_.end())
         return found->second.tagged;
     bool cached = false;
-    MonthDigest digest = digestOf(diaryReadingOf(context), month, diary, trustCache_, cached);
+    MonthDigest digest = digestOf(diaryReadingOf(context), month, diary, cached);
     sayCacheFailure(context);
     Held& held = held_[month];
     held.tagged = std::move(digest.tagged);
@@ -72,10 +72,8 @@ std::vector<SearchDay> MonthDigests::searchDaysOf(const DiaryReading& reading, P
         found->second.days.reset();
         return days;
     }
-    // Once this run has read the diary into its entry, the entry is as good as the diary (its
-    // key is checked again).
     bool cached = false;
-    MonthDigest digest = digestOf(reading, month, diary, trustCache_ || found != held_.end(), cached);
+    MonthDigest digest = digestOf(reading, month, diary, cached);
     return std::move(digest.days);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The digests of the kept month diaries for one run: each kept diary is read at most once for
 // the tag pages and the search index together, and not at all when its cached digest
-// (month_digest_cache.h) still holds. A run that makes everything again (trustCache false) reads
-// every kept diary it needs and writes its cache entry afresh. The search days are not held
-// between the tags and the index when the cache holds them: they are read back from it.
+// (month_digest_cache.h) still holds: an entry that matches its diary, made by this program,
+// holds what reading the diary again would give, so a run that makes every page again takes it
+// too. The search days are not held between the tags and the index when the cache holds them:
+// they are read back from it.
 
 #include "kept_month_diary.h"
 #include "month_digest.h"
@@ -18,8 +19,6 @@ struct RunContext;
 
 class MonthDigests {
 public:
-    void setTrustCache(bool trust) { trustCache_ = trust; }
-
     // The days of the kept diary of `month` that have tagged paragraphs. Throws FileError naming
     // the kept diary when it cannot be read.
     const std::vector<TagDay>& taggedOf(RunContext& context, PageMonth month, const KeptMonthDiary& diary);
@@ -35,13 +34,11 @@ private:
         std::vector<TagDay> tagged;
         std::optional<std::vector<SearchDay>> days;  // when the cache could not take them
     };
-    // The digest: from the cache when `trust` and it holds, else read from the diary
-    // (and its entry written). `cachedAfter` tells whether the cache holds it now.
-    MonthDigest digestOf(const DiaryReading& reading, PageMonth month, const KeptMonthDiary& diary, bool trust,
-                         bool& cachedAfter);
+    // The digest: from the cache when it holds, else read from the diary (and its entry
+    // written). `cachedAfter` tells whether the cache holds it now.
+    MonthDigest digestOf(const DiaryReading& reading, PageMonth month, const KeptMonthDiary& diary, bool& cachedAfter);
     bool cacheable(const DiaryReading& reading, const KeptMonthDiary& diary) const;
 
-    bool trustCache_ = true;
     int cacheError_ = 0;  // the first errno of a cache entry that could not be written
     bool failureShown_ = false;
     bool cacheTidied_ = false;

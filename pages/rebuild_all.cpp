@@ -42,8 +42,6 @@ RebuildResult rebuildAll(const std::filesystem::path& folder, RunState& state, R
     FolderRun run(folder, state, host, scratch, options);
     RunContext& context = run.context();
     RebuildResult result;
-    // Everything is made again from the diaries themselves; their cached digests are written afresh.
-    context.digests.setTrustCache(false);
     // The kept diaries are the folder's own: archive/ may not lead out of it (nor, as for every
     // input, may a link among them).
     if (inputFolder(folder / "archive") == InputFolder::LeadsOut)
