@@ -3,6 +3,7 @@
 #include "field_reader.h"
 #include "page_lines.h"
 #include "run_context.h"
+#include "run_setup.h"
 
 DiaryReading diaryReadingOf(const RunContext& context)
 {
@@ -26,12 +27,19 @@ MonthDigest readMonthDigest(const DiaryReading& reading, const std::filesystem::
             digest.tagged.push_back(std::move(day));
     };
     std::string room;  // a line that had to be converted to UTF-8
+    // In a UTF-8 folder, a field the reader has proven valid is taken as it stands, without a
+    // second look.
+    const bool provesUtf8 = reading.rules.proveBytes == FieldReader::Rules::Bytes::Utf8 &&
+                            proveBytesOf(text) == FieldReader::Rules::Bytes::Utf8;
+    const auto utf8Of = [&](std::string_view field) {
+        return provesUtf8 && reader.fieldProven() ? field : text.utf8Of(field, room);
+    };
     while (!reader.atEnd()) {
         const std::string_view field = reader.readWholeField();
         if (field == page::kDateMarker) {
             tags.finish(keepTagged);
             const bool dated = !reader.atEnd();
-            const std::string_view date = text.utf8Of(reader.readWholeField(), room);
+            const std::string_view date = utf8Of(reader.readWholeField());
             search.startDay(date);
             if (dated)
                 tags.start(tagDayOfDateField(date));
@@ -39,7 +47,7 @@ MonthDigest readMonthDigest(const DiaryReading& reading, const std::filesystem::
             search.paragraph();
             tags.paragraph();
         } else if (search.inDay()) {
-            const std::string_view line = text.utf8Of(field, room);
+            const std::string_view line = utf8Of(field);
             search.text(line);
             if (tags.wantsText(field))
                 tags.text(line);

@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -156,12 +158,13 @@ std::optional<MonthDigest> loadDigest(const std::filesystem::path& cache, PageMo
     const std::uintmax_t most = key.diarySize * kGrowth + kSlack;
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > most)
         return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
     std::size_t got = 0;
-    if (sys::readFully(fd.get(), bytes.data(), bytes.size(), got) != 0 || got != bytes.size())
+    if (sys::readFully(fd.get(), bytes.get(), size, got) != 0 || got != size)
         return std::nullopt;
 
-    std::string_view rest = bytes;
+    std::string_view rest(bytes.get(), size);
     if (!rest.starts_with(kMagic))
         return std::nullopt;
     rest.remove_prefix(kMagic.size());
@@ -256,6 +259,7 @@ std::optional<MonthDigest> decodeDigest(std::string_view body)
         std::uint64_t paragraphs = 0;
         if (!items.next(day.date) || !items.next(day.heading) || !items.next(day.page) || !items.count(paragraphs))
             return std::nullopt;
+        day.paragraphs.reserve(std::min<std::uint64_t>(paragraphs, 64));
         for (std::uint64_t j = 0; j < paragraphs; ++j)
             if (!items.next(day.paragraphs.emplace_back()))
                 return std::nullopt;

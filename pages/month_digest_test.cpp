@@ -8,7 +8,10 @@
 #include "rebuild_all.h"
 #include "run_folder.h"
 #include "tag_name.h"
+#include "test_files.h"
+#include "text_encoding.h"
 #include "unprivileged_child.h"
+#include "utf8.h"
 
 #include <sys/stat.h>
 
@@ -272,6 +275,40 @@ TEST_F(DigestRun, KeptDiaryOnlyTheIndexReadsFailsTheSaveByItsName)
     });
     ASSERT_EQ(::chmod((folder_ / "archive/202610.txt").c_str(), 0644), 0);
     EXPECT_EQ(outcome, "archive/202610.txt, nothing changed");
+}
+
+// A UTF-8 diary read with the reader's proof of its bytes gives exactly the digest it gives
+// without it, the lines with bad bytes made valid in both, whatever the chunks the proof
+// covers.
+class MonthDigestRead : public ScratchFolder {};
+
+TEST_F(MonthDigestRead, ProvenBytesGiveTheDigestOfUncheckedOnes)
+{
+    std::string diary = "2026,10\r\n<date>\r\n20261001木\r\n<par>\r\n[秋]紅葉を見た。\r\n";
+    for (int day = 2; day <= 28; ++day) {
+        diary += "<date>\r\n202610" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "金\r\n<par>\r\n";
+        diary += day % 3 == 0 ? "壊れた\xFF行\r\n" : "雨のち晴れ、\"引用,です\"。\r\n";
+        diary += day % 5 == 0 ? std::string("\xE3\x81") + "\r\n" : "二行目の文、𠮷野家。\r\n";
+    }
+    put("202610.txt", diary);
+    const auto digestWith = [&](bool verbatim, FieldReader::Rules::Bytes proof) {
+        DiaryReading reading{folder_, {}, &utf8Encoding()};
+        reading.rules.verbatimLines = verbatim;
+        reading.rules.proveBytes = proof;
+        return encodeDigest(readMonthDigest(reading, folder_ / "202610.txt", "archive/202610.txt"));
+    };
+    const std::size_t chunk = FieldReader::chunkSize();
+    for (const std::size_t size : {std::size_t{64}, std::size_t{100}, chunk}) {
+        FieldReader::setChunkSize(size);
+        for (const bool verbatim : {true, false}) {
+            SCOPED_TRACE(std::to_string(size) + (verbatim ? " verbatim" : " fields"));
+            const std::string proven = digestWith(verbatim, FieldReader::Rules::Bytes::Utf8);
+            EXPECT_EQ(proven, digestWith(verbatim, FieldReader::Rules::Bytes::Unchecked));
+            EXPECT_TRUE(utf8::isValid(proven));
+            EXPECT_NE(proven.find("紅葉を見た"), std::string::npos);
+        }
+    }
+    FieldReader::setChunkSize(chunk);
 }
 
 }  // namespace

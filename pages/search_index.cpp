@@ -136,6 +136,7 @@ void SearchDayCollector::startDay(std::string_view date)
         .append("）");
     entry.page.reserve(year.size() + month.size() + 7);
     entry.page.append(year).append(month).append("_1.html");
+    entry.paragraphs.reserve(8);  // a day has a few: grown from one, they were moved three times
     days_.push_back(std::move(entry));
     paragraph_.clear();
 }
