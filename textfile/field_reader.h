@@ -103,6 +103,15 @@ public:
         return lineStart && passingLines_ ? passLines(first, second) : 0;
     }
 
+    // The whole lines ahead that are each one field, its text the line's bytes as they stand, and
+    // that start with neither `first` nor `second` (texts of at least one byte), as one view of
+    // their bytes: each ends with CR LF, lies in the buffer and, under the field rules, holds no
+    // comma and starts with no blank nor double quote. Up to the start of the first other line, or
+    // at most kPassAtOnce bytes on. The lines are read as their fields would be (line() is the
+    // last one's); the view is valid until the next read, open or close. Empty unless the reader
+    // stands at a line's start, and when the rules ask for a check of the bytes (requireUtf8).
+    std::string_view readPlainLines(std::string_view first, std::string_view second);
+
     void setRules(const Rules& rules)
     {
         rules_ = rules;
