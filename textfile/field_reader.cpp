@@ -358,6 +358,18 @@ void FieldReader::skipRest()
         readFieldPart();
 }
 
+std::optional<std::string_view> FieldReader::knownFieldAfterBlanks(std::size_t start, std::size_t stop)
+{
+    std::size_t from = start;
+    while (from < stop && data_[from] == ' ')
+        ++from;
+    // At the stop itself (blanks alone) there is no quote.
+    std::string_view field;
+    if (data_[from] == '"' || !takeKnownField(start, from, stop, field))
+        return std::nullopt;
+    return field;
+}
+
 std::string_view FieldReader::readFieldSlow()
 {
     skipRest();

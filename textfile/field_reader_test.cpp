@@ -376,6 +376,10 @@ TEST_F(FieldReaderFile, ShortFieldsAndLinesOfEveryShape)
                 written = "\"" + text + ",q\"";
                 text += ",q";
                 shape = "02";
+            } else if (!verbatim && random() % 16 == 0) {
+                written = " \"" + text + ",q\"";
+                text += ",q";
+                shape = "12";
             }
             bytes += written + end;
             afterCr = std::string(end) == "\r";
