@@ -303,7 +303,7 @@ void DiaryChecker::checkLookalikes(std::string_view field, const FieldPlace& pla
                                                   "and the rest on the next"),
                                        {marker});
         });
-    } else if (field.size() <= kLongestLookalike && endsLikeMarker(field)) {
+    } else if (field.size() <= kLongestLookalike && endsLikeMarker(field) && mayResembleMarker(field)) {
         if (const std::string_view marker = resembled(field, place.bytesProven); !marker.empty())
             report(ProblemKind::MarkerLookalike, place.line, place.column, [&] {
                 return page::filledMessage(MIRELTA_TR("DiaryCheck",

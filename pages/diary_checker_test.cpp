@@ -3,6 +3,7 @@
 
 #include "diary_checker.h"
 
+#include "diary_field_checks.h"
 #include "test_folder.h"
 #include "text_encoding.h"
 #include "thrown_error.h"
@@ -118,6 +119,45 @@ TEST_F(Checker, RepeatedTagLinesAreJudgedEachTime)
             }
         }
     }
+}
+
+// The quick look before the comparison with the markers passes every field that resembles one:
+// every short field of "<", ">", blanks, capitals and the markers' letters and others; and the
+// full-width forms, whose bytes it does not read.
+TEST(MarkerLookalike, QuickLookPassesEveryLookalike)
+{
+    const std::string alphabet = "datepr xD>";
+    std::size_t lookalikes = 0;
+    std::size_t passedOver = 0;
+    for (std::size_t length = 0; length <= 5; ++length) {
+        std::vector<std::size_t> digits(length, 0);
+        for (bool more = true; more;) {
+            std::string field = "<";
+            for (const std::size_t digit : digits)
+                field += alphabet[digit];
+            field += ">";
+            if (!resembledMarker(field).empty()) {
+                ++lookalikes;
+                ASSERT_TRUE(mayResembleMarker(field)) << field;
+            } else {
+                passedOver += mayResembleMarker(field) ? 0 : 1;
+            }
+            more = false;
+            for (std::size_t i = 0; i < length && !more; ++i) {
+                more = ++digits[i] < alphabet.size();
+                if (!more)
+                    digits[i] = 0;
+            }
+        }
+    }
+    EXPECT_GT(lookalikes, 100u);
+    EXPECT_GT(passedOver, 10000u);
+    for (const char* line : {"＜ｄａｔｅ＞", "＜ｐ ａｒ＞", "<ｐar>"}) {
+        EXPECT_TRUE(mayResembleMarker(line)) << line;
+        EXPECT_TRUE(mayResembleMarker(cp932Encoding().fromUtf8(line))) << line;
+    }
+    for (const char* line : {"<br>", "<hr>", "<b>", "<tr>"})
+        EXPECT_FALSE(mayResembleMarker(line)) << line;
 }
 
 // Each day of a week with each weekday after it: only its own weekday passes, in both encodings.

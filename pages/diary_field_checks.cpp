@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -82,6 +83,23 @@ std::string whatToWrite(const std::string& utf8, std::size_t at)
     return page::filledMessage(MIRELTA_TR("DiaryCheck", ". Character %1, \"%2\", is not a digit"), {place, utf8});
 }
 
+// An ASCII letter as bit c - 'a' of its small letter c (capitals fold to it); 0 for any other
+// byte. Setting bit 5 makes a capital small and keeps every other byte outside a-z.
+constexpr std::uint32_t letterBit(unsigned char byte)
+{
+    const unsigned index = (byte | 0x20U) - 'a';
+    return index < 26 ? 1U << index : 0;
+}
+
+// The letters an ASCII text holds.
+constexpr std::uint32_t lettersOf(std::string_view text)
+{
+    std::uint32_t letters = 0;
+    for (const char c : text)
+        letters |= letterBit(static_cast<unsigned char>(c));
+    return letters;
+}
+
 }  // namespace
 
 DateFieldReading readDateField(std::string_view field, const TextEncoding& text)
@@ -139,4 +157,22 @@ std::string_view resembledMarker(std::string_view utf8Field)
             return marker;
     }
     return {};
+}
+
+bool mayResembleMarker(std::string_view field)
+{
+    std::uint32_t held = 0;
+    for (const char c : field) {
+        const auto byte = static_cast<unsigned char>(c);
+        // A byte beyond ASCII may be part of a full-width letter: only the comparison tells.
+        if (byte >= 0x80)
+            return true;
+        held |= letterBit(byte);
+    }
+    // Each letter stands once in a marker: at most one of them may be missing.
+    const auto fewMissing = [held](std::uint32_t markerLetters) {
+        const std::uint32_t missing = markerLetters & ~held;
+        return (missing & (missing - 1)) == 0;
+    };
+    return fewMissing(lettersOf(page::kDateMarker)) || fewMissing(lettersOf(page::kParagraphMarker));
 }

@@ -25,3 +25,9 @@ DateFieldReading readDateField(std::string_view field, const TextEncoding& text)
 // full-width letters, in capitals or with blanks, or off by one letter. Empty when it is
 // none, or when it is the marker itself.
 std::string_view resembledMarker(std::string_view utf8Field);
+
+// False only when `field` (in either encoding) is sure to resemble no marker, told from its bytes
+// without a conversion: a field of ASCII bytes that lacks two or more of each marker's letters,
+// as most tags do ("<br>", "<hr>"). One edit takes at most one letter of a marker away, and the
+// comparison (resembledMarker) costs far more than this look.
+bool mayResembleMarker(std::string_view field);

@@ -307,20 +307,33 @@ void LatestDaysExtractor::collectFrom(std::string_view startField, bool continue
 {
     FieldReader& input = context_.input;
     ScratchTexts& scratch = context_.scratch;
+    const PageForm form = context_.settings.pages.form;
+    const std::string_view endMarker = page::endMarker(form);
     scratch.setDayBlock(startField);
     appendRest(input, scratch);
     // A field too long to hold is no "<end>": it goes into the block part by part.
-    for (std::string_view field = startField; continues || field != page::endMarker(context_.settings.pages.form);) {
+    for (bool ended = !continues && startField == endMarker; !ended;) {
         if (input.atEnd())
             throw FileError(FailureKind::PageCutShort, input.name(), input.nextLine());
-        field = readField();
+        // Most lines of a page are text lines of one field each: a run of them goes into the block
+        // at once, as the bytes they stand in (a page read in another encoding is converted field
+        // by field).
+        if (!convertFrom_) {
+            const std::string_view lines = input.readPlainLines(page::dayHeaderStart(form), endMarker);
+            if (!lines.empty()) {
+                scratch.appendLineToDayBlock(lines.substr(0, lines.size() - page::kCrlf.size()));
+                continue;
+            }
+        }
+        const std::string_view field = readField();
         continues = input.fieldContinues();
-        if (isDayHeaderStart(field, context_.settings.pages.form)) {
+        if (isDayHeaderStart(field, form)) {
             scratch.collectDayBlock();
             scratch.setDayBlock(field);
         } else {
             scratch.appendLineToDayBlock(field);
         }
+        ended = !continues && field == endMarker;
         appendRest(input, scratch);
     }
 }

@@ -213,6 +213,40 @@ TEST_F(Extractor, EveryLineBeginningWithH4EndsABlock)
     EXPECT_EQ(lines.back(), "<p><a href=\"199912_1.html#08-1\" name=\"08-1\">*</a>");
 }
 
+// A collected day holds the page's fields, each a line of its own, whether its lines are read
+// field by field or taken as bytes: a line the field rules split at a comma, strip of blanks or
+// unquote, and a line that ends in a lone LF or CR come out as the field rules read them, also
+// between lines taken as they stand.
+TEST_F(Extractor, CollectedLinesAreThePagesFields)
+{
+    const std::vector<std::string> page = monthPageLines("199912", {{"19991212日", "x"}});
+    const std::size_t content = 7;
+    const std::string head = sjLines({page.begin(), page.begin() + content});
+    const std::string tail = sjLines({page.begin() + content + 1, page.end()});
+    struct Row {
+        std::string bytes;  // the day's content lines
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"a,b\r\n", {"a", "b"}},
+        {"plain\r\n  blank\r\nplain\r\n", {"plain", "blank", "plain"}},
+        {"p\r\n\"q,r\"s\r\np\r\n", {"p", "q,rs", "p"}},
+        {"p\r\nx\ny\rz\r\np\r\n", {"p", "x", "y", "z", "p"}},
+        {"p\r\n1, 2\r\n<end>x\r\n", {"p", "1", "2", "<end>x"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        put("199912_1.html", head + row.bytes + tail);
+        scratch.clear();
+        collect("1999", "12", "12");
+        const auto lines = collected();
+        ASSERT_GE(lines.size(), 4 + row.lines.size());
+        // After the day header and its paragraph anchor.
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 2 + row.lines.size()), row.lines);
+        EXPECT_EQ(lines[2 + row.lines.size()], "");
+        EXPECT_EQ(lines[3 + row.lines.size()], "<end>");
+    }
+}
+
 TEST_F(Extractor, EditsMadeAtEventPointsAreTakenUp)
 {
     putPage("199912", kDecember8to12);

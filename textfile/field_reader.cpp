@@ -358,6 +358,18 @@ void FieldReader::skipRest()
         readFieldPart();
 }
 
+std::optional<std::string_view> FieldReader::knownFieldAfterBlanks(std::size_t start, std::size_t stop)
+{
+    std::size_t from = start;
+    while (from < stop && data_[from] == ' ')
+        ++from;
+    // At the stop itself (blanks alone) there is no quote.
+    std::string_view field;
+    if (data_[from] == '"' || !takeKnownField(start, from, stop, field))
+        return std::nullopt;
+    return field;
+}
+
 std::string_view FieldReader::readFieldSlow()
 {
     skipRest();
@@ -543,6 +555,50 @@ bool FieldReader::keepStopsFrom(std::size_t from)
     bitsFrom_ = from;
     bitsStop_ = stops.a;
     return true;
+}
+
+std::string_view FieldReader::readPlainLines(std::string_view first, std::string_view second)
+{
+    const bool lineStart = phase_ == Phase::None && !skipLf_ && (fieldLine_ == 0 || !endedAtComma_);
+    if (!lineStart || rules_.requireUtf8 || first.empty() || second.empty())
+        return {};
+    const std::size_t begin = pos_;
+    const std::size_t limit = std::min(end_, pos_ + kPassAtOnce);
+    // Whether `text` stands at `at`; a text cut by the limit counts as there.
+    const auto textAt = [&](std::size_t at, std::string_view text) {
+        const std::size_t size = std::min(text.size(), limit - at);
+        for (std::size_t i = 0; i < size; ++i)
+            if (data_[at + i] != text[i])
+                return false;
+        return true;
+    };
+    const auto plainLinesEnd = [&](const Stops& stops, bool fields) __attribute__((always_inline))
+    {
+        std::size_t line = begin;
+        long lines = 0;
+        while (line < limit) {
+            if ((fields && (data_[line] == ' ' || data_[line] == '"')) || textAt(line, first) || textAt(line, second))
+                break;
+            // A comma or a lone CR or LF ends the run (the stops of the 64 bytes on are kept).
+            const std::size_t stop = nextStop(stops, line);
+            if (stop + 1 >= limit || data_[stop] != '\r' || data_[stop + 1] != '\n' || stop - line > maxHeld_)
+                break;
+            line = stop + 2;
+            ++lines;
+        }
+        return std::pair(line, lines);
+    };
+    const auto [end, lines] = rules_.verbatimLines ? plainLinesEnd(kLineEnd, false) : plainLinesEnd(kFieldEnd, true);
+    if (lines == 0)
+        return {};
+    fieldLine_ = line_ + lines - 1;
+    line_ += lines;
+    blanks_ = 0;
+    quotes_ = 0;
+    endedAtComma_ = false;
+    fieldProven_ = false;
+    pos_ = end;
+    return std::string_view(data_ + begin, end - begin);
 }
 
 // The field from pos_ up to the next of `stops`. Most fields lie whole in the buffer and are

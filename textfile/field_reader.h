@@ -77,7 +77,7 @@ public:
     // that continues is skipped first. Throws FileError (ReadPastEnd) at the end,
     // (ReadFailed) when the file cannot be read or changed while it was read, or (NotUtf8) as
     // the rules say.
-    std::string_view readField()
+    [[gnu::always_inline]] std::string_view readField()
     {
         std::string_view field;
         return readKnownField(field) ? field : readFieldSlow();
@@ -102,6 +102,15 @@ public:
         const bool lineStart = phase_ == Phase::None && (fieldLine_ == 0 || !endedAtComma_);
         return lineStart && passingLines_ ? passLines(first, second) : 0;
     }
+
+    // The whole lines ahead that are each one field, its text the line's bytes as they stand, and
+    // that start with neither `first` nor `second` (texts of at least one byte), as one view of
+    // their bytes: each ends with CR LF, lies in the buffer and, under the field rules, holds no
+    // comma and starts with no blank nor double quote. Up to the start of the first other line, or
+    // at most kPassAtOnce bytes on. The lines are read as their fields would be (line() is the
+    // last one's); the view is valid until the next read, open or close. Empty unless the reader
+    // stands at a line's start, and when the rules ask for a check of the bytes (requireUtf8).
+    std::string_view readPlainLines(std::string_view first, std::string_view second);
 
     void setRules(const Rules& rules)
     {
@@ -146,11 +155,11 @@ private:
     // inside a verbatim line.
     enum class Phase { None, Quoted, Unquoted, Line };
 
-    // The common field, read inline: it starts no blank nor quote, its end is among the stops
-    // found (see nextStop; those of the next 64 bytes are found here once the last ones are used
-    // up) and is a comma or a CR LF, and its bytes are proven when a proof is wanted. False, with
-    // nothing changed but the stops found, for any other field.
-    bool readKnownField(std::string_view& field)
+    // The common field, read inline: it starts with no quote (after the blanks skipped), its end
+    // is among the stops found (see nextStop; those of the next 64 bytes are found here once the
+    // last ones are used up) and is a comma or a CR LF, and its bytes are proven when a proof is
+    // wanted. False, with nothing changed but the stops found, for any other field.
+    [[gnu::always_inline]] bool readKnownField(std::string_view& field)
     {
         const std::size_t start = pos_;
         const std::size_t offset = start - bitsFrom_;
@@ -163,25 +172,41 @@ private:
         // No stop known ahead: the buffer may end here (its end is no byte to look at).
         if (bits == 0)
             return false;
-        const char first = data_[start];
-        if (knownFieldStop_ == ',' && (first == ' ' || first == '"'))
-            return false;
         const std::size_t stop = start + static_cast<std::size_t>(__builtin_ctzll(bits));
+        const char first = data_[start];
+        if (knownFieldStop_ == ',' && (first == ' ' || first == '"')) {
+            // Out of line, so that the common field stays in registers.
+            const std::optional<std::string_view> known =
+                first == ' ' ? knownFieldAfterBlanks(start, stop) : std::nullopt;
+            if (known)
+                field = *known;
+            return known.has_value();
+        }
+        return takeKnownField(start, start, stop, field);
+    }
+    // readKnownField() for a field after blanks (before its stop), which the field rules skip; a
+    // quote after them opens a quoted field, left to the slow path.
+    std::optional<std::string_view> knownFieldAfterBlanks(std::size_t start, std::size_t stop);
+    // Takes the field [from, stop) after the blanks from `start`, when its stop ends it as
+    // readKnownField() reads it.
+    [[gnu::always_inline]] bool takeKnownField(std::size_t start, std::size_t from, std::size_t stop,
+                                               std::string_view& field)
+    {
         const bool comma = data_[stop] == ',';
         const bool crLf = data_[stop] == '\r' && stop + 1 < end_ && data_[stop + 1] == '\n';
-        if ((!comma && !crLf) || stop - start > maxHeld_)
+        if ((!comma && !crLf) || stop - from > maxHeld_)
             return false;
         // Bytes not yet proven are proven by the slow path.
-        if (proving_ && (start < provenFrom_ || stop > provenEnd_))
+        if (proving_ && (from < provenFrom_ || stop > provenEnd_))
             return false;
         fieldProven_ = proving_;
         fieldLine_ = line_;
-        blanks_ = 0;
+        blanks_ = from - start;
         quotes_ = 0;
         endedAtComma_ = comma;
         pos_ = comma ? stop + 1 : stop + 2;
         line_ += comma ? 0 : 1;
-        field = std::string_view(data_ + start, stop - start);
+        field = std::string_view(data_ + from, stop - from);
         return true;
     }
     std::string_view readFieldSlow();

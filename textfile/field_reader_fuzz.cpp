@@ -1,7 +1,8 @@
 // libFuzzer: the field reader gives the same fields and lines from a file, read ahead in
 // (small, in this build) chunks, as from memory, and the same again when long fields come in
-// small parts; the first input byte decides where the first chunk boundary falls, how small
-// the parts are and whether lines are read verbatim.
+// small parts, and when lines are taken at once where they can be; the first input byte decides
+// where the first chunk boundary falls, how small the parts are and whether lines are read
+// verbatim.
 #include <unistd.h>
 
 #include <cstdint>
@@ -46,15 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FieldReader fromBytes;
     FieldReader fromFile;
     FieldReader inParts;
+    FieldReader takingLines;
     // Half the inputs are read as verbatim lines.
     const FieldReader::Rules rules{.verbatimLines = (data[0] & 0x40) != 0};
     fromBytes.setRules(rules);
     fromFile.setRules(rules);
     inParts.setRules(rules);
+    takingLines.setRules(rules);
     fromBytes.openBytes(bytes, "fuzz");
     fromFile.open(scratchFile(), "fuzz");
     inParts.setMaxHeldBytes(1 + data[0] % 13);
     inParts.open(scratchFile(), "fuzz");
+    takingLines.open(scratchFile(), "fuzz");
+    std::string taken;  // lines taken at once whose fields the others have not read yet
     while (!fromBytes.atEnd()) {
         expect(!fromFile.atEnd());
         expect(!inParts.atEnd());
@@ -73,6 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expect(joined == field);
         expect(inParts.line() == fromBytes.line());
         expect(field.find_first_of("\r\n") == std::string::npos);
+        if (taken.empty() && !takingLines.atEnd())
+            taken = takingLines.readPlainLines("<h4>", "<end>");
+        if (!taken.empty()) {
+            // Each line taken is a field of its own, ended by CR LF.
+            const std::size_t end = taken.find("\r\n");
+            expect(end != std::string::npos && taken.compare(0, end, field) == 0);
+            expect(!field.starts_with("<h4>") && !field.starts_with("<end>"));
+            taken.erase(0, end + 2);
+            expect(!taken.empty() || takingLines.line() == fromBytes.line());
+        } else {
+            expect(takingLines.readField() == field);
+            expect(takingLines.line() == fromBytes.line());
+        }
         for (std::size_t n : {1u, 2u, 4u, 23u}) {
             if (field.size() > 4096)
                 break;  // the filler line
@@ -83,5 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     expect(fromFile.atEnd());
     expect(inParts.atEnd());
+    expect(taken.empty() && takingLines.atEnd());
     return 0;
 }

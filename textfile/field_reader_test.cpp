@@ -376,6 +376,10 @@ TEST_F(FieldReaderFile, ShortFieldsAndLinesOfEveryShape)
                 written = "\"" + text + ",q\"";
                 text += ",q";
                 shape = "02";
+            } else if (!verbatim && random() % 16 == 0) {
+                written = " \"" + text + ",q\"";
+                text += ",q";
+                shape = "12";
             }
             bytes += written + end;
             afterCr = std::string(end) == "\r";
@@ -584,6 +588,91 @@ TEST_F(FieldReaderFile, PassesOverOnlyLinesWithoutTheTexts)
             }
             EXPECT_EQ(next, expected.size());
             EXPECT_GT(passed, expected.size() / 4);
+        }
+    }
+}
+
+// Lines taken at once as bytes must be exactly the fields a field by field reading finds next,
+// each a line of its own ended by CR LF, on the same lines: no line that the field rules split at
+// a comma, strip of blanks or unquote, none that ends otherwise or is cut by a chunk's end, none
+// longer than may be held, and none that starts with one of the texts.
+TEST_F(FieldReaderFile, TakesAtOnceOnlyLinesThatAreOneFieldEach)
+{
+    const char* const pieces[] = {"ab", "ab",      "x",    "<hr>", "<h4>", "<h", "<end>", "<e",   ",",   " ",
+                                  "\"", "\"a,b\"", "\r\n", "\r\n", "\r\n", "\n", "\r",    "\r\n", "\r\n"};
+    std::mt19937 random(5);
+    std::string bytes;
+    while (bytes.size() < 40'000) {
+        // Most lines are plain, so that runs of them are taken.
+        const bool plain = random() % 4 != 0;
+        const std::size_t count = random() % 12 == 0 ? 40 : random() % 4;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string_view piece = pieces[random() % std::size(pieces)];
+            if (plain && piece.find_first_of(",\" \r\n") != std::string_view::npos)
+                piece = "cd";
+            bytes += piece;
+        }
+        bytes += random() % 5 ? "\r\n" : random() % 2 ? "\n" : "\r";
+    }
+    put("lines.txt", bytes);
+    for (const bool verbatim : {false, true}) {
+        FieldReader::Rules rules;
+        rules.verbatimLines = verbatim;
+        for (const std::size_t chunk : {0u, 61u, 97u, 4096u}) {
+            SCOPED_TRACE(std::string(verbatim ? "verbatim, " : "fields, ") + std::to_string(chunk));
+            const ChunkSize chunkSize(chunk > 0 ? chunk : ReadAhead::kChunkSize);
+            const auto opened = [&](FieldReader& reader) {
+                reader.setRules(rules);
+                reader.setMaxHeldBytes(50);
+                if (chunk == 0)
+                    reader.openBytes(bytes, "lines.txt");
+                else
+                    reader.open(folder_ / "lines.txt", "lines.txt");
+            };
+            FieldReader whole;
+            opened(whole);
+            struct Expected {
+                std::string text;  // its first part when it continues
+                long line;
+                bool ownLine;  // the field is a whole line
+            };
+            std::vector<Expected> expected;
+            for (bool lineStart = true; !whole.atEnd();) {
+                std::string field(whole.readField());
+                const bool ownLine = lineStart && !whole.fieldContinues() && !whole.endedAtComma() &&
+                                     whole.blanksSkipped() == 0 && whole.quotes() == 0;
+                expected.push_back({std::move(field), whole.line(), ownLine});
+                while (whole.fieldContinues())
+                    whole.readFieldPart();
+                lineStart = !whole.endedAtComma();
+            }
+            FieldReader taking;
+            opened(taking);
+            std::size_t next = 0;
+            std::size_t taken = 0;
+            while (!taking.atEnd()) {
+                const std::string_view lines = taking.readPlainLines("<h4>", "<end>");
+                for (std::size_t at = 0; at < lines.size(); ++next, ++taken) {
+                    const std::size_t end = lines.find("\r\n", at);
+                    ASSERT_NE(end, std::string_view::npos);
+                    ASSERT_LT(next, expected.size());
+                    const std::string_view line = lines.substr(at, end - at);
+                    ASSERT_TRUE(expected[next].ownLine) << "field " << next;
+                    ASSERT_EQ(line, expected[next].text) << "field " << next;
+                    ASSERT_FALSE(line.starts_with("<h4>") || line.starts_with("<end>")) << "field " << next;
+                    at = end + 2;
+                }
+                if (!lines.empty()) {
+                    ASSERT_EQ(taking.line(), expected[next - 1].line) << "field " << next - 1;
+                    continue;
+                }
+                ASSERT_LT(next, expected.size());
+                ASSERT_EQ(taking.readField(), expected[next].text) << "field " << next;
+                ASSERT_EQ(taking.line(), expected[next].line) << "field " << next;
+                ++next;
+            }
+            EXPECT_EQ(next, expected.size());
+            EXPECT_GT(taken, expected.size() / 4);
         }
     }
 }

@@ -3,6 +3,8 @@
 // fields: where the first line that may hold a wanted text starts, and how many lines and fields
 // the lines before it hold. Lines end at CR LF, a lone LF or a lone CR.
 
+#include "byte_scan.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -22,5 +24,8 @@ struct Passed {
 // With `fields`, commas count as fields (the lines passed over hold no quoted field); without,
 // each line is one field. A text cut by `end` counts as there.
 Passed linesWithout(const char* begin, const char* end, std::string_view first, std::string_view second, bool fields);
+// The same with the block scan named (see byte_scan.h; the one above takes the fastest).
+Passed linesWithout(const char* begin, const char* end, std::string_view first, std::string_view second, bool fields,
+                    ByteScan scan);
 
 }  // namespace line_scan
