@@ -273,8 +273,9 @@ TEST_F(SearchIndexFiles, ScriptFindsExactlyWhatAScanFinds)
     for (const std::string& query : queries) {
         int loaded = 0;
         shards >> loaded;
-        if (queryWords(foldForSearch(query)).size() == 1)
+        if (queryWords(foldForSearch(query)).size() == 1) {
             EXPECT_LE(loaded, 3) << "query " << query;
+        }
     }
 }
 
