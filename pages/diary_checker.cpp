@@ -67,8 +67,10 @@ void DiaryChecker::report(ProblemKind kind, long line, long column, const Messag
 {
     // A diary with a problem on every line would otherwise spend its time on messages no one
     // reads: the reporter says whether it keeps this one.
-    const bool wanted = reporter_.wantsMessage(severityOf(kind));
-    reporter_.report(DiaryProblem(kind, line, column, wanted ? message() : std::string()));
+    if (reporter_.wantsMessage(severityOf(kind)))
+        reporter_.report(DiaryProblem(kind, line, column, message()));
+    else
+        reporter_.reportWithoutMessage(kind, line, column);
 }
 
 void DiaryChecker::marker(std::string_view field, const FieldPlace& place)
@@ -90,7 +92,13 @@ void DiaryChecker::checkTextField(std::string_view field, const FieldPlace& plac
     checkFieldRules(field, place);
     checkLookalikes(field, place);
     checkBytes(field, place);
-    if (fieldRules_ && place.endedAtComma && ruleWarnedLine_ != place.line) {
+    if (place.endedAtComma)
+        checkSplitAtComma(place);
+}
+
+void DiaryChecker::checkSplitAtComma(const FieldPlace& place)
+{
+    if (fieldRules_ && ruleWarnedLine_ != place.line) {
         report(ProblemKind::SplitAtComma, place.line, place.commaColumn, [&] {
             return MIRELTA_TR("DiaryCheck", "the page splits this line at the comma: ") + quoteOrVerbatim();
         });

@@ -38,17 +38,27 @@ public:
     // and every other field, which the page shows as text.
     void marker(std::string_view field, const FieldPlace& place);
     void dateField(std::string_view field, const FieldPlace& place);
+    // Past the diary's first two fields, a text field proven valid that stands whole on its line
+    // as the field rules read it (no blank before it, no quote, no comma after it) gives the check
+    // nothing to report when it starts with neither of these texts ("<" and "＜" in the folder's
+    // encoding; see textField()): such lines need not be handed over one by one.
+    bool pastFirstFields() const { return fieldsSeen_ >= 2; }
+    std::string_view halfWidthLess() const { return kHalfWidthLess; }
+    std::string_view fullWidthLess() const { return fullWidthLess_; }
+
     [[gnu::always_inline]] void textField(std::string_view field, const FieldPlace& place)
     {
         // Most lines of a diary, past its first two fields: bytes the reader proved, nothing the
-        // field rules look at, and a start that is no marker's nor anything like one ("<", "＜";
-        // many characters share the first byte of "＜").
-        const bool quietRules =
-            !fieldRules_ || (!dropsLeadingBlanks(field, place) && (place.quotes & 1) == 0 && !place.endedAtComma);
+        // field rules look at but a comma after the field, and a start that is no marker's nor
+        // anything like one ("<", "＜"; many characters share the first byte of "＜").
+        const bool quietRules = !fieldRules_ || (!dropsLeadingBlanks(field, place) && (place.quotes & 1) == 0);
         if (fieldsSeen_ >= 2 && place.bytesProven && !place.continues && quietRules &&
-            (field.empty() ||
-             (field[0] != '<' && (field[0] != fullWidthLess_[0] || !field.starts_with(fullWidthLess_)))))
+            (field.empty() || (field[0] != kHalfWidthLess[0] &&
+                               (field[0] != fullWidthLess_[0] || !field.starts_with(fullWidthLess_))))) {
+            if (place.endedAtComma)
+                checkSplitAtComma(place);
             return;
+        }
         checkTextField(field, place);
     }
     // Each further part of a text field that continues (`place.continues`), `last` on its last.
@@ -60,6 +70,8 @@ public:
     void setLaterMonthsOnOwnPages(bool on) { laterMonthsOnOwnPages_ = on; }
 
 private:
+    static constexpr std::string_view kHalfWidthLess = "<";
+
     // Whether the page drops blanks the reader skipped at the start of the field's line, before
     // its text (blanks after a comma are no problem).
     static bool dropsLeadingBlanks(std::string_view field, const FieldPlace& place)
@@ -67,6 +79,8 @@ private:
         return place.blanksSkipped > 0 && !field.empty() && place.column == static_cast<long>(place.blanksSkipped) + 1;
     }
     void checkTextField(std::string_view field, const FieldPlace& place);
+    // The warning for a line that the page splits at the comma after the field (once a line).
+    void checkSplitAtComma(const FieldPlace& place);
     void countField(std::string_view field, const FieldPlace& place, bool isDateField)
     {
         if (fieldsSeen_ < 2)

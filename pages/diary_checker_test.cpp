@@ -374,3 +374,53 @@ TEST(DiaryProblems, RunsFailOnPagesThatCannotBeMadeAndStrictRunsOnEveryError)
 }
 
 }  // namespace
+
+// Past the run's limit of kept problems, warnings are only counted, without a message made for
+// them; so are errors, which still have their message: a strict run fails on one with it.
+TEST(ProblemLimit, ProblemsPastTheLimitAreCounted)
+{
+    constexpr long kCounted = 234;
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "strict" : "not strict");
+        FailingReporter reporter(strict, true);
+        DiaryChecker checker(cp932Encoding(), LinesSetting::Fields, "2026", "12", reporter);
+        checker.marker("<date>", at(1));
+        checker.dateField(cp932Encoding().fromUtf8("20261203木"), at(2));
+        long line = 3;
+        for (; line < 3 + static_cast<long>(FailingReporter::kMaxKept) + kCounted; ++line) {
+            // "a,b": the first field ends at the comma, the second is quiet.
+            FieldPlace first = at(line);
+            first.bytesProven = true;
+            first.endedAtComma = true;
+            first.commaColumn = 2;
+            checker.textField("a", first);
+            FieldPlace second = at(line, 3);
+            second.bytesProven = true;
+            checker.textField("b", second);
+        }
+        checker.marker("<date>", at(line));
+        checker.dateField("2026", at(line + 1));
+
+        std::vector<DiaryProblem> kept;
+        if (strict) {
+            try {
+                reporter.throwIfFailed();
+                ADD_FAILURE() << "a strict run fails on the date";
+            } catch (const DiaryFailure& failure) {
+                EXPECT_EQ(failure.line(), line + 1);
+                EXPECT_NE(std::string(failure.what()).find("2026"), std::string::npos) << failure.what();
+                kept = failure.problems;
+            }
+        } else {
+            EXPECT_NO_THROW(reporter.throwIfFailed());
+            kept = reporter.takeKept();
+        }
+        ASSERT_EQ(kept.size(), FailingReporter::kMaxKept + 1);
+        const DiaryProblem& lastKept = kept[FailingReporter::kMaxKept - 1];
+        EXPECT_EQ(lastKept.kind, ProblemKind::SplitAtComma);
+        EXPECT_EQ(lastKept.line, static_cast<long>(FailingReporter::kMaxKept) + 2);
+        EXPECT_FALSE(lastKept.message.empty());
+        EXPECT_EQ(kept.back().kind, ProblemKind::MoreProblems);
+        EXPECT_NE(kept.back().message.find(std::to_string(kCounted + 1)), std::string::npos) << kept.back().message;
+    }
+}

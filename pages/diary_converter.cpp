@@ -14,6 +14,24 @@
 
 #include <algorithm>
 
+namespace {
+
+// The characters of a field before a comma: most such fields are a few ASCII bytes, one character
+// each in every encoding, told without a call.
+[[gnu::always_inline]] inline std::size_t charsBeforeComma(const TextEncoding& text, std::string_view field)
+{
+    if (field.size() <= 16) {
+        unsigned char high = 0;
+        for (const char c : field)
+            high |= static_cast<unsigned char>(c);
+        if (high < 0x80)
+            return field.size();
+    }
+    return text.charCount(field);
+}
+
+}  // namespace
+
 // Reads the next field and works out its place from the fields before it on the same line (inline:
 // it runs for every field).
 [[gnu::always_inline]] inline std::string_view DiaryConverter::readField(FieldReader& diary, bool whole)
@@ -30,7 +48,8 @@
     place_.bytesProven = diary.fieldProven() && proofStands_;
     place_.column = lineChars_ + static_cast<long>(diary.blanksSkipped()) + 1;
     if (diary.endedAtComma())  // the comma's column
-        lineChars_ = place_.column + static_cast<long>(context_.text().charCount(field)) + std::min(diary.quotes(), 2);
+        lineChars_ =
+            place_.column + static_cast<long>(charsBeforeComma(context_.text(), field)) + std::min(diary.quotes(), 2);
     place_.commaColumn = lineChars_;
     return field;
 }
@@ -46,7 +65,22 @@ void DiaryConverter::convert()
     checker_->setLaterMonthsOnOwnPages(daysOnOwnMonthPages(context_));
     const TextEncoding::Pieces& pieces = context_.text().pieces();
     DiaryDate& date = context_.state.lastDate;
+    // Runs of text lines that the page shows as they stand and the check passes quietly go to the
+    // page at once, where the reader proves their bytes (the first line of a paragraph may have
+    // its tags linked, so it is read on its own).
+    const bool takesPlainLines = proofStands_ && diary.rules().proveBytes != FieldReader::Rules::Bytes::Unchecked;
     while (!diary.atEnd()) {
+        if (takesPlainLines && !paragraphStart_ && diary.mayReadPlainLines(checker_->halfWidthLess()[0]) &&
+            checker_->pastFirstFields()) {
+            const long firstLine = diary.nextLine();
+            const std::string_view lines =
+                diary.readPlainLines(checker_->halfWidthLess(), checker_->fullWidthLess(), true);
+            if (!lines.empty()) {
+                context_.fieldEventPoints(static_cast<std::size_t>(diary.nextLine() - firstLine));
+                page_.write(lines);
+                continue;
+            }
+        }
         const std::string_view field = readField(diary);
         context_.fieldEventPoints();
         if (field == page::kParagraphMarker) {
@@ -141,6 +175,14 @@ void DiaryConverter::writeParagraphAnchor(long line)
     }
     page_.writeLine(line_);
     const std::size_t digits = paraNumber_.size();
+    // Most numbers only change their last digit, in both places of the line.
+    if (digits > 0 && paraNumber_.back() >= '0' && paraNumber_.back() < '9') {
+        const char next = ++paraNumber_.back();
+        const std::size_t last = anchor_.beforeNumber.size() + digits - 1;
+        line_[last] = next;
+        line_[last + digits + anchor_.betweenNumbers.size()] = next;
+        return;
+    }
     if (increment(paraNumber_)) {
         if (paraNumber_.size() != digits) {
             buildLine();

@@ -1,9 +1,13 @@
 #include "diary_converter.h"
 
+#include "diary_problems.h"
+#include "field_reader.h"
 #include "file_error.h"
 #include "run_context.h"
+#include "run_setup.h"
 #include "string_sink.h"
 #include "test_folder.h"
+#include "text_encoding.h"
 #include "thrown_error.h"
 
 namespace {
@@ -83,6 +87,112 @@ TEST(FieldEventPoints, TheHostIsCalledOnceEveryFieldsPerEventPoint)
             context.fieldEventPoints(count);
         EXPECT_EQ(host.eventPoints, row.calls);
     }
+}
+
+// Where the reader proves a diary's bytes, runs of lines that the page shows as they stand go to it
+// at once. The page, every problem with its place, the event points and the last date are those of
+// reading each field on its own (the reader proving nothing), whatever the lines hold and wherever
+// the reader's buffers end: bad bytes, tags and look-alikes, commas, quotes, blanks, lone line ends,
+// a paragraph's first line with tags on, a last line without its line end.
+TEST_F(Converter, PlainLinesTakenAtOnceGiveWhatFieldByFieldGives)
+{
+    // UTF-8 pieces, each a line of the diary unless it holds its own line ends.
+    const std::vector<std::string> block = {
+        "晴れ",
+        "",
+        "a,b",
+        "OK",
+        "1, 2",
+        " lead",
+        "\"quoted, text\" after",
+        "x",
+        "<hr>",
+        "＜ｐａｒ＞",
+        "＜",
+        "<pat>",
+        "。",
+        "ﾒﾓ",
+        "lone\rCR",
+        "lone\nLF",
+        "<end>",
+        "<h4>head",
+        "はい。",
+        "<par>",
+        "[旅行] 京都",
+        "long " + std::string(150, 'z'),
+        "<par>",
+        "[旅行 京都",
+        "ok",
+    };
+    const auto diaryOf = [&](const TextEncoding& text, bool badBytes) {
+        std::string diary = text.fromUtf8("<date>\r\n20261201火\r\n");
+        for (int round = 0; round < 12; ++round) {
+            diary += text.fromUtf8(round % 3 == 0 ? "<par>\r\n"
+                                                  : "<date>\r\n2026120" + std::to_string(2 + round % 7) + "水\r\n");
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                // A line's length shifts from round to round, so that buffer ends fall everywhere.
+                diary += text.fromUtf8(block[(i + round) % block.size()] + std::string(round % 4, '-')) + "\r\n";
+                if (badBytes && i == static_cast<std::size_t>(round))
+                    diary += "bad\x80\xFF byte\r\ncut \x82\r\n";
+            }
+        }
+        return diary + text.fromUtf8("no line end");
+    };
+    struct Outcome {
+        std::string page;
+        std::vector<std::tuple<ProblemKind, long, long>> problems;
+        long eventPoints = 0;
+        long lastDateLine = 0;
+        bool operator==(const Outcome&) const = default;
+    };
+    ProblemReporter* const failing = context.problems;
+    const auto convertWith = [&](const std::string& diary, FieldReader::Rules rules) {
+        CollectingReporter found;
+        context.problems = &found;
+        host.eventPoints = 0;
+        context.diary.setRules(rules);
+        Outcome outcome;
+        outcome.page = convert(diary);
+        for (const DiaryProblem& problem : found.problems)
+            outcome.problems.emplace_back(problem.kind, problem.line, problem.column);
+        outcome.eventPoints = host.eventPoints;
+        outcome.lastDateLine = state.lastDate.line;
+        context.problems = failing;
+        return outcome;
+    };
+    for (const TextEncoding* text : {&cp932Encoding(), &utf8Encoding()}) {
+        for (const LinesSetting lines : {LinesSetting::Fields, LinesSetting::Verbatim}) {
+            for (const auto& [tags, form] : {std::pair(false, PageForm::Classic), std::pair(true, PageForm::Classic),
+                                             std::pair(true, PageForm::Html5)}) {
+                for (const std::size_t chunk : {61, 97, 4096}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << text->name() << (lines == LinesSetting::Fields ? " fields" : " verbatim")
+                                 << (tags ? " tags" : "") << (form == PageForm::Html5 ? " html5" : "") << " chunk "
+                                 << chunk);
+                    state.encoding = text;
+                    context.settings.lines = lines;
+                    context.settings.tags.on = tags;
+                    context.settings.pages.form = form;
+                    FieldReader::setChunkSize(chunk);
+                    // A UTF-8 diary with bad bytes fails every run: those are read in code page 932 only.
+                    const std::string diary = diaryOf(*text, text == &cp932Encoding());
+                    const FieldReader::Rules proving = inputRules(context);
+                    FieldReader::Rules fieldByField = proving;
+                    fieldByField.proveBytes = FieldReader::Rules::Bytes::Unchecked;
+                    const Outcome taken = convertWith(diary, proving);
+                    const Outcome expected = convertWith(diary, fieldByField);
+                    EXPECT_EQ(taken.page, expected.page);
+                    EXPECT_EQ(taken.problems, expected.problems);
+                    EXPECT_EQ(taken.eventPoints, expected.eventPoints);
+                    EXPECT_EQ(taken.lastDateLine, expected.lastDateLine);
+                    EXPECT_GT(expected.problems.size(), 10U);
+                }
+            }
+        }
+    }
+    FieldReader::setChunkSize(ReadAhead::kChunkSize);
+    state.encoding = &cp932Encoding();
+    context.settings = FolderSettings();
 }
 
 TEST_F(Converter, DateFieldRule)

@@ -161,18 +161,26 @@ std::string_view resembledMarker(std::string_view utf8Field)
 
 bool mayResembleMarker(std::string_view field)
 {
+    // Each byte's letter bit from a table, and one bit above the letters for a byte beyond ASCII,
+    // which may be part of a full-width letter: only the comparison tells.
+    static constexpr std::uint32_t kBeyondAscii = 1U << 31;
+    static constexpr auto kBits = [] {
+        std::array<std::uint32_t, 256> bits{};
+        for (unsigned byte = 0; byte < 256; ++byte)
+            bits[byte] = byte >= 0x80 ? kBeyondAscii : letterBit(static_cast<unsigned char>(byte));
+        return bits;
+    }();
     std::uint32_t held = 0;
-    for (const char c : field) {
-        const auto byte = static_cast<unsigned char>(c);
-        // A byte beyond ASCII may be part of a full-width letter: only the comparison tells.
-        if (byte >= 0x80)
-            return true;
-        held |= letterBit(byte);
-    }
+    for (const char c : field)
+        held |= kBits[static_cast<unsigned char>(c)];
+    if ((held & kBeyondAscii) != 0)
+        return true;
     // Each letter stands once in a marker: at most one of them may be missing.
     const auto fewMissing = [held](std::uint32_t markerLetters) {
         const std::uint32_t missing = markerLetters & ~held;
         return (missing & (missing - 1)) == 0;
     };
-    return fewMissing(lettersOf(page::kDateMarker)) || fewMissing(lettersOf(page::kParagraphMarker));
+    static constexpr std::uint32_t kDateLetters = lettersOf(page::kDateMarker);
+    static constexpr std::uint32_t kParagraphLetters = lettersOf(page::kParagraphMarker);
+    return fewMissing(kDateLetters) || fewMissing(kParagraphLetters);
 }

@@ -87,6 +87,12 @@ public:
     // Whether a problem of this severity would be kept with its message; when not, it may be
     // reported without one (it is only counted).
     virtual bool wantsMessage(Severity) const { return true; }
+    // A problem reported after wantsMessage() said no to its severity: without a message, and
+    // without one being made (a diary may have a warning on every line).
+    virtual void reportWithoutMessage(ProblemKind kind, long line, long column)
+    {
+        report(DiaryProblem(kind, line, column, std::string()));
+    }
 };
 
 // A run that failed on its diary, for a host that asked for every problem (RunOptions::everyProblem):
@@ -116,6 +122,14 @@ public:
     bool wantsMessage(Severity severity) const override
     {
         return severity == Severity::Error || kept_.size() < kMaxKept;
+    }
+    // A warning past the limit is only counted.
+    void reportWithoutMessage(ProblemKind kind, long line, long column) override
+    {
+        if (kept_.size() >= kMaxKept && severityOf(kind) == Severity::Warning)
+            ++dropped_;
+        else
+            report(DiaryProblem(kind, line, column, std::string()));
     }
     // Throws DiaryFailure when reading on met a problem the run fails on; else returns.
     void throwIfFailed();

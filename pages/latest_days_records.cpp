@@ -36,6 +36,11 @@ public:
             failing_.report(problem);
     }
     bool wantsMessage(Severity severity) const override { return severity == Severity::Error; }
+    void reportWithoutMessage(ProblemKind kind, long line, long column) override
+    {
+        if (severityOf(kind) == Severity::Error)
+            report(DiaryProblem(kind, line, column, std::string()));
+    }
 
 private:
     FailingReporter failing_;

@@ -126,9 +126,11 @@ TEST_F(TagRun, AnUnclosedBracketIsAWarningNamingItsLineAndColumn)
             places.emplace_back(problem.line, problem.column);
     // Not the "[" inside a line; after a tag, the column (in characters) of the "[" not closed.
     EXPECT_EQ(places, (std::vector<std::pair<long, long>>{{4, 1}, {8, 4}}));
-    for (const DiaryProblem& problem : result.warnings)
-        if (problem.kind == ProblemKind::UnclosedTag && problem.line == 8)
+    for (const DiaryProblem& problem : result.warnings) {
+        if (problem.kind == ProblemKind::UnclosedTag && problem.line == 8) {
             EXPECT_NE(problem.message.find("split at a comma"), std::string::npos) << problem.message;
+        }
+    }
 }
 
 // The check finds it too, and only where tags are on.

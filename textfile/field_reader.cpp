@@ -557,13 +557,26 @@ bool FieldReader::keepStopsFrom(std::size_t from)
     return true;
 }
 
-std::string_view FieldReader::readPlainLines(std::string_view first, std::string_view second)
+std::string_view FieldReader::readPlainLines(std::string_view first, std::string_view second, bool proven)
 {
     const bool lineStart = phase_ == Phase::None && !skipLf_ && (fieldLine_ == 0 || !endedAtComma_);
-    if (!lineStart || rules_.requireUtf8 || first.empty() || second.empty())
+    const bool checkedByProof = proven && rules_.proveBytes == Rules::Bytes::Utf8;
+    if (!lineStart || (rules_.requireUtf8 && !checkedByProof) || (proven && !proving_) || first.empty() ||
+        second.empty())
         return {};
     const std::size_t begin = pos_;
-    const std::size_t limit = std::min(end_, pos_ + kPassAtOnce);
+    std::size_t limit = std::min(end_, pos_ + kPassAtOnce);
+    if (proven) {
+        // The run ends where the proof does: a line with a bad byte is no plain line. Bytes are
+        // proven again, as far as the limit, once the last proof has only a few left ahead, unless
+        // it stopped at a bad byte ahead.
+        constexpr std::size_t kFewProven = 1024;
+        const bool badAhead = provenEnd_ < provenTo_ && begin <= provenEnd_;
+        const bool fewAhead = begin >= provenEnd_ || provenEnd_ - begin < kFewProven;
+        if (begin < provenFrom_ || (limit > provenEnd_ && fewAhead && !badAhead))
+            prove(begin, limit);
+        limit = std::min(limit, provenEnd_);
+    }
     // Whether `text` stands at `at`; a text cut by the limit counts as there.
     const auto textAt = [&](std::size_t at, std::string_view text) {
         const std::size_t size = std::min(text.size(), limit - at);
@@ -577,7 +590,9 @@ std::string_view FieldReader::readPlainLines(std::string_view first, std::string
         std::size_t line = begin;
         long lines = 0;
         while (line < limit) {
-            if ((fields && (data_[line] == ' ' || data_[line] == '"')) || textAt(line, first) || textAt(line, second))
+            const char lead = data_[line];
+            if ((fields && (lead == ' ' || lead == '"')) || (lead == first[0] && textAt(line, first)) ||
+                (lead == second[0] && textAt(line, second)))
                 break;
             // A comma or a lone CR or LF ends the run (the stops of the 64 bytes on are kept).
             const std::size_t stop = nextStop(stops, line);
@@ -596,7 +611,7 @@ std::string_view FieldReader::readPlainLines(std::string_view first, std::string
     blanks_ = 0;
     quotes_ = 0;
     endedAtComma_ = false;
-    fieldProven_ = false;
+    fieldProven_ = proven;
     pos_ = end;
     return std::string_view(data_ + begin, end - begin);
 }
@@ -682,4 +697,5 @@ void FieldReader::prove(std::size_t from, std::size_t to)
         rules_.proveBytes == Rules::Bytes::Cp932 ? cp932::firstInvalid(bytes) : utf8::firstInvalid(bytes);
     provenFrom_ = from;
     provenEnd_ = from + bad;
+    provenTo_ = until;
 }

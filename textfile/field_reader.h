@@ -110,7 +110,17 @@ public:
     // at most kPassAtOnce bytes on. The lines are read as their fields would be (line() is the
     // last one's); the view is valid until the next read, open or close. Empty unless the reader
     // stands at a line's start, and when the rules ask for a check of the bytes (requireUtf8).
-    std::string_view readPlainLines(std::string_view first, std::string_view second);
+    // With `proven`, the lines' bytes are also proven valid (see fieldProven(), which is then true):
+    // the run ends before a line that is not, it is empty when the rules prove no bytes, and a
+    // check of the bytes that the proof makes (requireUtf8 with the UTF-8 proof) no longer empties it.
+    std::string_view readPlainLines(std::string_view first, std::string_view second, bool proven = false);
+    // False when readPlainLines() is sure to find no line here: the reader stands within a line, or
+    // the next line starts with the byte `lead` (a quick look, without a call).
+    [[gnu::always_inline]] bool mayReadPlainLines(char lead) const
+    {
+        return phase_ == Phase::None && !skipLf_ && (fieldLine_ == 0 || !endedAtComma_) && pos_ < end_ &&
+               data_[pos_] != lead;
+    }
 
     void setRules(const Rules& rules)
     {
@@ -241,7 +251,7 @@ private:
     // The buffer's bytes changed: what was found in them no longer holds.
     void forgetScans()
     {
-        provenFrom_ = provenEnd_ = 0;
+        provenFrom_ = provenEnd_ = provenTo_ = 0;
         bitsStop_ = '\0';
     }
     std::string_view checkedUtf8(std::string_view part);
@@ -274,9 +284,11 @@ private:
     std::uint64_t passedBytes_ = 0;
     std::uint64_t passedLines_ = 0;
     bool passingLines_ = true;
-    // Bytes [provenFrom_, provenEnd_) of the buffer are valid characters of proveBytes.
+    // Bytes [provenFrom_, provenEnd_) of the buffer are valid characters of proveBytes; the proof
+    // looked as far as provenTo_ (further than provenEnd_ when a bad byte stopped it).
     std::size_t provenFrom_ = 0;
     std::size_t provenEnd_ = 0;
+    std::size_t provenTo_ = 0;
     // The stops of bytes [bitsFrom_, bitsFrom_ + 64) of the buffer, bit i for byte bitsFrom_ + i,
     // when bitsStop_ is the first of those stops ('\0': none are known).
     std::uint64_t stopBits_ = 0;
