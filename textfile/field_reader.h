@@ -114,12 +114,21 @@ public:
     // the run ends before a line that is not, it is empty when the rules prove no bytes, and a
     // check of the bytes that the proof makes (requireUtf8 with the UTF-8 proof) no longer empties it.
     std::string_view readPlainLines(std::string_view first, std::string_view second, bool proven = false);
-    // False when readPlainLines() is sure to find no line here: the reader stands within a line, or
-    // the next line starts with the byte `lead` (a quick look, without a call).
+    // False when readPlainLines() is sure to find no line here (a quick look, without a call): the
+    // reader stands within a line, the next line starts with the byte `lead`, or under the field
+    // rules with a blank or quote, or its field ends at a comma as the stops found ahead show.
     [[gnu::always_inline]] bool mayReadPlainLines(char lead) const
     {
-        return phase_ == Phase::None && !skipLf_ && (fieldLine_ == 0 || !endedAtComma_) && pos_ < end_ &&
-               data_[pos_] != lead;
+        if (phase_ != Phase::None || skipLf_ || (fieldLine_ != 0 && endedAtComma_) || pos_ >= end_ ||
+            data_[pos_] == lead)
+            return false;
+        if (rules_.verbatimLines)
+            return true;
+        if (data_[pos_] == ' ' || data_[pos_] == '"')
+            return false;
+        const std::size_t offset = pos_ - bitsFrom_;
+        const std::uint64_t bits = bitsStop_ == ',' && offset < 64 ? stopBits_ >> offset : 0;
+        return bits == 0 || data_[pos_ + static_cast<std::size_t>(__builtin_ctzll(bits))] != ',';
     }
 
     void setRules(const Rules& rules)
