@@ -32,6 +32,12 @@ namespace {
 
 }  // namespace
 
+[[gnu::always_inline]] inline void DiaryConverter::writeLine(std::string_view line)
+{
+    page_.writeLine(line);
+    ++pageLines_;
+}
+
 // Reads the next field and works out its place from the fields before it on the same line (inline:
 // it runs for every field).
 [[gnu::always_inline]] inline std::string_view DiaryConverter::readField(FieldReader& diary, bool whole)
@@ -60,6 +66,7 @@ void DiaryConverter::convert()
     if (!diary.isOpen())
         diary.open(context_.diaryPath(), std::string(page::kDiarySource));
     proofStands_ = diary.rules().proveBytes == proveBytesOf(context_.text());
+    splitsLines_ = context_.settings.lines == LinesSetting::Fields;
     checker_.emplace(context_.text(), context_.settings.lines, context_.state.year, context_.state.month,
                      *context_.problems);
     checker_->setLaterMonthsOnOwnPages(daysOnOwnMonthPages(context_));
@@ -74,10 +81,11 @@ void DiaryConverter::convert()
             checker_->pastFirstFields()) {
             const long firstLine = diary.nextLine();
             const std::string_view lines =
-                diary.readPlainLines(checker_->halfWidthLess(), checker_->fullWidthLess(), true);
+                diary.readPlainLines(checker_->halfWidthLess(), checker_->fullWidthLess(), true, recorded_ != nullptr);
             if (!lines.empty()) {
                 context_.fieldEventPoints(static_cast<std::size_t>(diary.nextLine() - firstLine));
                 page_.write(lines);
+                pageLines_ += diary.nextLine() - firstLine;
                 continue;
             }
         }
@@ -102,22 +110,34 @@ void DiaryConverter::convert()
         if (field == page::kDateMarker) {
             checker_->marker(field, place_);
             takeDate(diary);
-            page_.writeLine(page::kSeparatorBlank);
-            page_.writeLine(page::kRule);
+            if (recorded_)
+                startRecordedDay();
+            writeLine(page::kSeparatorBlank);
+            writeLine(page::kRule);
             if (context_.settings.pages.form == PageForm::Html5)
                 page::html5DayHeaderLine(line_, context_.text(), date.year, date.month, date.day, date.weekday);
             else
                 page::dayHeaderLine(line_, pieces, date.year, date.month, date.day, date.weekday);
             if (days_)
                 days_->beginDay(parseDate(date.year, date.month, date.day));
-            page_.writeLine(line_);
+            if (recorded_ && !recorded_->days.empty()) {
+                recorded_->days.back().header = line_;
+                recorded_->days.back().otherFields = splitsLines_ && line_.find(',') != std::string::npos;
+            }
+            writeLine(line_);
             paraNumber_ = "1";
             anchorStale_ = true;
         } else if (!diary.fieldContinues()) {
             checker_->textField(field, place_);
-            page_.writeLine(shown);
+            writeLine(shown);
+            if (recorded_)
+                recorded_->noteLine(shown, splitsLines_ && place_.quotes != 0);
         } else {
             checker_->textField(field, place_);
+            // Its line is read back in parts too: nothing is known of the fields it gives.
+            if (recorded_ && !recorded_->days.empty())
+                recorded_->days.back().otherFields = true;
+            ++pageLines_;
             // A field too long to hold goes through part by part.
             page_.write(shown);
             while (diary.fieldContinues()) {
@@ -128,7 +148,26 @@ void DiaryConverter::convert()
             page_.write(page::kCrlf);
         }
     }
+    if (recorded_) {
+        recorded_->endOffset = page_.bytesWritten();
+        recorded_->endLines = pageLines_ - firstDayLine_;
+    }
     checker_->end();
+}
+
+void DiaryConverter::startRecordedDay()
+{
+    std::vector<ConvertedDays::Day>& days = recorded_->days;
+    if (days.size() >= ConvertedDays::kMostDays) {
+        recorded_->pageName.clear();
+        recorded_ = nullptr;
+        return;
+    }
+    if (days.empty())
+        firstDayLine_ = pageLines_;
+    ConvertedDays::Day& day = days.emplace_back();
+    day.offset = page_.bytesWritten();
+    day.lines = pageLines_ - firstDayLine_;
 }
 
 DiaryDate DiaryConverter::splitDate(std::string_view dateField, const RunContext& context)
@@ -172,8 +211,11 @@ void DiaryConverter::writeParagraphAnchor(long line)
                       : page::paragraphAnchorParts(date.year, date.month, date.day);
         anchorStale_ = false;
         buildLine();
+        // Its date's texts may hold commas, by which the read-back splits the line.
+        if (recorded_ && !recorded_->days.empty() && splitsLines_ && line_.find(',') != std::string::npos)
+            recorded_->days.back().otherFields = true;
     }
-    page_.writeLine(line_);
+    writeLine(line_);
     const std::size_t digits = paraNumber_.size();
     // Most numbers only change their last digit, in both places of the line.
     if (digits > 0 && paraNumber_.back() >= '0' && paraNumber_.back() < '9') {

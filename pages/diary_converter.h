@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "converted_days.h"
 #include "diary_checker.h"
 #include "field_reader.h"
 #include "page_lines.h"
@@ -34,17 +35,27 @@ public:
     // that is the last field and on a paragraph marker before the first date marker).
     void convert();
 
+    // Records where each day's lines stand in the page and what they may be read back as, into
+    // `days` (whose page name the caller sets), as the conversion goes.
+    void recordDays(ConvertedDays& days) { recorded_ = &days; }
+
     // The fields of a date field: characters 1-4, 5-6, 7-8 and the last one.
     static DiaryDate splitDate(std::string_view dateField, const struct RunContext& context);
 
 private:
     std::string_view readField(FieldReader& diary, bool whole = false);
+    void writeLine(std::string_view line);  // one line of the page, counted
+    void startRecordedDay();
     void takeDate(FieldReader& diary);
     void writeParagraphAnchor(long line);
 
     RunContext& context_;
     LineSink& page_;
     LatestDaysRecords* days_;
+    ConvertedDays* recorded_ = nullptr;
+    long pageLines_ = 0;                   // lines written to the page
+    long firstDayLine_ = 0;                // of them, before the first day's
+    bool splitsLines_ = true;              // the page is read back by the field rules (not whole lines)
     std::optional<DiaryChecker> checker_;  // made when the conversion starts
     std::string line_;
     std::string tagged_;        // a paragraph's first line with its tags linked

@@ -124,11 +124,24 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
     const std::string_view header = page::dayHeaderStart(context_.settings.pages.form);
     const std::string_view key = rule == StartRule::Day ? startText : header;
     const bool passOver = asciiOnly(key) && asciiOnly(header);
+    std::optional<DayJump> jump = rule == StartRule::Day ? dayJump(pageName, startText, range) : std::nullopt;
     bool collected = false;
     while (!input.atEnd()) {
+        // Days of this run's page whose lines cannot pass are not read: from the start of its first
+        // day the reading goes on at the first day that may pass.
+        if (jump) {
+            const std::uint64_t at = input.offset();
+            if (at == jump->from && input.atLineStart()) {
+                input.skipTo(jump->to, input.nextLine() + jump->lines);
+                jump.reset();
+                continue;
+            }
+            if (at > jump->from)
+                jump.reset();
+        }
         // Lines that hold no field that could pass are passed over as bytes, with the event point
         // of each of their fields.
-        if (const std::size_t fields = passOver ? input.skipLinesWithout(key, header) : 0) {
+        if (const std::size_t fields = passOver && !jump ? input.skipLinesWithout(key, header) : 0) {
             context_.fieldEventPoints(fields);
             if (input.atEnd())
                 break;
@@ -146,6 +159,29 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
     closePage();
     closeCollection();
     return collected;
+}
+
+std::optional<LatestDaysExtractor::DayJump> LatestDaysExtractor::dayJump(const std::string& pageName,
+                                                                         std::string_view startText,
+                                                                         LatestDaysWindow::DayRange range)
+{
+    const ConvertedDays& converted = context_.convertedDays;
+    const std::optional<int> key = twoDigitValue(startText);
+    // Only the days of the page this run converted last, read as it was written, are known; and
+    // only a start text of two digits, which a field passes only by being it. A reader that holds
+    // fewer bytes than that could take the start of a longer line for it.
+    if (!key || !converted.complete || converted.days.empty() || converted.pageName != pageName ||
+        pageName != context_.state.monthFile || convertFrom_ || context_.input.maxHeldBytes() < 3)
+        return std::nullopt;
+    const std::vector<ConvertedDays::Day>& days = converted.days;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const ConvertedDays::Day& day = days[i];
+        const bool mayPass = day.otherFields || day.twoDigitFields.test(static_cast<std::size_t>(*key)) ||
+                             (mayPassDayRule(day.header, startText) && passesDayRule(day.header, startText, range));
+        if (mayPass)
+            return i == 0 ? std::nullopt : std::optional<DayJump>({days[0].offset, day.offset, day.lines});
+    }
+    return DayJump{days[0].offset, converted.endOffset, converted.endLines};
 }
 
 void LatestDaysExtractor::openPage(const std::string& pageName)

@@ -14,7 +14,9 @@
 #include "text_encoding.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,13 @@ public:
 
 private:
     enum class StartRule { Day, Header };
+    // From the start of the first day of this run's page (byte `from`) straight to byte `to`, a
+    // day's start `lines` lines on.
+    struct DayJump {
+        std::uint64_t from;
+        std::uint64_t to;
+        long lines;
+    };
 
     void collectFiveDays();
     void collectLatest();
@@ -51,6 +60,9 @@ private:
     bool scan(const std::string& pageName, StartRule rule, std::string_view startText = {},
               LatestDaysWindow::DayRange range = {});
     bool passesDayRule(std::string_view field, std::string_view startText, LatestDaysWindow::DayRange range);
+    // Where the scan of `pageName` for the day rule may leave out days that cannot pass, if it may.
+    std::optional<DayJump> dayJump(const std::string& pageName, std::string_view startText,
+                                   LatestDaysWindow::DayRange range);
     void collectFrom(std::string_view startField, bool continues);
     void appendRest(FieldReader& input, ScratchTexts& scratch);
     void closeCollection();

@@ -1,8 +1,12 @@
 #include "latest_days_extractor.h"
 
+#include "diary_converter.h"
 #include "file_error.h"
+#include "page_lines.h"
 #include "run_context.h"
+#include "run_setup.h"
 #include "status_messages.h"
+#include "string_sink.h"
 #include "test_folder.h"
 #include "thrown_error.h"
 
@@ -302,3 +306,100 @@ TEST_F(Extractor, Failures)
 }
 
 }  // namespace
+
+namespace {
+
+// The day headers and blocks collected, and the page each came from.
+std::vector<std::string> collectedBlocks(const ScratchTexts& scratch)
+{
+    std::vector<std::string> blocks{scratch.collectedDays()};
+    scratch.visitDays([&](const DayRecord& day) {
+        std::string block = std::string(day.page()) + "|" + day.headerLine() + "|";
+        day.visitBody([&](std::string_view piece) { block += piece; });
+        blocks.push_back(block);
+    });
+    return blocks;
+}
+
+}  // namespace
+
+// The read-back of this run's own page goes from its first day straight to the first day that may
+// pass the day rule, as the conversion recorded it: the days collected are those of reading every
+// line, whatever the days before hold (a text line that is the start day's number, alone or in a
+// quoted field, among blanks and quotes, or in a paragraph number), and it does leave days out.
+TEST_F(Extractor, DaysLeftOutOfTheReadBackChangeNothing)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> early;  // lines of the diary's first day (UTF-8)
+        LinesSetting lines;
+        bool leavesOut;                    // days are left out of the read-back
+        std::string head = "<!-- 27 -->";  // the page's line before the days
+    } rows[] = {
+        {"plain", {"晴れ", "a,b", "2", "270", "27x"}, LinesSetting::Fields, true},
+        {"the start day's number", {"晴れ", "27"}, LinesSetting::Fields, false},
+        {"after a comma", {"a,27"}, LinesSetting::Fields, false},
+        {"quoted with a comma", {"\"a,27\""}, LinesSetting::Fields, false},
+        {"quoted among blanks", {"\" 27 \""}, LinesSetting::Fields, false},
+        {"quote inside", {"\"2\"7"}, LinesSetting::Fields, false},
+        {"quoted, no two digits alone", {"\"a,b\"", "\"270\""}, LinesSetting::Fields, true},
+        {"verbatim with commas", {"a,27", " 27", "1, 2"}, LinesSetting::Verbatim, true},
+        {"verbatim, the number alone", {"27"}, LinesSetting::Verbatim, false},
+        {"the number before the days", {"晴れ"}, LinesSetting::Fields, false, "27"},
+    };
+    for (const Row& row : rows) {
+        for (const std::size_t chunk : {4096, 61}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", chunk " << chunk);
+            FieldReader::setChunkSize(chunk);
+            context.settings.lines = row.lines;
+            context.diary.setRules(inputRules(context));
+            context.input.setRules(inputRules(context));
+            // Thirty days, the last on the 31st: the start day is the 27th.
+            std::vector<std::string> diary;
+            for (int day = 1; day <= 31; ++day) {
+                if (day == 4)
+                    continue;
+                const std::string date = "199912" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+                diary.insert(diary.end(), {"<date>", date + sj("水"), "<par>", "day " + std::to_string(day)});
+                if (day == 1)
+                    diary.insert(diary.end(), row.early.begin(), row.early.end());
+                for (int paragraph = 0; paragraph < 30; ++paragraph)
+                    diary.insert(diary.end(), {"<par>", "x"});
+            }
+            std::string bytes;
+            for (const std::string& line : diary)
+                bytes += sj(line) + "\r\n";
+            put("mirelta.txt", bytes);
+            context.diary.close();
+            StringSink page;
+            page.writeLine(row.head);
+            state.year = "1999";
+            state.month = "12";
+            state.monthFile = "199912_1.html";
+            context.convertedDays = ConvertedDays();
+            context.convertedDays.pageName = state.monthFile;
+            DiaryConverter converter(context, page);
+            converter.recordDays(context.convertedDays);
+            converter.convert();
+            context.convertedDays.complete = true;
+            page.writeLine(page::kEndMarker);
+            put(state.monthFile, page.text);
+            const auto collectOnce = [&](bool recorded) {
+                ConvertedDays days = context.convertedDays;
+                if (!recorded)
+                    context.convertedDays = ConvertedDays();
+                scratch.clear();
+                host.eventPoints = 0;
+                LatestDaysExtractor(context, folder_ / state.monthFile).collect();
+                context.convertedDays = days;
+                return std::pair(collectedBlocks(scratch), host.eventPoints);
+            };
+            const auto [leftOut, leftOutPoints] = collectOnce(true);
+            const auto [everyLine, everyLinePoints] = collectOnce(false);
+            EXPECT_EQ(leftOut, everyLine);
+            EXPECT_EQ(leftOutPoints < everyLinePoints, row.leavesOut) << leftOutPoints << " " << everyLinePoints;
+            EXPECT_GT(everyLine[0].size(), 100U);
+        }
+    }
+    FieldReader::setChunkSize(ReadAhead::kChunkSize);
+}

@@ -76,6 +76,7 @@ public:
     void write(std::string_view bytes) override;
     void writeLine(std::initializer_list<std::string_view> parts) override;
     using LineSink::writeLine;
+    std::uint64_t bytesWritten() const override { return page_.bytesWritten(); }
 
 private:
     void writeLineOutOfRoom(std::string_view item) override;

@@ -3,6 +3,7 @@
 // pages go to, the run state (which holds the folder's encoding), the host, the scratch texts,
 // the diary (opened once per run) and the input slot for templates and month pages.
 
+#include "converted_days.h"
 #include "diary_problems.h"
 #include "field_reader.h"
 #include "folder_settings.h"
@@ -43,6 +44,9 @@ struct RunContext {
     std::map<std::string, std::string> preparedMarks;
     // The days of the month pages this run made (html5 form): where its index takes them from.
     LatestDaysRecords days;
+    // Where the days of the month page this run converted last stand in it (the classic form, whose
+    // index reads the page back).
+    ConvertedDays convertedDays;
     // What the tag pages and the search index take from the kept month diaries, read once.
     MonthDigests digests;
 

@@ -131,19 +131,20 @@ void FieldReader::open(const std::filesystem::path& path, std::string name)
         sizeAtOpen_ = static_cast<off_t>(size);
         chunkSize_ = chunkSize();
         headroom_ = ReadAhead::headroomFor(chunkSize_);
-        readFromStart();
+        readFrom(0);
     });
 }
 
 // Reads the first chunk of the open file here; only a file longer than that is read ahead on a
 // thread.
-void FieldReader::readFromStart()
+// Reads on from `offset`, where the file stands.
+void FieldReader::readFrom(off_t offset)
 {
     int error = 0;
     chunk_ = ReadAhead::readNow(fd_.get(), chunkSize_, error);
     if (error != 0)
         throw systemError(FailureKind::ReadFailed, name_, error);
-    bytesRead_ = static_cast<off_t>(chunk_.length);
+    bytesRead_ = offset + static_cast<off_t>(chunk_.length);
     data_ = chunk_.bytes.get() + headroom_;
     pos_ = 0;
     end_ = chunk_.length;
@@ -153,7 +154,8 @@ void FieldReader::readFromStart()
         checkUnchanged();
     else
         ahead_ = std::make_unique<ReadAhead>(fd_.get(), chunkSize_);
-    skipByteOrderMark();
+    if (offset == 0)
+        skipByteOrderMark();
 }
 
 void FieldReader::rewind()
@@ -176,7 +178,33 @@ void FieldReader::rewind()
     closedOnFailure([&] {
         if (::lseek(fd_.get(), 0, SEEK_SET) != 0)
             throw systemError(FailureKind::ReadFailed, name_, errno);
-        readFromStart();
+        readFrom(0);
+    });
+}
+
+void FieldReader::skipTo(std::uint64_t offset, long line)
+{
+    phase_ = Phase::None;
+    skipLf_ = false;
+    endedAtComma_ = false;
+    line_ = line;
+    fieldLine_ = line - 1;
+    const std::uint64_t here = this->offset();
+    if (offset >= here && offset - here <= end_ - pos_) {
+        pos_ += static_cast<std::size_t>(offset - here);
+        return;
+    }
+    if (!fd_) {
+        pos_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
+        forgetScans();
+        return;
+    }
+    ahead_.reset();
+    closedOnFailure([&] {
+        const auto at = static_cast<off_t>(offset);
+        if (::lseek(fd_.get(), at, SEEK_SET) != at)
+            throw systemError(FailureKind::ReadFailed, name_, errno);
+        readFrom(at);
     });
 }
 
@@ -557,7 +585,8 @@ bool FieldReader::keepStopsFrom(std::size_t from)
     return true;
 }
 
-std::string_view FieldReader::readPlainLines(std::string_view first, std::string_view second, bool proven)
+std::string_view FieldReader::readPlainLines(std::string_view first, std::string_view second, bool proven,
+                                             bool twoDigitLinesApart)
 {
     const bool lineStart = phase_ == Phase::None && !skipLf_ && (fieldLine_ == 0 || !endedAtComma_);
     const bool checkedByProof = proven && rules_.proveBytes == Rules::Bytes::Utf8;
@@ -597,6 +626,9 @@ std::string_view FieldReader::readPlainLines(std::string_view first, std::string
             // A comma or a lone CR or LF ends the run (the stops of the 64 bytes on are kept).
             const std::size_t stop = nextStop(stops, line);
             if (stop + 1 >= limit || data_[stop] != '\r' || data_[stop + 1] != '\n' || stop - line > maxHeld_)
+                break;
+            const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+            if (twoDigitLinesApart && stop - line == 2 && digit(data_[line]) && digit(data_[line + 1]))
                 break;
             line = stop + 2;
             ++lines;

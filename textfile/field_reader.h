@@ -64,6 +64,15 @@ public:
     // Goes back to the start of the same opened file (the one that was opened, even when the
     // name now stands for another file). Throws FileError (ReadFailed).
     void rewind();
+    // The byte of the file the reader stands at: the next one to read.
+    std::uint64_t offset() const
+    {
+        return fd_ ? static_cast<std::uint64_t>(bytesRead_) - (end_ - pos_) : static_cast<std::uint64_t>(pos_);
+    }
+    // Goes on at `offset`, a line's start that the caller knows to be on line `line` of the file,
+    // without reading the bytes before it (none of which are then counted). Throws FileError
+    // (ReadFailed).
+    void skipTo(std::uint64_t offset, long line);
 
     // True when nothing remains to be read. Skips the rest of a field that continues.
     bool atEnd()
@@ -113,7 +122,9 @@ public:
     // With `proven`, the lines' bytes are also proven valid (see fieldProven(), which is then true):
     // the run ends before a line that is not, it is empty when the rules prove no bytes, and a
     // check of the bytes that the proof makes (requireUtf8 with the UTF-8 proof) no longer empties it.
-    std::string_view readPlainLines(std::string_view first, std::string_view second, bool proven = false);
+    // With `twoDigitLinesApart`, a line of exactly two ASCII digits ends the run too.
+    std::string_view readPlainLines(std::string_view first, std::string_view second, bool proven = false,
+                                    bool twoDigitLinesApart = false);
     // False when readPlainLines() is sure to find no line here (a quick look, without a call): the
     // reader stands within a line, the next line starts with the byte `lead`, or under the field
     // rules with a blank or quote, or its field ends at a comma as the stops found ahead show.
@@ -144,6 +155,8 @@ public:
     const std::string& name() const { return name_; }
     // Line of the field most recently read (1-based).
     long line() const { return fieldLine_; }
+    // Whether the next field starts a line.
+    bool atLineStart() const { return phase_ == Phase::None && !skipLf_ && (fieldLine_ == 0 || !endedAtComma_); }
     // Line the next field starts on.
     long nextLine() const { return line_; }
 
@@ -236,7 +249,7 @@ private:
     bool refill(std::size_t keep);
     bool nextChunk(ReadAhead::Chunk& chunk);
     void checkUnchanged();
-    void readFromStart();
+    void readFrom(off_t offset);
     template <typename Step>
     void closedOnFailure(Step&& step);
     bool appendUntil(const Stops& stops);

@@ -676,3 +676,58 @@ TEST_F(FieldReaderFile, TakesAtOnceOnlyLinesThatAreOneFieldEach)
         }
     }
 }
+
+// A reader sent on to a line's start, near or far, reads from there what a reader that read every
+// field before it does: the same fields on the same lines, from a file in chunks of any size and
+// from memory. A reader that read up to a line's start tells that line's offset.
+TEST_F(FieldReaderFile, SkipsToALineStartAsIfItHadReadThere)
+{
+    std::string bytes;
+    std::vector<std::pair<std::uint64_t, long>> lineStarts;  // offset, line
+    std::mt19937 random(11);
+    for (long line = 1; line <= 3000; ++line) {
+        lineStarts.emplace_back(bytes.size(), line);
+        bytes += std::string(random() % 40, 'a' + static_cast<char>(line % 26));
+        bytes += random() % 4 == 0 ? ",b\r\n" : "\r\n";
+    }
+    put("lines.txt", bytes);
+    const auto fieldsFrom = [](FieldReader& reader) {
+        std::vector<std::pair<std::string, long>> fields;
+        while (!reader.atEnd()) {
+            const std::string field(reader.readField());
+            fields.emplace_back(field, reader.line());
+        }
+        return fields;
+    };
+    for (const std::size_t chunk : {61, 4096, 256 * 1024}) {
+        const ChunkSize size(chunk);
+        for (const std::size_t at : {1, 2, 70, 1500, 2999}) {
+            for (const bool fromMemory : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "chunk " << chunk << ", line " << at + 1 << (fromMemory ? ", from memory" : ""));
+                const auto [offset, line] = lineStarts[at];
+                FieldReader skipping;
+                FieldReader reading;
+                for (FieldReader* reader : {&skipping, &reading}) {
+                    if (fromMemory)
+                        reader->openBytes(bytes, "lines.txt");
+                    else
+                        reader->open(folder_ / "lines.txt", "lines.txt");
+                }
+                // The skipping reader reads a few fields first, the other every field before the line.
+                for (int field = 0; field < 3; ++field)
+                    skipping.readField();
+                while (reading.offset() < offset)
+                    reading.readField();
+                ASSERT_EQ(reading.offset(), offset);
+                ASSERT_TRUE(reading.atLineStart());
+                if (skipping.offset() <= offset)
+                    skipping.skipTo(offset, line);
+                else
+                    continue;
+                EXPECT_EQ(skipping.nextLine(), reading.nextLine());
+                EXPECT_EQ(fieldsFrom(skipping), fieldsFrom(reading));
+            }
+        }
+    }
+}

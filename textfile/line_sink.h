@@ -3,6 +3,7 @@
 // checked. Writes report failures by throwing FileError.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -24,6 +25,8 @@ public:
         writeLineOutOfRoom(item);
     }
     virtual void writeLine(std::initializer_list<std::string_view> parts) = 0;  // the parts, then CR LF
+    // How many bytes were written so far.
+    virtual std::uint64_t bytesWritten() const = 0;
 
 protected:
     // The bytes [room_, roomEnd_) of the sink's buffer that writeLine() may fill; the sink moves
@@ -67,6 +70,7 @@ class NullSink final : public LineSink {
 public:
     void write(std::string_view) override {}
     void writeLine(std::initializer_list<std::string_view>) override {}
+    std::uint64_t bytesWritten() const override { return 0; }
     using LineSink::writeLine;
 
 private:

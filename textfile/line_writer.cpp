@@ -40,6 +40,7 @@ void LineWriter::open(const std::filesystem::path& folder, std::string name)
         unnamed_ = named.empty();
         tempPath_ = unnamed_ ? std::filesystem::path("/proc/self/fd/" + std::to_string(fd_.get())) : named;
         buffer_ = {std::make_unique_for_overwrite<char[]>(kBufferSize), 0, kBufferSize};
+        handedOver_ = 0;
         roomFromBuffer();
     } catch (const FileError&) {
         discard();
@@ -70,6 +71,7 @@ void LineWriter::submit()
     buffer_.size = static_cast<std::size_t>(room_ - buffer_.bytes.get());
     if (buffer_.size == 0)
         return;
+    handedOver_ += buffer_.size;
     try {
         if (!writer_)
             writer_ = std::make_unique<BackgroundWriter>(fd_.get());

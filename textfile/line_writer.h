@@ -33,6 +33,10 @@ public:
     void write(std::string_view bytes) override;                             // bytes as they stand
     void writeLine(std::initializer_list<std::string_view> parts) override;  // the parts, then CR LF
     using LineSink::writeLine;                                               // item, then CR LF
+    std::uint64_t bytesWritten() const override
+    {
+        return handedOver_ + static_cast<std::uint64_t>(room_ - buffer_.bytes.get());
+    }
     // The label, the time as "YYYY/MM/DD HH:MM:SS" (local time, no separator), then CR LF.
     void writeLabelValueLine(std::string_view label, std::time_t when);
 
@@ -76,6 +80,7 @@ private:
     int syncError_ = 0;
     std::unique_ptr<BackgroundWriter> writer_;
     BackgroundWriter::Chunk buffer_;
+    std::uint64_t handedOver_ = 0;  // bytes of the buffers handed to the writing thread or written
     std::string name_;
     std::filesystem::path tempPath_;
     std::filesystem::path stagedPath_;  // the hidden name of a staged unnamed page

@@ -15,6 +15,7 @@ public:
         text.append("\r\n");
     }
     using LineSink::writeLine;
+    std::uint64_t bytesWritten() const override { return text.size(); }
     std::string text;
 
 private:
