@@ -50,13 +50,15 @@ public:
         std::cerr << printed << '\n' << std::flush;
         text_ += line + '\n';
     }
-    // What the diary check says about a run that succeeded.
+    // What the diary check says about a run that succeeded, written at once (there may be a
+    // thousand lines).
     void addWarnings(const std::vector<DiaryProblem>& warnings)
     {
-        for (const DiaryProblem& problem : warnings) {
-            const std::string line = formatProblem(problem, page::kDiarySource);
-            add(line, line);
-        }
+        std::string lines;
+        for (const DiaryProblem& problem : warnings)
+            lines += formatProblem(problem, page::kDiarySource) + '\n';
+        std::cerr << lines << std::flush;
+        text_ += lines;
     }
     // A failure: its message, and the line --check prints for it (file, line, "error").
     void addFailure(const std::exception& error)
