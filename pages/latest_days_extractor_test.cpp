@@ -372,7 +372,7 @@ TEST_F(Extractor, DaysLeftOutOfTheReadBackChangeNothing)
             put("mirelta.txt", bytes);
             context.diary.close();
             StringSink page;
-            page.writeLine(row.head);
+            page.write(row.head + "\r\n");
             state.year = "1999";
             state.month = "12";
             state.monthFile = "199912_1.html";
@@ -382,7 +382,7 @@ TEST_F(Extractor, DaysLeftOutOfTheReadBackChangeNothing)
             converter.recordDays(context.convertedDays);
             converter.convert();
             context.convertedDays.complete = true;
-            page.writeLine(page::kEndMarker);
+            page.write(std::string(page::kEndMarker) + "\r\n");
             put(state.monthFile, page.text);
             const auto collectOnce = [&](bool recorded) {
                 ConvertedDays days = context.convertedDays;
