@@ -42,20 +42,21 @@ void MonthPageWriter::write()
     context_.status(status::kConverting);
     // The html5 form's index takes its days from the diaries: this page's days are kept as they
     // are converted, unless a kept month diary can give them again.
-    ConvertedDays& recorded = context_.convertedDays;
-    recorded = ConvertedDays();
+    // The index of a page that is read back (the classic form's) reads it from the first day that
+    // may matter: where its days stand is kept for that.
+    ConvertedDays& convertedDays = context_.convertedDays;
+    convertedDays = ConvertedDays();
     if (context_.settings.pages.form == PageForm::Html5 && context_.days.wantsRecording(context_, state.monthFile)) {
         DayRecordingSink recorded(page_, context_.days);
         context_.days.beginMonth(state.monthFile);
         DiaryConverter(context_, recorded, &context_.days).convert();
         context_.days.endMonth(page::endMarker(context_.settings.pages.form));
     } else {
-        // The classic form's index reads this page back: where its days stand is kept for that.
-        recorded.pageName = state.monthFile;
+        convertedDays.pageName = state.monthFile;
         DiaryConverter converter(context_, page_);
-        converter.recordDays(recorded);
+        converter.recordDays(convertedDays);
         converter.convert();
-        recorded.complete = true;
+        convertedDays.complete = true;
     }
     context_.status(status::kConverted);
     writePageTrailer(context_, page_, true, {page::kMonthHeader, page::kMonthFooter});
