@@ -124,24 +124,25 @@ bool LatestDaysExtractor::scan(const std::string& pageName, StartRule rule, std:
     const std::string_view header = page::dayHeaderStart(context_.settings.pages.form);
     const std::string_view key = rule == StartRule::Day ? startText : header;
     const bool passOver = asciiOnly(key) && asciiOnly(header);
-    std::optional<DayJump> jump = rule == StartRule::Day ? dayJump(pageName, startText, range) : std::nullopt;
+    const std::optional<DayJump> found = rule == StartRule::Day ? dayJump(pageName, startText, range) : std::nullopt;
+    const DayJump jump = found.value_or(DayJump{});
+    bool jumping = found.has_value();
     bool collected = false;
     while (!input.atEnd()) {
         // Days of this run's page whose lines cannot pass are not read: from the start of its first
         // day the reading goes on at the first day that may pass.
-        if (jump) {
+        if (jumping) {
             const std::uint64_t at = input.offset();
-            if (at == jump->from && input.atLineStart()) {
-                input.skipTo(jump->to, input.nextLine() + jump->lines);
-                jump.reset();
+            if (at == jump.from && input.atLineStart()) {
+                input.skipTo(jump.to, input.nextLine() + jump.lines);
+                jumping = false;
                 continue;
             }
-            if (at > jump->from)
-                jump.reset();
+            jumping = at <= jump.from;
         }
         // Lines that hold no field that could pass are passed over as bytes, with the event point
         // of each of their fields.
-        if (const std::size_t fields = passOver && !jump ? input.skipLinesWithout(key, header) : 0) {
+        if (const std::size_t fields = passOver && !jumping ? input.skipLinesWithout(key, header) : 0) {
             context_.fieldEventPoints(fields);
             if (input.atEnd())
                 break;

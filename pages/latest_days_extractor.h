@@ -42,9 +42,9 @@ private:
     // From the start of the first day of this run's page (byte `from`) straight to byte `to`, a
     // day's start `lines` lines on.
     struct DayJump {
-        std::uint64_t from;
-        std::uint64_t to;
-        long lines;
+        std::uint64_t from = 0;
+        std::uint64_t to = 0;
+        long lines = 0;
     };
 
     void collectFiveDays();

@@ -588,7 +588,7 @@ bool FieldReader::keepStopsFrom(std::size_t from)
 std::string_view FieldReader::readPlainLines(std::string_view first, std::string_view second, bool proven,
                                              bool twoDigitLinesApart)
 {
-    const bool lineStart = phase_ == Phase::None && !skipLf_ && (fieldLine_ == 0 || !endedAtComma_);
+    const bool lineStart = atLineStart();
     const bool checkedByProof = proven && rules_.proveBytes == Rules::Bytes::Utf8;
     if (!lineStart || (rules_.requireUtf8 && !checkedByProof) || (proven && !proving_) || first.empty() ||
         second.empty())

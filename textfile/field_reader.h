@@ -130,8 +130,7 @@ public:
     // rules with a blank or quote, or its field ends at a comma as the stops found ahead show.
     [[gnu::always_inline]] bool mayReadPlainLines(char lead) const
     {
-        if (phase_ != Phase::None || skipLf_ || (fieldLine_ != 0 && endedAtComma_) || pos_ >= end_ ||
-            data_[pos_] == lead)
+        if (!atLineStart() || pos_ >= end_ || data_[pos_] == lead)
             return false;
         if (rules_.verbatimLines)
             return true;
